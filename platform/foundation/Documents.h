@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace orvella {
+
+// The application's home: $ORVELLA_HOME, else $XDG_DATA_HOME/orvella, else ~/.local/share/orvella.
+std::string homePath();
+
+// homePath()/Documents, created 0700 on first use. Holds the database, the "server" list and one
+// folder per camera.
+std::string documentsPath();
+
+// Creates path and its missing parents with mode 0700; true when it exists as a folder afterwards.
+bool createFolder(const std::string& path);
+
+// Writes bytes to path through a temporary file and a rename, mode 0600; false on any failure.
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+
+// The whole file, or false when it cannot be read.
+bool readFile(const std::string& path, std::string& bytes);
+
+}  // namespace orvella

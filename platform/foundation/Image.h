@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvella {
+
+// A picture in memory: rows of RGBA bytes, top row first. Immutable once made; shared by pointer.
+class Image {
+ public:
+  Image(int width, int height, std::vector<uint8_t> rgba);
+
+  // Decodes JPEG bytes; nullptr when they are not a JPEG picture.
+  static std::shared_ptr<const Image> fromJPEG(const std::string& bytes);
+  // Reads and decodes a picture file; nullptr when it is missing or unreadable.
+  static std::shared_ptr<const Image> fromFile(const std::string& path);
+  // quality runs from 0.0 (smallest) to 1.0 (best), as the screens ask for it.
+  std::string toJPEG(double quality) const;
+
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  const std::vector<uint8_t>& rgba() const { return m_rgba; }
+
+ private:
+  int m_width;
+  int m_height;
+  std::vector<uint8_t> m_rgba;
+};
+
+using ImagePtr = std::shared_ptr<const Image>;
+
+}  // namespace orvella

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvella {
+
+// Plain log lines, no levels. Lines go to standard error unless a sink is installed (tests capture
+// them to check, for one, that no password ever reaches a line).
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+using LogSink = std::function<void(const std::string& line)>;
+// Installs sink (or restores standard error with nullptr); returns the previous one.
+LogSink setLogSink(LogSink sink);
+
+}  // namespace orvella
