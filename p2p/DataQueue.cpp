@@ -118,7 +118,8 @@ int CDataQueue::cleanDatas(const unsigned char* numbers, int* count) {
   std::lock_guard lock(m_mutex);
   int removed = 0;
   for (int i = 0; i < *count && m_first != nullptr; ++i) {
-    const unsigned short number = static_cast<unsigned short>(numbers[2 * i] << 8 | numbers[2 * i + 1]);
+    const unsigned short number =
+        static_cast<unsigned short>(numbers[2 * i] << 8 | numbers[2 * i + 1]);
     for (data_Packet* p = m_first; p != nullptr; p = p->next) {
       if (p->seq != number) continue;
       unlink(p);

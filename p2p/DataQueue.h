@@ -5,8 +5,8 @@
 #include "p2p/data_Packet.h"
 
 // One direction of one channel: numbered packets in sequence order. A send queue cuts bytes into
-// packets that stay until the peer acknowledges them; a receive queue puts packets back in order and
-// hands out their bytes. Guards itself with its own mutex.
+// packets that stay until the peer acknowledges them; a receive queue puts packets back in order
+// and hands out their bytes. Guards itself with its own mutex.
 class CDataQueue {
  public:
   static constexpr unsigned short kCapacity = 128;

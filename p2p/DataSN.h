@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-// A short list of sequence numbers, kept as they travel (big-endian pairs): the numbers received and
-// not yet acknowledged, or those the peer acknowledged that the send queue has not dropped yet.
+// A short list of sequence numbers, kept as they travel (big-endian pairs): the numbers received
+// and not yet acknowledged, or those the peer acknowledged that the send queue has not dropped yet.
 class CDataSN {
  public:
   static constexpr int kCapacity = 128;  // bytes, so 64 numbers

@@ -64,6 +64,13 @@ CP2PChannels::~CP2PChannels() {
   }
 }
 
+CP2PChannels::Wake CP2PChannels::Receive(const unsigned char* datagram, int len) {
+  if (len < 4 || datagram[0] != 0xF1) return Wake::None;
+  if (datagram[1] == 0xD0) return RecvData(datagram, len) ? Wake::Resp : Wake::None;
+  if (datagram[1] == 0xD1) return RecvAck(datagram, len) ? Wake::Send : Wake::None;
+  return Wake::None;
+}
+
 bool CP2PChannels::RecvData(const unsigned char* datagram, int len) {
   if (len < kDataHead || len > kMaxDatagram || datagram[5] >= kChannels) return false;
   const int channel = datagram[5];

@@ -15,8 +15,8 @@
 // datagrams it sends, so a test can drive the very same code over a simulated link.
 //
 // Locking: the counters' lock is taken inside every entry point and may be held while a queue's own
-// lock is taken, never the reverse. Callers must not hold it. Entry points that send are meant for a
-// connected session only; the caller checks the status.
+// lock is taken, never the reverse. Callers must not hold it. Entry points that send are meant for
+// a connected session only; the caller checks the status.
 class CP2PChannels {
  public:
   static constexpr int kChannels = 8;
@@ -29,11 +29,11 @@ class CP2PChannels {
   CP2PChannels(const CP2PChannels&) = delete;
   CP2PChannels& operator=(const CP2PChannels&) = delete;
 
-  // Recv thread: a whole data message. Returns true when it was taken (wake the Resp thread);
-  // false when it was malformed or the received-message queue was full (not acknowledged).
-  bool RecvData(const unsigned char* datagram, int len);
-  // Recv thread: a data acknowledgement. Returns true when it was taken (wake the Send thread).
-  bool RecvAck(const unsigned char* datagram, int len);
+  enum class Wake { None, Resp, Send };
+  // Recv thread, connected session: a data message (0xF1D0) or data acknowledgement (0xF1D1), as
+  // the whole datagram. Says which thread to wake; None when the datagram was dropped (malformed,
+  // another type, or the received-message queue full, which leaves it unacknowledged).
+  Wake Receive(const unsigned char* datagram, int len);
   // Timer thread, each tick of a connected session. Returns true when the Send thread should wake;
   // the Resp thread is to be woken on every tick.
   bool TimerTick();
@@ -65,6 +65,8 @@ class CP2PChannels {
 
  private:
   static bool validChannel(int channel) { return channel >= 0 && channel < kChannels; }
+  bool RecvData(const unsigned char* datagram, int len);
+  bool RecvAck(const unsigned char* datagram, int len);
   void acknowledgeAll(const Sink& sink);
   bool retryHeld();
 
