@@ -136,8 +136,10 @@ bool CameraListMgt::EditCamera(const std::string& oldDid, const std::string& nam
   if (index < 0) return false;
   auto entry = newP2PEntry(name, did, user, pwd);
   entry->img = CameraArray[static_cast<size_t>(index)]->img;
+  // The row holds the listed spelling, which may differ in case from the caller's.
+  std::string listedDid = CameraArray[static_cast<size_t>(index)]->did;
   CameraArray[static_cast<size_t>(index)] = std::move(entry);
-  cameraDB.UpdateCamera(name, did, user, pwd, oldDid);
+  cameraDB.UpdateCamera(name, did, user, pwd, listedDid);
   return true;
 }
 
@@ -152,9 +154,10 @@ bool CameraListMgt::EditIpCamera(const std::string& oldIp, const std::string& na
   int index = indexOfIp(oldIp);
   if (index < 0) return false;
   CameraEntry& entry = *CameraArray[static_cast<size_t>(index)];
+  std::string listedIp = entry.ipaddr;  // the row's spelling
   fillAddressEntry(entry, name, ip, port, user, pwd);
   entry.authority = false;
-  cameraDB.UpdateIpCamera(name, ip, port, user, pwd, oldIp);
+  cameraDB.UpdateIpCamera(name, ip, port, user, pwd, listedIp);
   return true;
 }
 
