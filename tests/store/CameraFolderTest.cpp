@@ -10,9 +10,9 @@ namespace {
 
 class CameraFolderTest : public StoreFixture {};
 
-const std::string kEscapes[] = {"../x",  "a/../../b", "..",     ".",    ".hidden", "x/y",
-                                "/abs",  "a\\b",      "..\\x",  "a..b", "",        "a\nb",
-                                "tab\t", "\x7f",      std::string("a\0b", 3)};
+const std::string kEscapes[] = {"../x", "a/../../b", "..",    ".",     ".hidden",
+                                "x/y",  "/abs",      "a\\b",  "..\\x", "a..b",
+                                "",     "a\nb",      "tab\t", "\x7f",  std::string("a\0b", 3)};
 
 TEST_F(CameraFolderTest, IdsThatCouldLeaveTheDocumentsFolderAreRefusedEverywhere) {
   // Files a careless delete of Documents/<id> would reach.

@@ -64,8 +64,8 @@ template <typename Kind>
 class PathIndexTest : public StoreFixture {
  protected:
   std::string rows() {
-    return sqlite(std::string("SELECT did, pictime, ") + Kind::fileColumn + " FROM " +
-                  Kind::table + " ORDER BY ID");
+    return sqlite(std::string("SELECT did, pictime, ") + Kind::fileColumn + " FROM " + Kind::table +
+                  " ORDER BY ID");
   }
 };
 
@@ -126,8 +126,9 @@ TYPED_TEST(PathIndexTest, RemovingTheOnlyFileOfADayLeavesTheDayEmpty) {
   } else {
     EXPECT_FALSE(store.GetFirstPathByID(kCam));
   }
-  EXPECT_EQ(this->rows(), "CAMM-000001-AAAAA|2024-05-02|second.jpg\n"
-                          "CAMM-000001-AAAAA|2024-05-02|third.jpg\n");
+  EXPECT_EQ(this->rows(),
+            "CAMM-000001-AAAAA|2024-05-02|second.jpg\n"
+            "CAMM-000001-AAAAA|2024-05-02|third.jpg\n");
   // A missing file is no failure.
   EXPECT_TRUE(TypeParam::remove(store, kCam, "2024-05-02", "third.jpg"));
 }
