@@ -34,6 +34,13 @@ void fillAddressEntry(CameraEntry& entry, const std::string& name, const std::st
   entry.pwd = pwd;
 }
 
+// A DID or address becomes a folder name; refuse one that could reach outside Documents.
+bool namesAFolder(const char* operation, const std::string& id) {
+  if (isSafePathComponent(id)) return true;
+  orvella::log("%s refused: the camera id cannot name a folder", operation);
+  return false;
+}
+
 }  // namespace
 
 CameraListMgt::CameraListMgt() : cameraDB(this) {
@@ -88,10 +95,7 @@ bool CameraListMgt::AddCamera(const std::string& name, const std::string& did,
                               const std::string& user, const std::string& pwd,
                               const orvella::ImagePtr& /*snapshot*/) {
   orvella::log("AddCamera name=%s did=%s user=%s", name.c_str(), did.c_str(), user.c_str());
-  if (!isSafePathComponent(did)) {
-    orvella::log("AddCamera refused: the DID cannot name a folder");
-    return false;
-  }
+  if (!namesAFolder("AddCamera", did)) return false;
   std::lock_guard<std::mutex> lock(m_Lock);
   if (indexOfDid(did) >= 0) {
     orvella::log("已经存在did=%s", did.c_str());
@@ -108,10 +112,7 @@ bool CameraListMgt::AddCamera(const std::string& name, const std::string& did,
 bool CameraListMgt::AddIpCamera(const std::string& name, const std::string& ip,
                                 const std::string& port, const std::string& user,
                                 const std::string& pwd) {
-  if (!isSafePathComponent(ip)) {
-    orvella::log("AddIpCamera refused: the address cannot name a folder");
-    return false;
-  }
+  if (!namesAFolder("AddIpCamera", ip)) return false;
   std::lock_guard<std::mutex> lock(m_Lock);
   if (indexOfIp(ip) >= 0) return false;
   if (!cameraDB.InsertIpCamera(name, ip, port, user, pwd) &&
@@ -127,10 +128,7 @@ bool CameraListMgt::AddIpCamera(const std::string& name, const std::string& ip,
 bool CameraListMgt::EditCamera(const std::string& oldDid, const std::string& name,
                                const std::string& did, const std::string& user,
                                const std::string& pwd) {
-  if (!isSafePathComponent(did)) {
-    orvella::log("EditCamera refused: the DID cannot name a folder");
-    return false;
-  }
+  if (!namesAFolder("EditCamera", did)) return false;
   std::lock_guard<std::mutex> lock(m_Lock);
   int index = indexOfDid(oldDid);
   if (index < 0) return false;
@@ -146,10 +144,7 @@ bool CameraListMgt::EditCamera(const std::string& oldDid, const std::string& nam
 bool CameraListMgt::EditIpCamera(const std::string& oldIp, const std::string& name,
                                  const std::string& ip, const std::string& port,
                                  const std::string& user, const std::string& pwd) {
-  if (!isSafePathComponent(ip)) {
-    orvella::log("EditIpCamera refused: the address cannot name a folder");
-    return false;
-  }
+  if (!namesAFolder("EditIpCamera", ip)) return false;
   std::lock_guard<std::mutex> lock(m_Lock);
   int index = indexOfIp(oldIp);
   if (index < 0) return false;
