@@ -1,5 +1,7 @@
 #include "store/CameraListMgt.h"
 
+#include <thread>
+
 #include "tests/store/StoreFixture.h"
 
 namespace orvella::test {
@@ -171,6 +173,33 @@ TEST_F(CameraListMgtTest, LookupsOfUnknownCamerasAndIndicesChangeNothing) {
   EXPECT_TRUE(store.RemoveCamerea("bbbb-000002-bbbbb"));
   EXPECT_EQ(store.GetCount(), 0);
   EXPECT_EQ(sqlite("SELECT count(*) FROM ZEV_P2P_CAMERA_TBL"), "0\n");
+}
+
+TEST_F(CameraListMgtTest, SessionThreadsUpdateWhileTheScreenReads) {
+  CameraListMgt store;
+  const std::string dids[] = {"AAAA-000001-AAAAA", "BBBB-000002-BBBBB"};
+  for (const std::string& did : dids)
+    ASSERT_TRUE(store.AddCamera("c", did, "admin", "pw", nullptr));
+  std::vector<std::thread> sessions;
+  for (int t = 0; t < 4; ++t) {
+    sessions.emplace_back([&, t] {
+      for (int i = 0; i < 2000; ++i) {
+        store.UpdatePPPPStatus(dids[t % 2], i % 9);
+        store.UpdatePPPPMode(dids[t % 2], 1 + i % 2);
+        store.UpdateCameraAuthority(dids[t % 2], "admin", "pw");
+      }
+    });
+  }
+  // Entries read here stay whole while the sessions replace them.
+  for (int i = 0; i < 20000; ++i) {
+    CameraEntryPtr entry = store.GetCameraAtIndex(i % store.GetCount());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->did, dids[i % 2]);
+    EXPECT_LE(entry->ppppstatus, 0xFFFFFF);
+  }
+  for (std::thread& session : sessions) session.join();
+  EXPECT_EQ(store.GetCameraAtIndex(0)->authority, true);
+  EXPECT_EQ(store.GetCameraAtIndex(1)->ppppstatus, 1999 % 9);
 }
 
 TEST_F(CameraListMgtTest, FileThatCannotBeOpenedRefusesAdds) {
