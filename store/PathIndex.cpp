@@ -72,9 +72,16 @@ bool PathIndex::DeleteFileByID(const std::string& id) {
   log("DeleteFileByID did: %s", id.c_str());
   std::string folder = cameraFolderPath(id);
   std::error_code error;
+  // Only a folder is a camera's; a file of that name is the database, its key or another list.
   // remove_all takes a symbolic link away without following it.
-  if (!folder.empty()) std::filesystem::remove_all(folder, error);
-  if (folder.empty() || error) {
+  auto kind = folder.empty() ? std::filesystem::file_type::none
+                             : std::filesystem::symlink_status(folder, error).type();
+  bool deletable = kind == std::filesystem::file_type::not_found ||
+                   kind == std::filesystem::file_type::directory ||
+                   kind == std::filesystem::file_type::symlink;
+  error.clear();
+  if (deletable) std::filesystem::remove_all(folder, error);
+  if (!deletable || error) {
     log("DeleteFileByID return NO");
     return false;
   }

@@ -48,6 +48,12 @@ TEST_F(CameraFolderTest, IdsThatCouldLeaveTheDocumentsFolderAreRefusedEverywhere
     EXPECT_FALSE(p2p.GetCameraSnapshotImage(id));
   }
 
+  // Names of the store's own files are no camera folders either.
+  for (const char* own : {"ZEV_P2P_CAMERA_DB", "ZEV_P2P_CAMERA_DB.key"}) {
+    EXPECT_FALSE(pictures.RemovePicPathByID(own));
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_docs + "/" + own)) << own;
+  }
+
   for (const std::string& path : outside) EXPECT_TRUE(std::filesystem::exists(path)) << path;
   EXPECT_EQ(p2p.GetCameraAtIndex(0)->did, good);
   EXPECT_EQ(addresses.GetIpCameraAtIndex(0)->ipaddr, "10.1.1.1");
