@@ -4,47 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/CCommandProtocol.h"
 #include "platform/foundation/Log.h"
-
-namespace {
-
-class Receiver : public PPPPObjectProtocol, public SDCardRecordFileSearchProtocol {
- public:
-  void SnapshotNotify(const char*, const uint8_t* jpeg, int length) override {
-    if (length > 0) sum += jpeg[length - 1];
-  }
-  void WifiScanProtocolResult(tag_STRU_WIFI_SEARCH_RESULT ap) override { sum += strlen(ap.ssid); }
-  void SDCardRecordFileSearchResult(const char* name, int, bool, int) override {
-    sum += strlen(name);
-  }
-  void UserProtocolResult(tag_STRU_USER_INFO u) override { sum += strlen(u.DID); }
-  size_t sum = 0;
-};
-
-class Channel : public CCommandProtocol {
- public:
-  Channel() : CCommandProtocol("ORVA-000123-XYZAB", "admin", "pw") {}
-};
-
-}  // namespace
+#include "tests/core/CommandProtocolFixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = (orvella::setLogSink([](const std::string&) {}), true);
   (void)quiet;
-  Channel ch;
-  Receiver r;
-  ch.SetStatusDelegate(&r);
-  ch.SetPlayViewDelegate(&r);
-  ch.SetWifiParamDelegate(&r);
-  ch.SetUserPwdParamDelegate(&r);
-  ch.SetDateTimeDelegate(&r);
-  ch.SetAlarmDelegate(&r);
-  ch.SetSDCardSearchDelegate(&r);
-  ch.SetFTPDelegate(&r);
-  ch.SetMailDelegate(&r);
-  ch.SetSDcardScheduleDelegate(&r);
-  ch.SetResultDelegate(&r);
+  CapturingChannel ch("ORVA-000123-XYZAB", "admin", "pw");
+  RecordingReceiver r;
+  ReceiveEverything(ch, r);
 
   size_t at = 0;
   auto read = [&](void* buffer, int n) {

@@ -115,3 +115,18 @@ class RecordingReceiver : public PPPPObjectProtocol, public SDCardRecordFileSear
                     std::to_string(PageCount));
   }
 };
+
+// Puts one receiver in every slot of a session.
+inline void ReceiveEverything(CCommandProtocol& ch, RecordingReceiver& r) {
+  ch.SetStatusDelegate(&r);
+  ch.SetPlayViewDelegate(&r);
+  ch.SetWifiParamDelegate(&r);
+  ch.SetUserPwdParamDelegate(&r);
+  ch.SetDateTimeDelegate(&r);
+  ch.SetAlarmDelegate(&r);
+  ch.SetSDCardSearchDelegate(&r);
+  ch.SetFTPDelegate(&r);
+  ch.SetMailDelegate(&r);
+  ch.SetSDcardScheduleDelegate(&r);
+  ch.SetResultDelegate(&r);
+}

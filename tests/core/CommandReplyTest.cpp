@@ -21,19 +21,7 @@ using Calls = std::vector<std::string>;
 struct Session {
   CapturingChannel ch{kDid, "admin", "pw"};
   RecordingReceiver r;
-  Session() {
-    ch.SetStatusDelegate(&r);
-    ch.SetPlayViewDelegate(&r);
-    ch.SetWifiParamDelegate(&r);
-    ch.SetUserPwdParamDelegate(&r);
-    ch.SetDateTimeDelegate(&r);
-    ch.SetAlarmDelegate(&r);
-    ch.SetSDCardSearchDelegate(&r);
-    ch.SetFTPDelegate(&r);
-    ch.SetMailDelegate(&r);
-    ch.SetSDcardScheduleDelegate(&r);
-    ch.SetResultDelegate(&r);
-  }
+  Session() { ReceiveEverything(ch, r); }
   void reply(int type, const std::string& body) {
     ch.ProcessCommand(type, reinterpret_cast<const uint8_t*>(body.data()),
                       static_cast<int>(body.size()));
