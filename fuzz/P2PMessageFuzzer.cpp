@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sink = sink + (v.type == MSG_LIST_REQ_ACK ? p2p_view_relay(v, i).sin_addr.s_addr
                                               : p2p_view_ack_sn(v, i));
   }
-  if (v.listCount > 0 && v.list + (v.type == MSG_LIST_REQ_ACK ? 16 : 2) * v.listCount >
-                             data + size)
+  if (v.listCount > 0 && v.list + (v.type == MSG_LIST_REQ_ACK ? 16 : 2) * v.listCount > data + size)
     std::abort();
 
   if (v.type == MSG_DRW) {
@@ -31,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p2p_message m{};
     // Byte 4 is the marker, which the parser does not insist on; bytes 2-3 are the head's own
     // length claim, which the parser does not trust.
-    if (pack_drw(&m, v.channel, &pkt) != 1 || m.len != len ||
-        std::memcmp(m.data, data, 2) != 0 || std::memcmp(m.data + 5, data + 5, size - 5) != 0)
+    if (pack_drw(&m, v.channel, &pkt) != 1 || m.len != len || std::memcmp(m.data, data, 2) != 0 ||
+        std::memcmp(m.data + 5, data + 5, size - 5) != 0)
       std::abort();
   }
   return 0;
