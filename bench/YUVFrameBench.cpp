@@ -1,0 +1,33 @@
+// A YUV frame to pixels the window can show: the GL path (copy in, upload, draw, read back).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/gl/YUVFrameRenderer.h"
+
+namespace {
+
+std::vector<unsigned char> testFrame(int width, int height) {
+  std::vector<unsigned char> frame(width * height * 3 / 2);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i * 7 + i / 977);
+  return frame;
+}
+
+void GLUploadDrawReadBack(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  orvella::YUVFrameRenderer renderer;
+  renderer.setUp(ORVELLA_SOURCE_DIR "/resources/Shader.vsh",
+                 ORVELLA_SOURCE_DIR "/resources/Shader.fsh");
+  renderer.view().setDrawableSize(width, height);
+  const std::vector<unsigned char> frame = testFrame(width, height);
+  for (auto _ : state) {
+    renderer.writeFrame(frame.data(), static_cast<int>(frame.size()), width, height);
+    benchmark::DoNotOptimize(renderer.view().display());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GLUploadDrawReadBack)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
