@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/foundation/Resources.h"
 #include "platform/gl/YUVFrameRenderer.h"
 
 namespace {
@@ -16,8 +17,8 @@ std::vector<unsigned char> testFrame(int width, int height) {
 void GLUploadDrawReadBack(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   orvella::YUVFrameRenderer renderer;
-  renderer.setUp(ORVELLA_SOURCE_DIR "/resources/Shader.vsh",
-                 ORVELLA_SOURCE_DIR "/resources/Shader.fsh");
+  renderer.setUp(orvella::resourcesPath() + "/Shader.vsh",
+                 orvella::resourcesPath() + "/Shader.fsh");
   renderer.view().setDrawableSize(width, height);
   const std::vector<unsigned char> frame = testFrame(width, height);
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Resources.h"
 
 namespace orvella {
 namespace {
@@ -80,10 +81,7 @@ bool allPixels(const Image& image, RGB colour) {
   return true;
 }
 
-std::string shaderPath(const char* name) {
-  const char* source = std::getenv("ORVELLA_SOURCE_DIR");
-  return std::string(source ? source : ".") + "/resources/" + name;
-}
+std::string shaderPath(const char* name) { return resourcesPath() + "/" + name; }
 
 class YUVFrameRendererTest : public ::testing::Test {
  protected:
