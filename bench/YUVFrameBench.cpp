@@ -1,8 +1,10 @@
-// A YUV frame to pixels the window can show: the GL path (copy in, upload, draw, read back).
+// A YUV frame to pixels the window can show: the GL path (copy in, upload, draw, read back) against
+// the CPU path of the screens without the GL view (RGB565 tables, RGB888, image).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "core/APICommon.h"
 #include "platform/foundation/Resources.h"
 #include "platform/gl/YUVFrameRenderer.h"
 
@@ -28,6 +30,15 @@ void GLUploadDrawReadBack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(GLUploadDrawReadBack)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+void CPUConversion(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::vector<unsigned char> frame = testFrame(width, height);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(APICommon::YUV420ToImage(frame.data(), width, height));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(CPUConversion)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
