@@ -3,10 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 
 namespace orvella {
@@ -15,15 +14,6 @@ namespace {
 // One quad over the whole view as a 5-vertex strip; texture row 0 (the frame's first row) on top.
 constexpr GLfloat kPositions[] = {-1, 1, 0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
 constexpr GLfloat kTexCoords[] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
-
-bool readTextFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
-}
 
 // Bytes the three planes occupy where drawing reads them: U at W*H, V at W*H*5/4, each (W/2)*(H/2).
 int64_t planesEnd(int width, int height) {
@@ -95,7 +85,7 @@ void YUVFrameRenderer::setUp(const std::string& vertexShaderFile,
 
 bool YUVFrameRenderer::compileShader(unsigned* shader, unsigned type, const std::string& file) {
   std::string source;
-  if (!readTextFile(file, source)) {
+  if (!readFile(file, source)) {
     log("Failed to load vertex shader");
     return false;
   }
