@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/H264Decoder.h"
+#include "core/CH264Decoder.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 

@@ -1,4 +1,4 @@
-#include "core/Adpcm.h"
+#include "core/CAdpcm.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/H264Decoder.h"
+#include "core/CH264Decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,8 @@ struct StreamCase {
   // Pictures still held for reordering when the stream ends (B-frames).
   int maxHeldBack;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class H264DecoderStreams : public testing::TestWithParam<StreamCase> {};
 
@@ -176,6 +178,8 @@ std::string flipSliceBytes(std::string unit) {
   return unit;
 }
 std::string startCodeOnly(std::string) { return std::string("\0\0\0\1", 4); }
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class H264DecoderDamage : public testing::TestWithParam<Damage> {};
 

@@ -1,4 +1,4 @@
-#include "core/H264Decoder.h"
+#include "core/CH264Decoder.h"
 
 #include <cstring>
 
