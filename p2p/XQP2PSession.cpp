@@ -1,0 +1,274 @@
+#include "p2p/XQP2PSession.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "p2p/NetInfo.h"
+#include "p2p/Utils.h"
+
+namespace {
+
+constexpr int kStopPosts = 20;
+
+}  // namespace
+
+CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int deadline,
+                             unsigned short version, unsigned serverCount,
+                             const sockaddr_in* servers, CNetInfo* netInfo,
+                             CheckExistedSessionFn checkExisted)
+    : m_checkExisted(checkExisted) {
+  PPPP_extSession rec{};
+  PPPP_NetInfo net{};
+  if (netInfo) netInfo->getNetInf(&net);
+
+  unsigned port = udpPort;
+  m_socket = _Utils_GetSocket(&port, SO_BROADCAST);
+  m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+  rec.status = PPPP_CONNECTING;
+  snprintf(rec.info.did, sizeof rec.info.did, "%s", did);
+  _Utils_str2did(did, &rec.devId);
+  rec.info.mode = static_cast<uint8_t>(mode);
+  rec.version = version;
+  rec.natType = net.natType;
+  _Utils_createMagic(rec.magic);
+  rec.info.connectionKind = 2;
+  rec.info.socket = m_socket;
+  _Utils_getRlanAddr(m_socket, static_cast<unsigned short>(port), &rec.info.localAddr);
+  gettimeofday(&rec.created, nullptr);
+  rec.svrNmb = serverCount > 3 ? 3 : serverCount;
+  for (unsigned i = 0; i < rec.svrNmb; ++i) rec.svrAddr[i] = servers[i];
+  rec.deadline = deadline;
+  rec.tick = 50000;
+
+  m_engine = new CSessionEngine(
+      rec, [this](const uint8_t* d, int n, const sockaddr_in& to) { sendDatagram(d, n, to); },
+      [this](const sockaddr_in& from) {
+        if (!m_checkExisted) return false;
+        sockaddr_in a = from;
+        int result = -1;
+        m_checkExisted(&a, m_socket, &result);
+        return result == 0;
+      });
+  m_channels.setSender(
+      [this](const uint8_t* d, int n, const sockaddr_in& to) { sendDatagram(d, n, to); });
+  StartAllThread();
+}
+
+CXQP2PSession::~CXQP2PSession() {
+  StopAllThread();
+  delete m_engine;
+  _Utils_CloseSocket(m_socket);
+  if (m_wake >= 0) close(m_wake);
+}
+
+void CXQP2PSession::StartAllThread() {
+  m_runRecv = m_runSend = m_runEnc = m_runResp = m_runTimer = 1;
+  m_recv = std::thread([this] { RecvProcess(); });
+  m_send = std::thread([this] { SendProcess(); });
+  m_enc = std::thread([this] { EncProcess(); });
+  m_resp = std::thread([this] { RespProcess(); });
+  m_timer = std::thread([this] { TimerProcess(); });
+}
+
+void CXQP2PSession::StopAllThread() {
+  {
+    std::lock_guard<std::mutex> g(m_stopMutex);
+    m_stopping = true;
+  }
+  m_stopCv.notify_all();
+  uint64_t one = 1;
+  m_runRecv = 0;
+  if (m_wake >= 0) (void)!write(m_wake, &one, sizeof one);
+  if (m_recv.joinable()) m_recv.join();
+  m_runSend = 0;
+  m_sendSem.release(kStopPosts);
+  if (m_send.joinable()) m_send.join();
+  m_runEnc = 0;
+  if (m_enc.joinable()) m_enc.join();
+  m_runTimer = 0;
+  if (m_timer.joinable()) m_timer.join();
+  m_runResp = 0;
+  m_respSem.release(kStopPosts);
+  if (m_resp.joinable()) m_resp.join();
+}
+
+void CXQP2PSession::pause(unsigned usec) {
+  std::unique_lock<std::mutex> g(m_stopMutex);
+  m_stopCv.wait_for(g, std::chrono::microseconds(usec), [this] { return m_stopping; });
+}
+
+void CXQP2PSession::sendDatagram(const uint8_t* data, int len, const sockaddr_in& to) {
+  _Utils_SendUdpPkt(data, len, m_socket, to);
+}
+
+int CXQP2PSession::GetStatus() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  return m_engine->status();
+}
+
+int CXQP2PSession::GetSessionExtInfo(PPPP_extSession* out) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  *out = m_engine->record();
+  return 1;
+}
+
+int CXQP2PSession::GetSessionInfo(PPPP_Session* out) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  const PPPP_extSession& rec = m_engine->record();
+  if (rec.status != 0) return rec.status;
+  *out = rec.info;
+  timeval now;
+  gettimeofday(&now, nullptr);
+  out->connectTime = static_cast<uint32_t>(now.tv_sec - rec.created.tv_sec);
+  return 0;
+}
+
+int CXQP2PSession::LanSearch() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_engine->lanSearch();
+  return 0;
+}
+
+void CXQP2PSession::receiveOne() {
+  p2p_message* msg = _msgPacket_get();
+  if (!msg) return;
+  for (;;) {
+    msg->fromLen = sizeof msg->from;
+    msg->len = static_cast<int>(recvfrom(m_socket, msg->data, sizeof msg->data, 0,
+                                         reinterpret_cast<sockaddr*>(&msg->from), &msg->fromLen));
+    if (msg->len >= 0) break;
+    bool transient = errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ||
+                     errno == ECONNREFUSED;
+    if (!transient || m_recvRetries >= 3) break;
+    ++m_recvRetries;
+  }
+  msg->sock = m_socket;
+  if (msg->len <= 3) {
+    _msgPacket_free(msg);
+    return;
+  }
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_engine->datagramArrived();
+  switch (m_engine->handle(msg->data, msg->len, msg->from)) {
+    case CSessionEngine::Verdict::BecameReady:
+      m_channels.setRemote(m_engine->record().info.remoteAddr);
+      m_channels.setSesstionDataQueue(m_engine->payloadSize());
+      break;
+    case CSessionEngine::Verdict::ChannelData:
+      // The channel part keeps a data message (queued for the Enc thread) and frees the rest.
+      switch (m_channels.onMessage(msg)) {
+        case CSessionChannels::Wake::Resp: m_respSem.release(); break;
+        case CSessionChannels::Wake::Send: m_sendSem.release(); break;
+        default: break;
+      }
+      return;
+    default:
+      break;
+  }
+  _msgPacket_free(msg);
+}
+
+void CXQP2PSession::RecvProcess() {
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_engine->start();
+  }
+  while (m_runRecv) {
+    pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    int ready = poll(fds, 2, 1000);
+    if (ready < 0 || !m_runRecv) continue;
+    if (fds[0].revents & POLLIN) {
+      receiveOne();
+      timespec pauseAfter{0, 100 * 1000};
+      nanosleep(&pauseAfter, nullptr);
+      continue;
+    }
+    if (ready > 0) continue;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_engine->idleSecond()) break;
+  }
+}
+
+void CXQP2PSession::TimerProcess() {
+  unsigned ticks = 0;
+  while (m_runTimer) {
+    unsigned tick;
+    {
+      std::lock_guard<std::mutex> g(m_mutex);
+      tick = m_engine->record().tick;
+    }
+    pause(tick);
+    if (!m_runTimer) break;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_engine->status() != 0) continue;
+    if (ticks > 14) {
+      m_engine->heartbeatTick();
+      ticks = 0;
+    }
+    ++ticks;
+    if (m_channels.timerTick()) m_sendSem.release();
+    m_respSem.release();
+  }
+}
+
+void CXQP2PSession::EncProcess() {
+  while (m_runEnc) {
+    m_channels.encPass(m_runEnc);
+    timespec p{0, 100 * 1000};
+    nanosleep(&p, nullptr);
+  }
+}
+
+void CXQP2PSession::RespProcess() {
+  while (m_runResp) {
+    m_respSem.acquire();
+    if (!m_runResp) break;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_engine->status() == 0) m_channels.doRespData();
+  }
+}
+
+void CXQP2PSession::SendProcess() {
+  while (m_runSend) {
+    m_sendSem.acquire();
+    if (!m_runSend) break;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_engine->status() == 0) m_channels.doSendData();
+  }
+}
+
+int CXQP2PSession::ReadData(unsigned char channel, char* buf, int n, unsigned short* nextSeq) {
+  int status = GetStatus();
+  if (status != 0) return status;
+  if (channel >= P2P_CHANNEL_COUNT) return PPPP_ERR_NO_CHANNEL;
+  return m_channels.readData(channel, buf, n, nextSeq);
+}
+
+int CXQP2PSession::WriteData(unsigned char channel, const char* buf, int n) {
+  int status = GetStatus();
+  if (status != 0) return status;
+  if (channel >= P2P_CHANNEL_COUNT) return PPPP_ERR_NO_CHANNEL;
+  return m_channels.writeData(channel, buf, n);
+}
+
+int CXQP2PSession::GetChnlBuffer(unsigned char channel, unsigned* writeSize, unsigned* readSize) {
+  int status = GetStatus();
+  if (status != 0) return status;
+  if (channel >= P2P_CHANNEL_COUNT) return PPPP_ERR_NO_CHANNEL;
+  if (writeSize) *writeSize = m_channels.sendSize(channel);
+  if (readSize) *readSize = m_channels.recvSize(channel);
+  return 0;
+}
+
+int CXQP2PSession::SendData(int count) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  if (m_engine->status() != 0) return 0;
+  return m_channels.SendData(count);
+}
