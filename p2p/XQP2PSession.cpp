@@ -56,8 +56,6 @@ CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int d
         m_checkExisted(&a, m_socket, &result);
         return result == 0;
       });
-  m_channels.setSender(
-      [this](const uint8_t* d, int n, const sockaddr_in& to) { sendDatagram(d, n, to); });
   StartAllThread();
 }
 
@@ -136,43 +134,44 @@ int CXQP2PSession::LanSearch() {
   return 0;
 }
 
+CP2PChannels::Sink CXQP2PSession::remoteSink() {
+  sockaddr_in remote;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    remote = m_engine->record().info.remoteAddr;
+  }
+  return [this, remote](const unsigned char* d, int n) { sendDatagram(d, n, remote); };
+}
+
 void CXQP2PSession::receiveOne() {
-  p2p_message* msg = _msgPacket_get();
-  if (!msg) return;
+  uint8_t data[P2P_MAX_DATAGRAM];
+  sockaddr_in from{};
+  ssize_t len;
   for (;;) {
-    msg->fromLen = sizeof msg->from;
-    msg->len = static_cast<int>(recvfrom(m_socket, msg->data, sizeof msg->data, 0,
-                                         reinterpret_cast<sockaddr*>(&msg->from), &msg->fromLen));
-    if (msg->len >= 0) break;
+    socklen_t fromLen = sizeof from;
+    len = recvfrom(m_socket, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (len >= 0) break;
     bool transient = errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ||
                      errno == ECONNREFUSED;
     if (!transient || m_recvRetries >= 3) break;
     ++m_recvRetries;
   }
-  msg->sock = m_socket;
-  if (msg->len <= 3) {
-    _msgPacket_free(msg);
-    return;
-  }
-  std::lock_guard<std::mutex> g(m_mutex);
-  m_engine->datagramArrived();
-  switch (m_engine->handle(msg->data, msg->len, msg->from)) {
-    case CSessionEngine::Verdict::BecameReady:
-      m_channels.setRemote(m_engine->record().info.remoteAddr);
+  if (len <= 3) return;
+  const int n = static_cast<int>(len);
+  CSessionEngine::Verdict verdict;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_engine->datagramArrived();
+    verdict = m_engine->handle(data, n, from);
+    if (verdict == CSessionEngine::Verdict::BecameReady)
       m_channels.setSesstionDataQueue(m_engine->payloadSize());
-      break;
-    case CSessionEngine::Verdict::ChannelData:
-      // The channel part keeps a data message (queued for the Enc thread) and frees the rest.
-      switch (m_channels.onMessage(msg)) {
-        case CSessionChannels::Wake::Resp: m_respSem.release(); break;
-        case CSessionChannels::Wake::Send: m_sendSem.release(); break;
-        default: break;
-      }
-      return;
-    default:
-      break;
   }
-  _msgPacket_free(msg);
+  if (verdict != CSessionEngine::Verdict::ChannelData) return;
+  if (data[1] == (MSG_DRW & 0xFF)) {
+    if (m_channels.RecvData(data, n)) m_respSem.release();
+  } else if (m_channels.RecvAck(data, n)) {
+    m_sendSem.release();
+  }
 }
 
 void CXQP2PSession::RecvProcess() {
@@ -206,23 +205,27 @@ void CXQP2PSession::TimerProcess() {
     }
     pause(tick);
     if (!m_runTimer) break;
-    std::lock_guard<std::mutex> g(m_mutex);
-    if (m_engine->status() != 0) continue;
-    if (ticks > 14) {
-      m_engine->heartbeatTick();
-      ticks = 0;
+    {
+      std::lock_guard<std::mutex> g(m_mutex);
+      if (m_engine->status() != 0) continue;
+      if (ticks > 14) {
+        m_engine->heartbeatTick();
+        ticks = 0;
+      }
     }
     ++ticks;
-    if (m_channels.timerTick()) m_sendSem.release();
+    if (m_channels.TimerTick()) m_sendSem.release();
     m_respSem.release();
   }
 }
 
 void CXQP2PSession::EncProcess() {
   while (m_runEnc) {
-    m_channels.encPass(m_runEnc);
-    timespec p{0, 100 * 1000};
-    nanosleep(&p, nullptr);
+    // Drain what is there, then rest: one message per 100 us would cap a channel's throughput.
+    if (!m_channels.EncProcess()) {
+      timespec p{0, 100 * 1000};
+      nanosleep(&p, nullptr);
+    }
   }
 }
 
@@ -230,8 +233,7 @@ void CXQP2PSession::RespProcess() {
   while (m_runResp) {
     m_respSem.acquire();
     if (!m_runResp) break;
-    std::lock_guard<std::mutex> g(m_mutex);
-    if (m_engine->status() == 0) m_channels.doRespData();
+    if (GetStatus() == 0) m_channels.doRespData(remoteSink());
   }
 }
 
@@ -239,36 +241,29 @@ void CXQP2PSession::SendProcess() {
   while (m_runSend) {
     m_sendSem.acquire();
     if (!m_runSend) break;
-    std::lock_guard<std::mutex> g(m_mutex);
-    if (m_engine->status() == 0) m_channels.doSendData();
+    if (GetStatus() == 0) m_channels.doSendData(remoteSink());
   }
 }
 
 int CXQP2PSession::ReadData(unsigned char channel, char* buf, int n, unsigned short* nextSeq) {
   int status = GetStatus();
   if (status != 0) return status;
-  if (channel >= P2P_CHANNEL_COUNT) return PPPP_ERR_NO_CHANNEL;
-  return m_channels.readData(channel, buf, n, nextSeq);
+  return m_channels.ReadData(channel, buf, n, nextSeq);
 }
 
 int CXQP2PSession::WriteData(unsigned char channel, const char* buf, int n) {
   int status = GetStatus();
   if (status != 0) return status;
-  if (channel >= P2P_CHANNEL_COUNT) return PPPP_ERR_NO_CHANNEL;
-  return m_channels.writeData(channel, buf, n);
+  return m_channels.WriteData(channel, buf, n);
 }
 
 int CXQP2PSession::GetChnlBuffer(unsigned char channel, unsigned* writeSize, unsigned* readSize) {
   int status = GetStatus();
   if (status != 0) return status;
-  if (channel >= P2P_CHANNEL_COUNT) return PPPP_ERR_NO_CHANNEL;
-  if (writeSize) *writeSize = m_channels.sendSize(channel);
-  if (readSize) *readSize = m_channels.recvSize(channel);
-  return 0;
+  return m_channels.GetChnlBuffer(channel, writeSize, readSize);
 }
 
 int CXQP2PSession::SendData(int count) {
-  std::lock_guard<std::mutex> g(m_mutex);
-  if (m_engine->status() != 0) return 0;
-  return m_channels.SendData(count);
+  if (GetStatus() != 0) return 0;
+  return m_channels.SendData(count, remoteSink());
 }

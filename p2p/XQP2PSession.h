@@ -11,6 +11,7 @@
 #include <semaphore>
 #include <thread>
 
+#include "p2p/P2PChannels.h"
 #include "p2p/SessionEngine.h"
 
 class CNetInfo;
@@ -50,6 +51,8 @@ class CXQP2PSession {
   void StopAllThread();
   void receiveOne();
   void sendDatagram(const uint8_t* data, int len, const sockaddr_in& to);
+  // Where channel datagrams go: the remote address as it stands now.
+  CP2PChannels::Sink remoteSink();
   // Sleeps up to `usec` unless the session is being destroyed.
   void pause(unsigned usec);
 
@@ -59,6 +62,7 @@ class CXQP2PSession {
   int m_wake = -1;  // an eventfd that ends the Recv thread's wait at once on destruction
   std::mutex m_mutex;  // guards the engine and the channel counters
   CSessionEngine* m_engine = nullptr;
+  CP2PChannels m_channels;
   std::thread m_recv, m_send, m_enc, m_timer, m_resp;
   std::counting_semaphore<1 << 20> m_respSem{0}, m_sendSem{0};
   std::mutex m_stopMutex;
