@@ -12,7 +12,7 @@
 #include "p2p/NetInfo.h"
 #include "p2p/NetworkDetect.h"
 #include "p2p/SessionQueue.h"
-#include "p2p/Utils.h"
+#include "p2p/P2PUtils.h"
 #include "p2p/XQP2PSession.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "p2p/Utils.h"
+#include "p2p/P2PUtils.h"
 
 namespace {
 

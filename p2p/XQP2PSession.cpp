@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "p2p/NetInfo.h"
-#include "p2p/Utils.h"
+#include "p2p/P2PUtils.h"
 
 namespace {
 
