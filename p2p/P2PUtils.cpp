@@ -160,7 +160,7 @@ int _Utils_GetSocket(unsigned* port, int option) {
 
 int _Utils_SendUdpPkt(const void* data, int length, int sock, sockaddr_in destination) {
   pollfd p{sock, POLLOUT, 0};
-  for (int i = 0; i < kWritableWaitSeconds; ++i) {
+  for (int i = 0; sock >= 0 && i < kWritableWaitSeconds; ++i) {
     const int r = poll(&p, 1, 1000);
     if (r > 0 || (r < 0 && errno != EINTR)) break;
   }
