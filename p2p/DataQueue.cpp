@@ -4,6 +4,9 @@
 #include <cstring>
 #include <thread>
 
+#include "p2p/MutexAutoLock.h"
+#include "p2p/P2PAlloc.h"
+
 namespace {
 
 // Numbers further apart than this are taken to have wrapped past 0xFFFF.
@@ -13,8 +16,6 @@ constexpr short kFarGap = 129;
 
 void pauseOneSecond() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
 
-data_Packet* newPacket() { return new data_Packet{}; }
-
 }  // namespace
 
 CDataQueue::CDataQueue(unsigned short capacity, unsigned int maxPayload)
@@ -23,13 +24,13 @@ CDataQueue::CDataQueue(unsigned short capacity, unsigned int maxPayload)
 CDataQueue::~CDataQueue() { release(); }
 
 int CDataQueue::writeData(const char* buf, int n) {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   int taken = 0;
   while (m_count < m_capacity && taken < n) {
-    data_Packet* p = newPacket();
+    data_Packet* p = _dataPacket_get();
     p->len = std::min<unsigned>(m_maxPayload, static_cast<unsigned>(n - taken));
     std::memcpy(p->payload, buf + taken, p->len);
-    p->seq = m_nextSeq++;
+    p->sn = m_nextSeq++;
     append(p);
     taken += static_cast<int>(p->len);
   }
@@ -42,23 +43,23 @@ bool CDataQueue::precedes(unsigned short q, unsigned short s) {
 }
 
 int CDataQueue::postData(data_Packet* packet) {
-  std::lock_guard lock(m_mutex);
-  const unsigned short s = packet->seq;
+  CMutexAutoLock lock(&m_mutex);
+  const unsigned short s = packet->sn;
   const unsigned short e = m_nextSeq;
   // The packet the reader waits for is always let in: refusing it could stall a full queue whose
   // head lies beyond a gap for ever.
   if (m_count >= m_capacity && s != e) return -1;
   const unsigned distance = s > e ? s - e : e - s;
   if (s < e && distance <= kWrapDistance) {
-    delete packet;
+    _dataPacket_free(packet);
     return 2;
   }
   for (data_Packet* q = m_last; q != nullptr; q = q->prev) {
-    if (q->seq == s) {
-      delete packet;
+    if (q->sn == s) {
+      _dataPacket_free(packet);
       return 3;
     }
-    if (precedes(q->seq, s)) {
+    if (precedes(q->sn, s)) {
       insertAfter(q, packet);
       return 1;
     }
@@ -71,9 +72,9 @@ int CDataQueue::readData(char* buf, int n, unsigned short* nextSeq) {
   int wanted = n;
   bool farGap = false;
   {
-    std::lock_guard lock(m_mutex);
+    CMutexAutoLock lock(&m_mutex);
     while (m_first != nullptr && wanted > 0) {
-      const short d = static_cast<short>(m_first->seq - m_nextSeq);
+      const short d = static_cast<short>(m_first->sn - m_nextSeq);
       if (d >= kFarGap) {
         farGap = true;
         break;
@@ -103,24 +104,23 @@ int CDataQueue::readData(char* buf, int n, unsigned short* nextSeq) {
 }
 
 data_Packet* CDataQueue::getData(int i, data_Packet* copy) {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   data_Packet* p = m_first;
   for (; p != nullptr && i > 0; --i) p = p->next;
   if (p == nullptr || i < 0) return nullptr;
-  copy->seq = p->seq;
+  copy->sn = p->sn;
   copy->len = p->len;
   std::memcpy(copy->payload, p->payload, p->len);
   copy->prev = copy->next = nullptr;
   return copy;
 }
 
-int CDataQueue::cleanDatas(const unsigned char* numbers, int* count) {
-  std::lock_guard lock(m_mutex);
+int CDataQueue::cleanDatas(const uint16_t* numbers, int* count) {
+  CMutexAutoLock lock(&m_mutex);
   int removed = 0;
   for (int i = 0; i < *count && m_first != nullptr; ++i) {
-    const unsigned short number = static_cast<unsigned short>(numbers[2 * i] << 8 | numbers[2 * i + 1]);
     for (data_Packet* p = m_first; p != nullptr; p = p->next) {
-      if (p->seq != number) continue;
+      if (p->sn != numbers[i]) continue;
       unlink(p);
       ++removed;
       break;
@@ -131,22 +131,22 @@ int CDataQueue::cleanDatas(const unsigned char* numbers, int* count) {
 }
 
 unsigned int CDataQueue::getSize() {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   return m_count * m_maxPayload;
 }
 
 unsigned int CDataQueue::getRealSize() {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   return m_bytes;
 }
 
 void CDataQueue::setPktMaxSize(unsigned int n) {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   m_maxPayload = n;
 }
 
 void CDataQueue::release() {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   while (m_first != nullptr) dropFirst();
 }
 
@@ -174,7 +174,7 @@ void CDataQueue::unlink(data_Packet* p) {
   (p->next != nullptr ? p->next->prev : m_last) = p->prev;
   --m_count;
   m_bytes -= p->len;
-  delete p;
+  _dataPacket_free(p);
 }
 
 void CDataQueue::dropFirst() {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
-#include "p2p/data_Packet.h"
+#include "p2p/DataPacket.h"
 
 // One direction of one channel: numbered packets in sequence order. A send queue cuts bytes into
-// packets that stay until the peer acknowledges them; a receive queue puts packets back in order and
-// hands out their bytes. Guards itself with its own mutex.
+// packets that stay until the peer acknowledges them; a receive queue puts packets back in order
+// and hands out their bytes. Guards itself with its own mutex.
 class CDataQueue {
  public:
   static constexpr unsigned short kCapacity = 128;
@@ -25,9 +26,9 @@ class CDataQueue {
   int readData(char* buf, int n, unsigned short* nextSeq);
   // Copies the i-th packet from the front into copy and returns copy, or null if there are fewer.
   data_Packet* getData(int i, data_Packet* copy);
-  // Removes the packets whose numbers are in the list (big-endian pairs); *count becomes the number
+  // Removes the packets whose numbers are among the *count given; *count becomes the number
   // removed. Returns the packets left.
-  int cleanDatas(const unsigned char* numbers, int* count);
+  int cleanDatas(const uint16_t* numbers, int* count);
 
   unsigned int getSize();
   unsigned int getRealSize();

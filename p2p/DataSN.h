@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
-// A short list of sequence numbers, kept as they travel (big-endian pairs): the numbers received and
-// not yet acknowledged, or those the peer acknowledged that the send queue has not dropped yet.
+// A short list of sequence numbers: those received and not yet acknowledged, or those the peer
+// acknowledged that the send queue has not dropped yet. Guards itself with its own mutex.
 class CDataSN {
  public:
   static constexpr int kCapacity = 128;  // bytes, so 64 numbers
+  static constexpr int kMaxNumbers = kCapacity / 2;
 
   CDataSN();
   ~CDataSN();
@@ -15,15 +17,15 @@ class CDataSN {
 
   // Appends one number if there is room; returns the bytes used, kCapacity when full, -1 once
   // released.
-  int Post(unsigned short number);
-  // Appends k numbers given as big-endian pairs, as many as fit; returns how many were taken.
-  int addSN(const unsigned char* numbers, int k);
-  // Moves every number to out (big-endian pairs, room for kCapacity bytes); returns how many.
-  int GetBuf(unsigned char* out);
+  int Post(uint16_t number);
+  // Appends k numbers, as many as fit; returns how many were taken.
+  int addSN(const uint16_t* numbers, int k);
+  // Moves every number to out (room for kMaxNumbers); returns how many.
+  int GetBuf(uint16_t* out);
   void Release();
 
  private:
-  unsigned char* m_buf;
-  int m_used = 0;
+  uint16_t* m_buf;
+  int m_count = 0;
   std::mutex m_mutex;
 };

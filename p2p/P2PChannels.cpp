@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "p2p/MutexAutoLock.h"
+#include "p2p/P2PAlloc.h"
+#include "p2p/P2PMessage.h"
+
 namespace {
 
 constexpr unsigned short kSendCapacity = CDataQueue::kCapacity;
 constexpr unsigned int kSendPayloadBeforeReady = 768;
 constexpr unsigned int kRecvPayload = 1024;
-constexpr int kMaxDatagram = 1440;
-constexpr int kDataHead = 8;  // message head, 0xD1, channel, sequence number
 constexpr int kWindowMax = 30;
 constexpr int kBatchMax = 30;
 constexpr int kMinWindow = 2;
@@ -19,38 +21,9 @@ constexpr int kTickWrap = 60;
 // Refused packets kept per channel before the Enc thread stops taking new messages.
 constexpr size_t kHeldMax = 128;
 
-// TODO(codec): replaced by the shared message builders.
-int packData(unsigned char* out, int channel, const data_Packet& p) {
-  const int body = static_cast<int>(p.len) + 4;
-  out[0] = 0xF1;
-  out[1] = 0xD0;
-  out[2] = static_cast<unsigned char>(body >> 8);
-  out[3] = static_cast<unsigned char>(body);
-  out[4] = 0xD1;
-  out[5] = static_cast<unsigned char>(channel);
-  out[6] = static_cast<unsigned char>(p.seq >> 8);
-  out[7] = static_cast<unsigned char>(p.seq);
-  std::memcpy(out + kDataHead, p.payload, p.len);
-  return kDataHead + static_cast<int>(p.len);
-}
-
-int packAck(unsigned char* out, int channel, const unsigned char* numbers, int k) {
-  const int body = 2 * k + 4;
-  out[0] = 0xF1;
-  out[1] = 0xD1;
-  out[2] = static_cast<unsigned char>(body >> 8);
-  out[3] = static_cast<unsigned char>(body);
-  out[4] = 0xD1;
-  out[5] = static_cast<unsigned char>(channel);
-  out[6] = static_cast<unsigned char>(k >> 8);
-  out[7] = static_cast<unsigned char>(k);
-  std::memcpy(out + 8, numbers, static_cast<size_t>(2 * k));
-  return 8 + 2 * k;
-}
-
 }  // namespace
 
-CP2PChannels::CP2PChannels() {
+CP2PChannels::CP2PChannels() : m_received(kReceivedCapacity) {
   for (int ch = 0; ch < kChannels; ++ch) {
     m_send[ch] = std::make_unique<CDataQueue>(kSendCapacity, kSendPayloadBeforeReady);
     m_recv[ch] = std::make_unique<CDataQueue>(CDataQueue::kCapacity, kRecvPayload);
@@ -58,47 +31,47 @@ CP2PChannels::CP2PChannels() {
 }
 
 CP2PChannels::~CP2PChannels() {
-  for (auto& [channel, packet] : m_received) delete packet;
   for (auto& held : m_held) {
-    for (data_Packet* packet : held) delete packet;
+    for (data_Packet* packet : held) _dataPacket_free(packet);
   }
 }
 
-bool CP2PChannels::RecvData(const unsigned char* datagram, int len) {
-  if (len < kDataHead || len > kMaxDatagram || datagram[5] >= kChannels) return false;
-  const int channel = datagram[5];
-  const auto seq = static_cast<unsigned short>(datagram[6] << 8 | datagram[7]);
-  auto* packet = new data_Packet{};
-  packet->seq = seq;
-  packet->len = static_cast<unsigned>(len - kDataHead);
-  std::memcpy(packet->payload, datagram + kDataHead, packet->len);
-  {
-    std::lock_guard lock(m_receivedMutex);
-    if (m_received.size() >= kReceivedCapacity) {
-      delete packet;
-      return false;
-    }
-    m_received.emplace_back(channel, packet);
+CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK) return Wake::None;
+  if (view.type == MSG_DRW) {
+    return RecvData(datagram, len, view.channel, view.sn) ? Wake::Resp : Wake::None;
   }
-  m_toAck[channel].Post(seq);  // a full list keeps its numbers
-  std::lock_guard lock(m_mutex);
+  if (view.type != MSG_DRW_ACK) return Wake::None;
+  uint16_t numbers[P2P_MAX_ACK_COUNT];
+  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
+  RecvAck(view.channel, numbers, view.listCount);
+  return Wake::Send;
+}
+
+bool CP2PChannels::RecvData(const uint8_t* datagram, int len, int channel, uint16_t sn) {
+  p2p_message* msg = _msgPacket_get();
+  if (msg == nullptr) return false;
+  std::memcpy(msg->data, datagram, static_cast<size_t>(len));
+  msg->len = len;
+  if (m_received.postMsg(msg) < 0) {  // full: dropped unacknowledged, the sender will resend
+    _msgPacket_free(msg);
+    return false;
+  }
+  m_toAck[channel].Post(sn);  // a full list keeps its numbers
+  CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
 }
 
-bool CP2PChannels::RecvAck(const unsigned char* datagram, int len) {
-  if (len < 8 || datagram[5] >= kChannels) return false;
-  const int channel = datagram[5];
-  // Only the numbers the datagram really holds count, whatever the count field claims.
-  const int k = std::min(datagram[6] << 8 | datagram[7], (len - 8) / 2);
-  m_acked[channel].addSN(datagram + 8, k);
-  std::lock_guard lock(m_mutex);
+void CP2PChannels::RecvAck(int channel, const uint16_t* numbers, int k) {
+  m_acked[channel].addSN(numbers, k);
+  CMutexAutoLock lock(&m_mutex);
   m_acks += k;
-  return true;
 }
 
 bool CP2PChannels::TimerTick() {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   m_ackTick = true;
   if (m_sendTick) return true;
   m_sendTick = true;
@@ -110,15 +83,17 @@ bool CP2PChannels::EncProcess() {
   for (const auto& held : m_held) {
     if (held.size() >= kHeldMax) return moved;
   }
-  std::pair<int, data_Packet*> next;
-  {
-    std::lock_guard lock(m_receivedMutex);
-    if (m_received.empty()) return moved;
-    next = m_received.front();
-    m_received.pop_front();
+  p2p_message* msg = m_received.popUp();
+  if (msg == nullptr) return moved;
+  p2p_view view;
+  if (p2p_decode(msg->data, msg->len, &view) == P2P_DECODE_OK) {
+    data_Packet* packet = _dataPacket_get();
+    packet->sn = view.sn;
+    packet->len = static_cast<uint32_t>(view.payloadLen);
+    std::memcpy(packet->payload, view.payload, packet->len);
+    if (m_recv[view.channel]->postData(packet) == -1) m_held[view.channel].push_back(packet);
   }
-  auto [channel, packet] = next;
-  if (m_recv[channel]->postData(packet) == -1) m_held[channel].push_back(packet);
+  _msgPacket_free(msg);
   return true;
 }
 
@@ -135,7 +110,7 @@ bool CP2PChannels::retryHeld() {
 }
 
 void CP2PChannels::doSendData(const Sink& sink) {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   int removed = 0;
   if (m_acks >= m_window) {
     if (CleanProcess(&removed) > 0) {
@@ -170,7 +145,7 @@ void CP2PChannels::doSendData(const Sink& sink) {
 }
 
 void CP2PChannels::doRespData(const Sink& sink) {
-  std::lock_guard lock(m_mutex);
+  CMutexAutoLock lock(&m_mutex);
   const int received = m_recvd;
   if (m_recvd >= m_batch) {
     acknowledgeAll(sink);
@@ -193,13 +168,14 @@ void CP2PChannels::acknowledgeAll(const Sink& sink) {
 
 int CP2PChannels::SendData(int count, const Sink& sink) {
   data_Packet packet;
-  unsigned char datagram[kMaxDatagram];
   int sent = 0;
   for (int pass = 0; sent < count; ++pass) {
     int sentThisPass = 0;
     for (int ch = 0; ch < kChannels && sent < count; ++ch) {
       if (m_send[ch]->getData(pass, &packet) == nullptr) continue;
-      sink(datagram, packData(datagram, ch, packet));
+      p2p_message msg{};
+      if (pack_drw(&msg, static_cast<uint8_t>(ch), &packet) < 0) continue;
+      sink(msg.data, msg.len);
       ++sent;
       ++sentThisPass;
     }
@@ -209,11 +185,11 @@ int CP2PChannels::SendData(int count, const Sink& sink) {
 }
 
 void CP2PChannels::RespData(int channel, const Sink& sink) {
-  unsigned char numbers[CDataSN::kCapacity];
+  uint16_t numbers[CDataSN::kMaxNumbers];
   const int k = m_toAck[channel].GetBuf(numbers);
   if (k == 0) return;
-  unsigned char datagram[8 + CDataSN::kCapacity];
-  sink(datagram, packAck(datagram, channel, numbers, k));
+  p2p_message msg{};
+  if (pack_drwAck(&msg, static_cast<uint8_t>(channel), numbers, k) > 0) sink(msg.data, msg.len);
 }
 
 int CP2PChannels::CleanProcess(int* removed) {
@@ -228,7 +204,7 @@ int CP2PChannels::CleanProcess(int* removed) {
 }
 
 int CP2PChannels::clean_on_channel(int channel, int* removed) {
-  unsigned char numbers[CDataSN::kCapacity];
+  uint16_t numbers[CDataSN::kMaxNumbers];
   *removed = m_acked[channel].GetBuf(numbers);
   return m_send[channel]->cleanDatas(numbers, removed);
 }

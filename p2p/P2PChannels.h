@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <utility>
 
 #include "p2p/DataQueue.h"
 #include "p2p/DataSN.h"
+#include "p2p/MsgQueue.h"
 
 // The eight reliable channels of one session: their send and receive queues, the acknowledgement
 // lists, the received-message queue and the window, batch and retransmission counters. It makes no
@@ -15,25 +16,25 @@
 // datagrams it sends, so a test can drive the very same code over a simulated link.
 //
 // Locking: the counters' lock is taken inside every entry point and may be held while a queue's own
-// lock is taken, never the reverse. Callers must not hold it. Entry points that send are meant for a
-// connected session only; the caller checks the status.
+// lock is taken, never the reverse. Callers must not hold it. Entry points that send are meant for
+// a connected session only; the caller checks the status.
 class CP2PChannels {
  public:
   static constexpr int kChannels = 8;
   static constexpr int kReceivedCapacity = 128;
   // Sends one datagram to the remote address.
-  using Sink = std::function<void(const unsigned char* data, int len)>;
+  using Sink = std::function<void(const uint8_t* data, int len)>;
 
   CP2PChannels();
   ~CP2PChannels();
   CP2PChannels(const CP2PChannels&) = delete;
   CP2PChannels& operator=(const CP2PChannels&) = delete;
 
-  // Recv thread: a whole data message. Returns true when it was taken (wake the Resp thread);
-  // false when it was malformed or the received-message queue was full (not acknowledged).
-  bool RecvData(const unsigned char* datagram, int len);
-  // Recv thread: a data acknowledgement. Returns true when it was taken (wake the Send thread).
-  bool RecvAck(const unsigned char* datagram, int len);
+  enum class Wake { None, Resp, Send };
+  // Recv thread, connected session: a data message (0xF1D0) or data acknowledgement (0xF1D1), as
+  // the whole datagram. Says which thread to wake; None when the datagram was dropped (malformed,
+  // another type, or the received-message queue full, which leaves it unacknowledged).
+  Wake Receive(const uint8_t* datagram, int len);
   // Timer thread, each tick of a connected session. Returns true when the Send thread should wake;
   // the Resp thread is to be woken on every tick.
   bool TimerTick();
@@ -65,6 +66,8 @@ class CP2PChannels {
 
  private:
   static bool validChannel(int channel) { return channel >= 0 && channel < kChannels; }
+  bool RecvData(const uint8_t* datagram, int len, int channel, uint16_t sn);
+  void RecvAck(int channel, const uint16_t* numbers, int k);
   void acknowledgeAll(const Sink& sink);
   bool retryHeld();
 
@@ -72,9 +75,7 @@ class CP2PChannels {
   std::unique_ptr<CDataQueue> m_recv[kChannels];
   CDataSN m_acked[kChannels];  // numbers the peer acknowledged, not yet dropped
   CDataSN m_toAck[kChannels];  // numbers received, not yet acknowledged
-  // Data messages received and acknowledged but not yet in their receive queue, oldest first.
-  std::deque<std::pair<int, data_Packet*>> m_received;
-  std::mutex m_receivedMutex;
+  CMsgQueue m_received;        // data messages not yet moved into their receive queue
   // Packets a full receive queue refused, retried before newer messages of any channel so that the
   // one the reader waits for can still get past them.
   std::deque<data_Packet*> m_held[kChannels];
