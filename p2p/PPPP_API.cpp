@@ -11,6 +11,7 @@
 #include "p2p/InitString.h"
 #include "p2p/NetInfo.h"
 #include "p2p/NetworkDetect.h"
+#include "p2p/P2PAlloc.h"
 #include "p2p/SessionQueue.h"
 #include "p2p/P2PUtils.h"
 #include "p2p/XQP2PSession.h"
@@ -193,7 +194,7 @@ int PPPP_DeInitialize() {
 int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   int r = NetworkDetect(info, udpPort, _g_svrNmb, _g_svrSckaddr);
-  if (r == 0) _g_netInfo->setNetInf(info);
+  if (r == 0) _g_netInfo->setNetInf(*info);
   return r;
 }
 

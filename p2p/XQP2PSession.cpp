@@ -167,10 +167,10 @@ void CXQP2PSession::receiveOne() {
       m_channels.setSesstionDataQueue(m_engine->payloadSize());
   }
   if (verdict != CSessionEngine::Verdict::ChannelData) return;
-  if (data[1] == (MSG_DRW & 0xFF)) {
-    if (m_channels.RecvData(data, n)) m_respSem.release();
-  } else if (m_channels.RecvAck(data, n)) {
-    m_sendSem.release();
+  switch (m_channels.Receive(data, n)) {
+    case CP2PChannels::Wake::Resp: m_respSem.release(); break;
+    case CP2PChannels::Wake::Send: m_sendSem.release(); break;
+    case CP2PChannels::Wake::None: break;
   }
 }
 

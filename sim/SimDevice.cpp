@@ -103,12 +103,14 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
           std::lock_guard<std::mutex> g(m_mutex);
           if (m_stalled) return;
         }
-        if (m_channels->RecvData(data, len)) m_channels->doRespData(sink());
+        if (m_channels->Receive(data, len) == CP2PChannels::Wake::Resp)
+          m_channels->doRespData(sink());
         pumpIn();
       }
       break;
     case MSG_DRW_ACK:
-      if (fromPeer && m_channels->RecvAck(data, len)) m_channels->doSendData(sink());
+      if (fromPeer && m_channels->Receive(data, len) == CP2PChannels::Wake::Send)
+        m_channels->doSendData(sink());
       break;
     default:
       break;
