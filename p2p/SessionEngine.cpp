@@ -101,8 +101,7 @@ void CSessionEngine::onRelayPortAnswer(const p2p_view& v, const sockaddr_in& fro
   sockaddr_in relay = from;
   relay.sin_port = htons(v.port);
   trust(relay);
-  sendToServers(
-      [&](p2p_message* m) { return pack_rlyReq(m, m_rec.devId, v.port, from, v.magic); });
+  sendToServers([&](p2p_message* m) { return pack_rlyReq(m, m_rec.devId, v.port, from, v.magic); });
 }
 
 void CSessionEngine::onAlive(const sockaddr_in& from) {

@@ -52,18 +52,19 @@ TEST_P(ConnectFailureTest, EndsWithItsCodeAtItsTime) {
 // stretches each of them a little.
 INSTANTIATE_TEST_SUITE_P(
     Codes, ConnectFailureTest,
-    ::testing::Values(
-        ConnectFailure{"NoAnswer", ServerMode::Silent, punchDevice("ABCD-123456-EFGH"),
-                       PPPP_ERR_TIME_OUT, 5.9, 7.5},
-        ConnectFailure{"PunchThenSilence", ServerMode::Normal,
-                       muteDevice(punchDevice("ABCD-123456-EFGH")), PPPP_ERR_PUNCH_FAILED, 5.9,
-                       8.0},
-        ConnectFailure{"NotOnLine", ServerMode::Offline, punchDevice("ABCD-123456-EFGH"),
-                       PPPP_ERR_DEVICE_NOT_ONLINE, 2.9, 4.5},
-        ConnectFailure{"InvalidId", ServerMode::InvalidId, punchDevice("ABCD-123456-EFGH"),
-                       PPPP_ERR_INVALID_ID, 2.9, 4.5},
-        ConnectFailure{"RelayRefused", ServerMode::Refused, relayDevice("ABCD-123456-EFGH"),
-                       PPPP_ERR_REFUSED, 2.9, 4.5}),
+    ::testing::Values(ConnectFailure{"NoAnswer", ServerMode::Silent,
+                                     punchDevice("ABCD-123456-EFGH"), PPPP_ERR_TIME_OUT, 5.9, 7.5},
+                      ConnectFailure{"PunchThenSilence", ServerMode::Normal,
+                                     muteDevice(punchDevice("ABCD-123456-EFGH")),
+                                     PPPP_ERR_PUNCH_FAILED, 5.9, 8.0},
+                      ConnectFailure{"NotOnLine", ServerMode::Offline,
+                                     punchDevice("ABCD-123456-EFGH"), PPPP_ERR_DEVICE_NOT_ONLINE,
+                                     2.9, 4.5},
+                      ConnectFailure{"InvalidId", ServerMode::InvalidId,
+                                     punchDevice("ABCD-123456-EFGH"), PPPP_ERR_INVALID_ID, 2.9,
+                                     4.5},
+                      ConnectFailure{"RelayRefused", ServerMode::Refused,
+                                     relayDevice("ABCD-123456-EFGH"), PPPP_ERR_REFUSED, 2.9, 4.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimTest, AnIdTheNormaliserRejectsFailsAtOnceWithoutTakingASlot) {

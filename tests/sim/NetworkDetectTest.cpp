@@ -50,14 +50,13 @@ TEST_P(NetworkDetectTest, WorksOutTheNatType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, NetworkDetectTest,
-    ::testing::Values(DetectCase{"OneServer", {orvella::ServerConfig{}}, 2},
-                      DetectCase{"SecondReportsAnotherIp",
-                                 {orvella::ServerConfig{}, reporting(0xCB007105)},
-                                 8},
-                      DetectCase{"ThirdAnswersFromTheProbeAddress",
-                                 {orvella::ServerConfig{}, orvella::ServerConfig{},
-                                  answeringFrom(0x0A0A0A0A, 32200)},
-                                 4}),
+    ::testing::Values(
+        DetectCase{"OneServer", {orvella::ServerConfig{}}, 2},
+        DetectCase{"SecondReportsAnotherIp", {orvella::ServerConfig{}, reporting(0xCB007105)}, 8},
+        DetectCase{
+            "ThirdAnswersFromTheProbeAddress",
+            {orvella::ServerConfig{}, orvella::ServerConfig{}, answeringFrom(0x0A0A0A0A, 32200)},
+            4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
