@@ -1,0 +1,59 @@
+#include "store/SqliteConnection.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "store/SqliteStatement.h"
+
+namespace orvella {
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+bool SqliteConnection::open(const std::string& path) {
+  close();
+  // SQLite would create the file with the umask's mode; make it private first. Journals take the
+  // database file's mode.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    close();
+    return false;
+  }
+  // The stores each hold a connection to the same file; wait briefly for one another's writes.
+  sqlite3_busy_timeout(m_db, 2000);
+  // Overwrite freed content so replaced passwords do not linger in the file.
+  execute("PRAGMA secure_delete=ON");
+  return true;
+}
+
+void SqliteConnection::close() {
+  if (m_db) sqlite3_close_v2(m_db);
+  m_db = nullptr;
+}
+
+bool SqliteConnection::execute(const std::string& sql) {
+  return m_db && sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteConnection::run(const std::string& sql, const std::vector<std::string>& texts) const {
+  SqliteStatement statement(*this, sql);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (!statement.bindText(static_cast<int>(i) + 1, texts[i])) return false;
+  }
+  return statement.runToDone();
+}
+
+bool isPlainIdentifier(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
+
+}  // namespace orvella

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvella {
+
+// One connection to a database file; closed when it goes away. The file is created 0600.
+class SqliteConnection {
+ public:
+  SqliteConnection() = default;
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  bool open(const std::string& path);
+  void close();
+  bool isOpen() const { return m_db != nullptr; }
+  sqlite3* handle() const { return m_db; }
+
+  // Runs one statement without parameters (schema and pragmas only); true when it finished.
+  bool execute(const std::string& sql);
+  // Prepares sql, binds texts to its parameters in order, steps once and finalizes; true when the
+  // statement ran to its end.
+  bool run(const std::string& sql, const std::vector<std::string>& texts) const;
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+// True for a name that may stand as a table name in a statement: letters, digits and "_", not
+// starting with a digit. Values never go into statement texts; only these constant names do.
+bool isPlainIdentifier(const std::string& name);
+
+}  // namespace orvella
