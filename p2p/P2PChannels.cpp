@@ -37,19 +37,15 @@ CP2PChannels::~CP2PChannels() {
 }
 
 CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
-  p2p_view view;
-  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK) return Wake::None;
-  if (view.type == MSG_DRW) {
-    return RecvData(datagram, len, view.channel, view.sn) ? Wake::Resp : Wake::None;
-  }
-  if (view.type != MSG_DRW_ACK) return Wake::None;
-  uint16_t numbers[P2P_MAX_ACK_COUNT];
-  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
-  RecvAck(view.channel, numbers, view.listCount);
-  return Wake::Send;
+  if (len < P2P_HEAD_SIZE || datagram[0] != 0xF1) return Wake::None;
+  if (datagram[1] == (MSG_DRW & 0xFF)) return RecvData(datagram, len) ? Wake::Resp : Wake::None;
+  if (datagram[1] == (MSG_DRW_ACK & 0xFF)) return RecvAck(datagram, len) ? Wake::Send : Wake::None;
+  return Wake::None;
 }
 
-bool CP2PChannels::RecvData(const uint8_t* datagram, int len, int channel, uint16_t sn) {
+bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW) return false;
   p2p_message* msg = _msgPacket_get();
   if (msg == nullptr) return false;
   std::memcpy(msg->data, datagram, static_cast<size_t>(len));
@@ -58,16 +54,22 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len, int channel, uint1
     _msgPacket_free(msg);
     return false;
   }
-  m_toAck[channel].Post(sn);  // a full list keeps its numbers
+  m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
   CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
 }
 
-void CP2PChannels::RecvAck(int channel, const uint16_t* numbers, int k) {
-  m_acked[channel].addSN(numbers, k);
+bool CP2PChannels::RecvAck(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW_ACK) return false;
+  // Only the numbers the datagram really holds count, whatever its count field claims.
+  uint16_t numbers[P2P_MAX_ACK_COUNT];
+  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
+  m_acked[view.channel].addSN(numbers, view.listCount);
   CMutexAutoLock lock(&m_mutex);
-  m_acks += k;
+  m_acks += view.listCount;
+  return true;
 }
 
 bool CP2PChannels::TimerTick() {
