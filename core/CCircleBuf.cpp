@@ -1,0 +1,141 @@
+#include "core/CCircleBuf.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+void storeWord(uint8_t* out, uint32_t v) {
+  out[0] = static_cast<uint8_t>(v);
+  out[1] = static_cast<uint8_t>(v >> 8);
+  out[2] = static_cast<uint8_t>(v >> 16);
+  out[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t loadWord(const uint8_t* in) {
+  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+}
+
+}  // namespace
+
+void VIDEO_BUF_HEAD::Store(uint8_t out[kSize]) const {
+  const uint32_t words[] = {
+      head, timestamp, sec, len, frametype, static_cast<uint32_t>(timezone), camtimestamp};
+  for (int i = 0; i < 7; ++i) storeWord(out + 4 * i, words[i]);
+}
+
+VIDEO_BUF_HEAD VIDEO_BUF_HEAD::Load(const uint8_t in[kSize]) {
+  VIDEO_BUF_HEAD h;
+  h.head = loadWord(in);
+  h.timestamp = loadWord(in + 4);
+  h.sec = loadWord(in + 8);
+  h.len = loadWord(in + 12);
+  h.frametype = loadWord(in + 16);
+  h.timezone = static_cast<int32_t>(loadWord(in + 20));
+  h.camtimestamp = loadWord(in + 24);
+  return h;
+}
+
+int CCircleBuf::Create(int n) {
+  if (n <= 0) return 0;
+  auto* storage = new (std::nothrow) uint8_t[n];
+  if (storage == nullptr) return 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  delete[] m_pBuf;
+  m_pBuf = storage;
+  m_nSize = n;
+  m_nStock = m_nReadPos = m_nWritePos = 0;
+  return 1;
+}
+
+void CCircleBuf::Release() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  delete[] m_pBuf;
+  m_pBuf = nullptr;
+  m_nSize = m_nStock = m_nReadPos = m_nWritePos = 0;
+}
+
+void CCircleBuf::CopyIn(const void* bytes, int n) {
+  const auto* src = static_cast<const uint8_t*>(bytes);
+  const int tail = m_nSize - m_nWritePos;
+  if (n < tail) {
+    memcpy(m_pBuf + m_nWritePos, src, n);
+    m_nWritePos += n;
+  } else {
+    memcpy(m_pBuf + m_nWritePos, src, tail);
+    memcpy(m_pBuf, src + tail, n - tail);
+    m_nWritePos = n - tail;
+  }
+  m_nStock += n;
+}
+
+int CCircleBuf::Write(const void* bytes, int n) { return Write(bytes, n, nullptr, 0); }
+
+int CCircleBuf::Write(const void* head, int headLen, const void* body, int bodyLen) {
+  if (headLen < 0 || bodyLen < 0) return 0;
+  const int64_t n = int64_t{headLen} + bodyLen;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (n == 0 || m_nSize - m_nStock < n) return 0;
+  if (headLen > 0) CopyIn(head, headLen);
+  if (bodyLen > 0) CopyIn(body, bodyLen);
+  return static_cast<int>(n);
+}
+
+int CCircleBuf::WriteFrame(const VIDEO_BUF_HEAD& head, const void* payload, int payloadLen) {
+  if (payloadLen < 0 || head.len != static_cast<uint32_t>(payloadLen)) return 0;
+  uint8_t bytes[VIDEO_BUF_HEAD::kSize];
+  head.Store(bytes);
+  return Write(bytes, sizeof bytes, payload, payloadLen);
+}
+
+int CCircleBuf::Read(void* destination, int n) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return Read1(destination, n);
+}
+
+int CCircleBuf::Read1(void* destination, int n) {
+  if (n <= 0 || m_nStock < n) return 0;
+  auto* dst = static_cast<uint8_t*>(destination);
+  if (m_nWritePos > m_nReadPos) {
+    memcpy(dst, m_pBuf + m_nReadPos, n);
+    m_nReadPos += n;
+  } else {
+    const int tail = m_nSize - m_nReadPos;
+    if (n < tail) {
+      memcpy(dst, m_pBuf + m_nReadPos, n);
+      m_nReadPos += n;
+    } else {
+      memcpy(dst, m_pBuf + m_nReadPos, tail);
+      memcpy(dst + tail, m_pBuf, n - tail);
+      m_nReadPos = n - tail;
+    }
+  }
+  m_nStock -= n;
+  return n;
+}
+
+std::unique_ptr<uint8_t[]> CCircleBuf::ReadOneFrame1(int& length, VIDEO_BUF_HEAD& head) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  length = 0;
+  uint8_t bytes[VIDEO_BUF_HEAD::kSize];
+  if (m_nStock == 0 || Read1(bytes, sizeof bytes) == 0) return nullptr;
+  const VIDEO_BUF_HEAD read = VIDEO_BUF_HEAD::Load(bytes);
+  // A corrupt length must not allocate: the payload can only be what the ring still holds.
+  if (read.len == 0 || read.len > static_cast<uint32_t>(m_nStock)) return nullptr;
+  const int n = static_cast<int>(read.len);
+  std::unique_ptr<uint8_t[]> payload(new (std::nothrow) uint8_t[n]);
+  if (!payload || Read1(payload.get(), n) == 0) return nullptr;
+  head = read;
+  length = n;
+  return payload;
+}
+
+int CCircleBuf::GetStock() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_nStock;
+}
+
+void CCircleBuf::Reset() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_nStock = m_nReadPos = m_nWritePos = 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The P2P session library's interface: result codes and the records its callers fill or read.
+
+#include <netinet/in.h>
+
+#include <cstdint>
+
+// Results of every PPPP_ call and the values of a session's status. Negative values are failures.
+enum PPPP_RESULT : int {
+  PPPP_OK = 0,
+  PPPP_CONNECTING_RELAY = 1,  // still connecting: asking for a relay
+  PPPP_CONNECTING = 2,        // still connecting: asking the servers and punching
+  PPPP_ERR_NOT_INITIALIZED = -1,
+  PPPP_ERR_ALREADY_INITIALIZED = -2,
+  PPPP_ERR_TIME_OUT = -3,
+  PPPP_ERR_INVALID_ID = -4,
+  PPPP_ERR_BAD_INIT_STRING = -5,
+  PPPP_ERR_DEVICE_NOT_ONLINE = -6,
+  PPPP_ERR_BAD_SERVER_LIST = -7,
+  PPPP_ERR_ID_REFUSED = -8,
+  PPPP_ERR_REFUSED = -9,
+  PPPP_ERR_PUNCH_FAILED = -10,
+  PPPP_ERR_INVALID_HANDLE = -11,
+  PPPP_ERR_CLOSED_BY_PEER = -12,
+  PPPP_ERR_PEER_SILENT = -13,
+  PPPP_ERR_NO_CHANNEL = -14,
+  PPPP_ERR_SEND_QUEUE_FULL = -15,
+  PPPP_ERR_NO_FREE_SLOT = -17,
+  PPPP_ERR_NO_SOCKET = -18,
+  PPPP_ERR_CONNECT_BROKEN = -19,
+  PPPP_ERR_OUT_OF_MEMORY = -22,
+};
+
+// What PPPP_Check reports of a connected session.
+struct PPPP_Session {
+  int32_t socket;
+  sockaddr_in remoteAddr;  // the camera itself (direct) or the relay
+  sockaddr_in localAddr;   // this side's LAN address and the socket's port
+  sockaddr_in wanAddr;     // this side's public address as a server saw it
+  uint32_t connectTime;    // whole seconds since the session was created
+  char did[24];            // normalised device ID, NUL-terminated
+  uint8_t mode;            // 0 client, 1 device, 2 relay node
+  uint8_t connectionKind;  // 0 direct, 1 relayed, 2 not yet connected
+  uint8_t reserved[2];
+};
+static_assert(sizeof(PPPP_Session) == 84);
+
+// What network detection found. The texts carry no terminating NUL when they fill their field.
+struct PPPP_NetInfo {
+  uint8_t helloSent;
+  uint8_t serverAnswered;
+  uint8_t helloAnswered;
+  uint8_t natType;  // 0 not worked out, 1, 2, 3, 4 or 8
+  char lanIP[16];
+  char wanIP[16];
+};
+static_assert(sizeof(PPPP_NetInfo) == 36);
+
+// The flat interface. Session handles are slot numbers 0 to 31; every function may be called from
+// any thread.
+int PPPP_GetAPIVersion();
+int PPPP_Initialize(const char* initString);
+int PPPP_DeInitialize();
+int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort);
+int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort);
+int PPPP_Connect_Break();
+int PPPP_Listen_Break();
+int PPPP_Check(int handle, PPPP_Session* info);
+int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, unsigned* readSize);
+// Waits at most `timeout` microseconds; *size holds the bytes copied by this call on every return.
+int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned timeout);
+int PPPP_Write(int handle, unsigned char channel, const char* buf, int size);
+int PPPP_ForceClose(int handle);

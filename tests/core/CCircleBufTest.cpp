@@ -1,0 +1,209 @@
+#include "core/CCircleBuf.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string readString(CCircleBuf& ring, int n) {
+  std::string out(n, '\0');
+  return ring.Read(out.data(), n) == n ? out : std::string("<nothing>");
+}
+
+int writeString(CCircleBuf& ring, const std::string& s) {
+  return ring.Write(s.data(), static_cast<int>(s.size()));
+}
+
+TEST(CCircleBuf, WriteAndReadAcrossTheEndKeepOrder) {
+  // Each case moves the positions to `offset`, then writes `data` and reads it back.
+  struct Case {
+    const char* name;
+    int size;
+    int offset;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"contiguous", 8, 0, "abc"},
+      {"ends exactly at the end of storage", 8, 5, "xyz"},
+      {"wraps past the end", 8, 6, "wxyz"},
+      {"fills the whole ring from the middle", 8, 3, "12345678"},
+      {"fills the whole ring from zero", 8, 0, "12345678"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCircleBuf ring;
+    ASSERT_EQ(ring.Create(c.size), 1);
+    const std::string pad(c.offset, '.');
+    if (c.offset > 0) {
+      ASSERT_EQ(writeString(ring, pad), c.offset);
+      ASSERT_EQ(readString(ring, c.offset), pad);
+    }
+    ASSERT_EQ(writeString(ring, c.data), static_cast<int>(c.data.size()));
+    EXPECT_EQ(ring.GetStock(), static_cast<int>(c.data.size()));
+    EXPECT_EQ(readString(ring, static_cast<int>(c.data.size())), c.data);
+    EXPECT_EQ(ring.GetStock(), 0);
+    // The ring keeps working after the positions came round.
+    ASSERT_EQ(writeString(ring, "pq"), 2);
+    EXPECT_EQ(readString(ring, 2), "pq");
+  }
+}
+
+TEST(CCircleBuf, FullAndShortCasesTakeNothing) {
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(8), 1);
+  ASSERT_EQ(writeString(ring, "abc"), 3);
+  EXPECT_EQ(writeString(ring, "123456"), 0) << "one byte more than the free space";
+  EXPECT_EQ(writeString(ring, "12345"), 5) << "exactly the free space";
+  EXPECT_EQ(ring.GetStock(), 8);
+  EXPECT_EQ(writeString(ring, "!"), 0);
+
+  char probe[9] = {};
+  EXPECT_EQ(ring.Read(probe, 9), 0) << "more than held";
+  EXPECT_EQ(ring.Read(probe, 0), 0);
+  EXPECT_EQ(ring.GetStock(), 8);
+  EXPECT_EQ(readString(ring, 8), "abc12345") << "failed reads left the bytes in place";
+}
+
+TEST(CCircleBuf, ResetReleaseAndCreateEdges) {
+  CCircleBuf ring;
+  EXPECT_EQ(writeString(ring, "a"), 0) << "before Create";
+  EXPECT_EQ(ring.Create(0), 0);
+  EXPECT_EQ(ring.Create(-5), 0);
+  ASSERT_EQ(ring.Create(4), 1);
+  ASSERT_EQ(writeString(ring, "abcd"), 4);
+
+  ring.Reset();
+  EXPECT_EQ(ring.GetStock(), 0);
+  char c;
+  EXPECT_EQ(ring.Read(&c, 1), 0);
+  ASSERT_EQ(writeString(ring, "wxyz"), 4) << "after Reset the whole ring is free again";
+
+  EXPECT_EQ(ring.Create(-1), 0);
+  EXPECT_EQ(readString(ring, 4), "wxyz") << "a refused Create keeps the old storage";
+
+  ring.Release();
+  EXPECT_EQ(writeString(ring, "a"), 0) << "after Release";
+  EXPECT_EQ(ring.GetStock(), 0);
+}
+
+TEST(CCircleBuf, HeadAndBodyWriteIsOneRecord) {
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(10), 1);
+  EXPECT_EQ(ring.Write("head", 4, "bodybody", 8), 0) << "head fits, body does not: nothing";
+  EXPECT_EQ(ring.GetStock(), 0);
+  EXPECT_EQ(ring.Write("head", 4, "body", 4), 8);
+  EXPECT_EQ(readString(ring, 8), "headbody");
+}
+
+TEST(CCircleBuf, ReadOneFrame1ReturnsFramesInOrder) {
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(200), 1);
+  int length = -1;
+  VIDEO_BUF_HEAD head;
+  EXPECT_EQ(ring.ReadOneFrame1(length, head), nullptr) << "empty ring";
+  EXPECT_EQ(length, 0);
+
+  const std::string first = "first-frame", second = "second";
+  VIDEO_BUF_HEAD h1{VIDEO_BUF_HEAD::kSessionMark, 1000, 0, 11, 0, -28800, 7};
+  VIDEO_BUF_HEAD h2{VIDEO_BUF_HEAD::kSessionMark, 2000, 2, 6, 1, 0, 0};
+  ASSERT_EQ(ring.WriteFrame(h1, first.data(), 11), 28 + 11);
+  ASSERT_EQ(ring.WriteFrame(h2, second.data(), 6), 28 + 6);
+  EXPECT_EQ(ring.WriteFrame(h2, second.data(), 5), 0) << "head length must match the payload";
+
+  auto p1 = ring.ReadOneFrame1(length, head);
+  ASSERT_NE(p1, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p1.get()), length), first);
+  EXPECT_EQ(head.timestamp, 1000u);
+  EXPECT_EQ(head.timezone, -28800);
+  EXPECT_EQ(head.camtimestamp, 7u);
+
+  auto p2 = ring.ReadOneFrame1(length, head);
+  ASSERT_NE(p2, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p2.get()), length), second);
+  EXPECT_EQ(head.frametype, 1u);
+  EXPECT_EQ(ring.GetStock(), 0);
+}
+
+TEST(CCircleBuf, ReadOneFrame1DropsAHeadThatPromisesMoreThanHeld) {
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(64), 1);
+  VIDEO_BUF_HEAD corrupt{VIDEO_BUF_HEAD::kSessionMark, 0, 0, 0xFFFFFFF0u, 0, 0, 0};
+  uint8_t bytes[VIDEO_BUF_HEAD::kSize];
+  corrupt.Store(bytes);
+  ASSERT_EQ(ring.Write(bytes, sizeof bytes, "tail", 4), 32);
+
+  int length = -1;
+  VIDEO_BUF_HEAD head;
+  EXPECT_EQ(ring.ReadOneFrame1(length, head), nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(ring.GetStock(), 4) << "the head is consumed, the bytes behind it stay";
+}
+
+TEST(CCircleBuf, HeadIsLittleEndianWords) {
+  VIDEO_BUF_HEAD h{0x00FF00FF, 0x01020304, 5, 6, 3, -1, 9};
+  uint8_t b[VIDEO_BUF_HEAD::kSize];
+  h.Store(b);
+  const uint8_t expectStart[] = {0xFF, 0x00, 0xFF, 0x00, 0x04, 0x03, 0x02, 0x01};
+  EXPECT_EQ(memcmp(b, expectStart, sizeof expectStart), 0);
+  EXPECT_EQ(b[20], 0xFF);
+  EXPECT_EQ(b[23], 0xFF);
+  const auto back = VIDEO_BUF_HEAD::Load(b);
+  EXPECT_EQ(back.timestamp, h.timestamp);
+  EXPECT_EQ(back.timezone, -1);
+  EXPECT_EQ(back.camtimestamp, 9u);
+}
+
+// A producer and a consumer that never wait on each other: every frame that was stored arrives
+// whole and in order, whatever was dropped for lack of space.
+TEST(CCircleBuf, ProducerAndConsumerThreadsSeeWholeFramesInOrder) {
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(4096), 1);
+  constexpr int kFrames = 3000;
+  std::vector<int> stored;
+  std::atomic<bool> done{false};
+  std::thread producer([&] {
+    std::vector<uint8_t> payload(700);
+    for (int i = 0; i < kFrames; ++i) {
+      const int n = 1 + (i * 37) % 700;
+      std::fill(payload.begin(), payload.begin() + n, static_cast<uint8_t>(i));
+      VIDEO_BUF_HEAD h{VIDEO_BUF_HEAD::kSessionMark,
+                       static_cast<uint32_t>(i),
+                       0,
+                       static_cast<uint32_t>(n),
+                       0,
+                       0,
+                       0};
+      if (ring.WriteFrame(h, payload.data(), n) > 0) stored.push_back(i);
+      if (i % 50 == 0) std::this_thread::yield();
+    }
+    done = true;
+  });
+  std::vector<int> seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const bool producerDone = done;  // read before the ring, so an empty ring then means the end
+    int length = 0;
+    VIDEO_BUF_HEAD head;
+    auto payload = ring.ReadOneFrame1(length, head);
+    if (!payload) {
+      if (producerDone) break;
+      std::this_thread::yield();
+      continue;
+    }
+    const int i = static_cast<int>(head.timestamp);
+    ASSERT_EQ(length, 1 + (i * 37) % 700);
+    for (int k = 0; k < length; ++k) ASSERT_EQ(payload[k], static_cast<uint8_t>(i));
+    seen.push_back(i);
+  }
+  producer.join();
+  EXPECT_EQ(seen, stored);
+  EXPECT_FALSE(stored.empty());
+}
+
+}  // namespace
