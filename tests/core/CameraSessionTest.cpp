@@ -166,11 +166,15 @@ struct FinalCase {
   int status;
 };
 
+void PrintTo(const FinalCase& c, std::ostream* os) { *os << c.name; }
+
 class FinalStatus : public CameraSimTest, public ::testing::WithParamInterface<FinalCase> {};
 
 TEST_P(FinalStatus, EndsTheSessionWithItsStatus) {
   SimConfig config = oneH264Camera();
   config.servers[0].mode = GetParam().server;
+  config.devices[0].lan = false;  // only the server's word counts
+  config.devices[0].punch = true;
   startSim(config);
   ASSERT_EQ(m_manager->Start(GetParam().did, kUser, kPwd), 1);
   ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= 2; }, 15));
