@@ -59,7 +59,9 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
   ASSERT_EQ(m_manager->StartPPPPAudio(kDid), 1);
-  ASSERT_TRUE(m_view.waitFor([&] { return m_view.audio.size() >= 8 * 1024; }, 10));
+  // Enough for the player to take one of its buffers from the audio ring.
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.audio.size() >= 24 * 1024; }, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   ASSERT_EQ(m_manager->StopPPPPAudio(kDid), 1);
 
   // Every block the camera sent, decoded in order.
@@ -73,7 +75,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   // The same sound went through the audio ring to the speaker.
   std::string played;
   readFile(m_dir.file("out.raw"), played);
-  EXPECT_NE(played.find(decodeBlock(sent[1])), std::string::npos);
+  EXPECT_NE(played.find(decodeBlock(sent[0]) + decodeBlock(sent[1])), std::string::npos);
 
   ASSERT_EQ(m_manager->StartPPPPTalk(kDid), 1);
   SimCamera* camera = m_sim->camera(kDid);
