@@ -287,7 +287,7 @@ void SimCamera::onChannel(int channel, const uint8_t* data, size_t len) {
       m_cmdIn.clear();
       return;
     }
-    if (m_cmdIn.size() < CMD_HEAD::kSize + head.len) return;
+    if (m_cmdIn.size() < static_cast<size_t>(CMD_HEAD::kSize) + head.len) return;
     const std::string text = m_cmdIn.substr(CMD_HEAD::kSize, head.len);
     m_cmdIn.erase(0, CMD_HEAD::kSize + head.len);
     onRequest(text);
