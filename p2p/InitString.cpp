@@ -20,11 +20,13 @@ constexpr uint32_t kTableSeed = 0x4F52564C;
 
 char g_codeTable[P2P_CODE_TABLE_ENTRIES * 2];
 
+// The first position of each letter pair in the table, -1 for pairs it leaves out.
+int g_firstPosition[P2P_CODE_TABLE_ENTRIES];
+
 int positionOf(char first, char second) {
-  const char* table = initCodeTable();
-  for (int i = 0; i < P2P_CODE_TABLE_ENTRIES; ++i)
-    if (table[2 * i] == first && table[2 * i + 1] == second) return i;
-  return -1;
+  initCodeTable();
+  if (first < 'A' || first > 'Z' || second < 'A' || second > 'Z') return -1;
+  return g_firstPosition[(first - 'A') * 26 + (second - 'A')];
 }
 
 bool resolve(const char* host, sockaddr_in* out) {
@@ -57,6 +59,9 @@ const char* initCodeTable() {
       g_codeTable[2 * i] = static_cast<char>('A' + pair / 26);
       g_codeTable[2 * i + 1] = static_cast<char>('A' + pair % 26);
     }
+    std::fill(std::begin(g_firstPosition), std::end(g_firstPosition), -1);
+    for (int i = P2P_CODE_TABLE_ENTRIES - 1; i >= 0; --i)
+      g_firstPosition[(g_codeTable[2 * i] - 'A') * 26 + (g_codeTable[2 * i + 1] - 'A')] = i;
   });
   return g_codeTable;
 }

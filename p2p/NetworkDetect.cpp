@@ -34,8 +34,7 @@ bool sameRecord(const sockaddr_in& a, const sockaddr_in& b) {
 
 }  // namespace
 
-int deal_nat_detect(const p2p_message* answer, const sockaddr_in* firstSource,
-                    PPPP_NetInfo* info) {
+int deal_nat_detect(const p2p_message* answer, const sockaddr_in* firstSource, PPPP_NetInfo* info) {
   const uint8_t type = info->natType;
   if (type == 3 || type == 4) return 0;
   if (answer->len - P2P_HEAD_SIZE < _g_helloack_size) return 0;

@@ -18,8 +18,9 @@ constexpr int kMinWindow = 2;
 constexpr int kMinBatch = 2;
 constexpr int kIntervalMax = 60;
 constexpr int kTickWrap = 60;
-// Refused packets kept per channel before the Enc thread stops taking new messages.
-constexpr size_t kHeldMax = 128;
+// A data message this far or further ahead of what the reader expects is not taken: a receive
+// queue holds 128 packets, so every number it takes then fits in, ahead of a gap too.
+constexpr short kReceiveWindow = CDataQueue::kCapacity;
 
 }  // namespace
 
@@ -37,19 +38,18 @@ CP2PChannels::~CP2PChannels() {
 }
 
 CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
-  p2p_view view;
-  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK) return Wake::None;
-  if (view.type == MSG_DRW) {
-    return RecvData(datagram, len, view.channel, view.sn) ? Wake::Resp : Wake::None;
-  }
-  if (view.type != MSG_DRW_ACK) return Wake::None;
-  uint16_t numbers[P2P_MAX_ACK_COUNT];
-  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
-  RecvAck(view.channel, numbers, view.listCount);
-  return Wake::Send;
+  if (len < P2P_HEAD_SIZE || datagram[0] != 0xF1) return Wake::None;
+  if (datagram[1] == (MSG_DRW & 0xFF)) return RecvData(datagram, len) ? Wake::Resp : Wake::None;
+  if (datagram[1] == (MSG_DRW_ACK & 0xFF)) return RecvAck(datagram, len) ? Wake::Send : Wake::None;
+  return Wake::None;
 }
 
-bool CP2PChannels::RecvData(const uint8_t* datagram, int len, int channel, uint16_t sn) {
+bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW) return false;
+  // Refused unacknowledged, so the sender keeps it and sends it again once the reader moved on.
+  const auto ahead = static_cast<short>(view.sn - m_recv[view.channel]->getNextSeq());
+  if (ahead >= kReceiveWindow) return false;
   p2p_message* msg = _msgPacket_get();
   if (msg == nullptr) return false;
   std::memcpy(msg->data, datagram, static_cast<size_t>(len));
@@ -58,16 +58,22 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len, int channel, uint1
     _msgPacket_free(msg);
     return false;
   }
-  m_toAck[channel].Post(sn);  // a full list keeps its numbers
+  m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
   CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
 }
 
-void CP2PChannels::RecvAck(int channel, const uint16_t* numbers, int k) {
-  m_acked[channel].addSN(numbers, k);
+bool CP2PChannels::RecvAck(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW_ACK) return false;
+  // Only the numbers the datagram really holds count, whatever its count field claims.
+  uint16_t numbers[P2P_MAX_ACK_COUNT];
+  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
+  m_acked[view.channel].addSN(numbers, view.listCount);
   CMutexAutoLock lock(&m_mutex);
-  m_acks += k;
+  m_acks += view.listCount;
+  return true;
 }
 
 bool CP2PChannels::TimerTick() {
@@ -80,9 +86,6 @@ bool CP2PChannels::TimerTick() {
 
 bool CP2PChannels::EncProcess() {
   bool moved = retryHeld();
-  for (const auto& held : m_held) {
-    if (held.size() >= kHeldMax) return moved;
-  }
   p2p_message* msg = m_received.popUp();
   if (msg == nullptr) return moved;
   p2p_view view;
@@ -91,7 +94,9 @@ bool CP2PChannels::EncProcess() {
     packet->sn = view.sn;
     packet->len = static_cast<uint32_t>(view.payloadLen);
     std::memcpy(packet->payload, view.payload, packet->len);
-    if (m_recv[view.channel]->postData(packet) == -1) m_held[view.channel].push_back(packet);
+    if (m_recv[view.channel]->postData(packet) == -1) {
+      m_held[view.channel].push_back(packet);
+    }
   }
   _msgPacket_free(msg);
   return true;
@@ -101,8 +106,12 @@ bool CP2PChannels::retryHeld() {
   bool moved = false;
   for (int ch = 0; ch < kChannels; ++ch) {
     auto& held = m_held[ch];
-    while (!held.empty() && m_recv[ch]->postData(held.front()) != -1) {
-      held.pop_front();
+    for (auto it = held.begin(); it != held.end();) {
+      if (m_recv[ch]->postData(*it) == -1) {
+        ++it;
+        continue;
+      }
+      it = held.erase(it);
       moved = true;
     }
   }

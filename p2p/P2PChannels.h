@@ -30,10 +30,14 @@ class CP2PChannels {
   CP2PChannels(const CP2PChannels&) = delete;
   CP2PChannels& operator=(const CP2PChannels&) = delete;
 
+  // Recv thread, connected session, with the whole datagram. A data message (0xF1D0): true when
+  // it was taken (wake the Resp thread); false when malformed or when the received-message queue
+  // was full, which leaves it unacknowledged for the sender to resend.
+  bool RecvData(const uint8_t* datagram, int len);
+  // A data acknowledgement (0xF1D1): true when it was taken (wake the Send thread).
+  bool RecvAck(const uint8_t* datagram, int len);
   enum class Wake { None, Resp, Send };
-  // Recv thread, connected session: a data message (0xF1D0) or data acknowledgement (0xF1D1), as
-  // the whole datagram. Says which thread to wake; None when the datagram was dropped (malformed,
-  // another type, or the received-message queue full, which leaves it unacknowledged).
+  // Either of the two above, by the datagram's type; says which thread to wake.
   Wake Receive(const uint8_t* datagram, int len);
   // Timer thread, each tick of a connected session. Returns true when the Send thread should wake;
   // the Resp thread is to be woken on every tick.
@@ -66,8 +70,6 @@ class CP2PChannels {
 
  private:
   static bool validChannel(int channel) { return channel >= 0 && channel < kChannels; }
-  bool RecvData(const uint8_t* datagram, int len, int channel, uint16_t sn);
-  void RecvAck(int channel, const uint16_t* numbers, int k);
   void acknowledgeAll(const Sink& sink);
   bool retryHeld();
 
@@ -76,8 +78,7 @@ class CP2PChannels {
   CDataSN m_acked[kChannels];  // numbers the peer acknowledged, not yet dropped
   CDataSN m_toAck[kChannels];  // numbers received, not yet acknowledged
   CMsgQueue m_received;        // data messages not yet moved into their receive queue
-  // Packets a full receive queue refused, retried before newer messages of any channel so that the
-  // one the reader waits for can still get past them.
+  // Packets a full receive queue refused (Enc thread only), retried on its every turn.
   std::deque<data_Packet*> m_held[kChannels];
 
   std::mutex m_mutex;  // the counters below

@@ -148,6 +148,15 @@ int minimum_body(uint16_t type) {
   }
 }
 
+// A list after a 4-byte count: only the entries the datagram really holds count, whatever the
+// sender declared.
+void set_list(p2p_view* out, uint32_t declared, int entrySize) {
+  out->declaredCount = declared;
+  const uint32_t present = static_cast<uint32_t>(out->bodyLen - 4) / entrySize;
+  out->listCount = static_cast<int>(std::min(declared, present));
+  out->list = out->body + 4;
+}
+
 }  // namespace
 
 int p2p_result_status(uint32_t word) {
@@ -537,11 +546,7 @@ int p2p_decode(const uint8_t* data, int len, p2p_view* out) {
       out->devId = p2p_get_did(b);
       break;
     case MSG_LIST_REQ_ACK:
-      // Only the records the datagram really holds count, whatever the sender declared.
-      out->declaredCount = get32le(b);
-      out->listCount = static_cast<int>(
-          std::min<uint32_t>(out->declaredCount, static_cast<uint32_t>(out->bodyLen - 4) / 16));
-      out->list = b + 4;
+      set_list(out, get32le(b), P2P_ADDR_SIZE);
       break;
     case MSG_RLY_PORT_ACK:
       std::memcpy(out->magic, b, 4);
@@ -569,10 +574,7 @@ int p2p_decode(const uint8_t* data, int len, p2p_view* out) {
       break;
     case MSG_DRW_ACK:
       out->channel = b[1];
-      out->declaredCount = get16be(b + 2);
-      out->listCount = static_cast<int>(
-          std::min<uint32_t>(out->declaredCount, static_cast<uint32_t>(out->bodyLen - 4) / 2));
-      out->list = b + P2P_DRW_HEAD_SIZE;
+      set_list(out, get16be(b + 2), 2);
       break;
     default:
       break;  // nothing to read

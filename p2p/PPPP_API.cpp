@@ -12,8 +12,8 @@
 #include "p2p/NetInfo.h"
 #include "p2p/NetworkDetect.h"
 #include "p2p/P2PAlloc.h"
-#include "p2p/SessionQueue.h"
 #include "p2p/P2PUtils.h"
+#include "p2p/SessionQueue.h"
 #include "p2p/XQP2PSession.h"
 
 namespace {
@@ -231,8 +231,7 @@ int PPPP_Check(int handle, PPPP_Session* info) {
   return SessionCheck(handle, info);
 }
 
-int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize,
-                      unsigned* readSize) {
+int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, unsigned* readSize) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
   std::lock_guard<std::mutex> g(_g_SessionLock[handle]);

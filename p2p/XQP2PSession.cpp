@@ -151,8 +151,8 @@ void CXQP2PSession::receiveOne() {
     socklen_t fromLen = sizeof from;
     len = recvfrom(m_socket, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (len >= 0) break;
-    bool transient = errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ||
-                     errno == ECONNREFUSED;
+    bool transient =
+        errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED;
     if (!transient || m_recvRetries >= 3) break;
     ++m_recvRetries;
   }
@@ -168,9 +168,14 @@ void CXQP2PSession::receiveOne() {
   }
   if (verdict != CSessionEngine::Verdict::ChannelData) return;
   switch (m_channels.Receive(data, n)) {
-    case CP2PChannels::Wake::Resp: m_respSem.release(); break;
-    case CP2PChannels::Wake::Send: m_sendSem.release(); break;
-    case CP2PChannels::Wake::None: break;
+    case CP2PChannels::Wake::Resp:
+      m_respSem.release();
+      break;
+    case CP2PChannels::Wake::Send:
+      m_sendSem.release();
+      break;
+    case CP2PChannels::Wake::None:
+      break;
   }
 }
 
@@ -183,7 +188,8 @@ void CXQP2PSession::RecvProcess() {
     pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
     int ready = poll(fds, 2, 1000);
     if (ready < 0 || !m_runRecv) continue;
-    if (fds[0].revents & POLLIN) {
+    // A pending socket error is taken by a receive too, or the wait would return at once forever.
+    if (fds[0].revents) {
       receiveOne();
       timespec pauseAfter{0, 100 * 1000};
       nanosleep(&pauseAfter, nullptr);

@@ -59,7 +59,7 @@ class CXQP2PSession {
   CheckExistedSessionFn m_checkExisted;
   std::atomic<int> m_runRecv{0}, m_runSend{0}, m_runEnc{0}, m_runTimer{0}, m_runResp{0};
   int m_socket = -1;
-  int m_wake = -1;  // an eventfd that ends the Recv thread's wait at once on destruction
+  int m_wake = -1;     // an eventfd that ends the Recv thread's wait at once on destruction
   std::mutex m_mutex;  // guards the engine and the channel counters
   CSessionEngine* m_engine = nullptr;
   CP2PChannels m_channels;

@@ -29,9 +29,7 @@ SimDevice::SimDevice(SimLoop& loop, const DeviceConfig& config) : m_loop(loop), 
   m_loop.every(kTickMs, [this] { tick(); });
 }
 
-sockaddr_in SimDevice::address() const {
-  return simAddr(INADDR_LOOPBACK, m_loop.portOf(m_sock));
-}
+sockaddr_in SimDevice::address() const { return simAddr(INADDR_LOOPBACK, m_loop.portOf(m_sock)); }
 
 void SimDevice::sendMsg(const sockaddr_in& to, const std::function<int(p2p_message*)>& pack) {
   p2p_message msg{};

@@ -70,16 +70,15 @@ void SimLoop::schedule(int sock, bool incoming, const uint8_t* data, int len,
 void SimLoop::deliver(Pending& p) {
   if (p.incoming) {
     auto it = m_handlers.find(p.sock);
-    if (it != m_handlers.end()) it->second(p.bytes.data(), static_cast<int>(p.bytes.size()), p.peer);
+    if (it != m_handlers.end())
+      it->second(p.bytes.data(), static_cast<int>(p.bytes.size()), p.peer);
     return;
   }
   sendto(p.sock, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&p.peer),
          sizeof p.peer);
 }
 
-bool SimLoop::ours(const sockaddr_in& to) const {
-  return m_ownPorts.count(ntohs(to.sin_port)) > 0;
-}
+bool SimLoop::ours(const sockaddr_in& to) const { return m_ownPorts.count(ntohs(to.sin_port)) > 0; }
 
 void SimLoop::send(int sock, const uint8_t* data, int len, const sockaddr_in& to) {
   if (ours(to)) {

@@ -37,10 +37,9 @@ void SimRelay::onMain(const uint8_t* data, int len, const sockaddr_in& from) {
     const uint32_t ticket = m_nextTicket++;
     auto pair = std::make_unique<Pair>();
     Pair* raw = pair.get();
-    pair->sock = m_loop.open(kRelayIp, 0, [this, raw](const uint8_t* d, int n,
-                                                      const sockaddr_in& src) {
-      onPair(*raw, d, n, src);
-    });
+    pair->sock = m_loop.open(
+        kRelayIp, 0,
+        [this, raw](const uint8_t* d, int n, const sockaddr_in& src) { onPair(*raw, d, n, src); });
     if (pair->sock < 0) return;
     const uint8_t t[4] = {uint8_t(ticket >> 24), uint8_t(ticket >> 16), uint8_t(ticket >> 8),
                           uint8_t(ticket)};

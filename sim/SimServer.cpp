@@ -15,7 +15,9 @@ constexpr uint32_t kRefusal = 0x01000000;
 SimServer::SimServer(SimLoop& loop, int index, const ServerConfig& config, FindDevice find,
                      sockaddr_in relay)
     : m_loop(loop), m_config(config), m_find(std::move(find)), m_relay(relay) {
-  auto handler = [this](const uint8_t* d, int n, const sockaddr_in& from) { onDatagram(d, n, from); };
+  auto handler = [this](const uint8_t* d, int n, const sockaddr_in& from) {
+    onDatagram(d, n, from);
+  };
   m_sock = m_loop.open(0x7F000001 + index, P2P_SERVER_PORT, handler);
   m_helloSock = m_sock;
   if (config.helloFrom) {
@@ -36,9 +38,12 @@ void SimServer::answer(const sockaddr_in& to, const std::function<int(p2p_messag
 
 uint32_t SimServer::verdict(SimDevice* device) const {
   switch (m_config.mode) {
-    case ServerMode::Offline: return P2P_RESULT_NOT_ONLINE;
-    case ServerMode::InvalidId: return P2P_RESULT_INVALID_ID;
-    default: return device ? P2P_RESULT_ACCEPTED : P2P_RESULT_INVALID_ID;
+    case ServerMode::Offline:
+      return P2P_RESULT_NOT_ONLINE;
+    case ServerMode::InvalidId:
+      return P2P_RESULT_INVALID_ID;
+    default:
+      return device ? P2P_RESULT_ACCEPTED : P2P_RESULT_INVALID_ID;
   }
 }
 

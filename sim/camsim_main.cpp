@@ -19,10 +19,11 @@ volatile std::sig_atomic_t g_stop = 0;
 
 bool parseMode(const std::string& text, orvella::ServerMode* mode) {
   using orvella::ServerMode;
-  static const std::pair<const char*, ServerMode> kModes[] = {
-      {"normal", ServerMode::Normal},     {"offline", ServerMode::Offline},
-      {"invalid", ServerMode::InvalidId}, {"refused", ServerMode::Refused},
-      {"silent", ServerMode::Silent}};
+  static const std::pair<const char*, ServerMode> kModes[] = {{"normal", ServerMode::Normal},
+                                                              {"offline", ServerMode::Offline},
+                                                              {"invalid", ServerMode::InvalidId},
+                                                              {"refused", ServerMode::Refused},
+                                                              {"silent", ServerMode::Silent}};
   for (auto& [name, m] : kModes) {
     if (text == name) {
       *mode = m;

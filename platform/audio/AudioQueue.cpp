@@ -237,16 +237,28 @@ class AudioDevice {
   std::thread m_thread;
 };
 
-std::unique_ptr<AudioOutputQueue> AudioOutputQueue::create(const AudioStreamDescription& format,
-                                                           Callback callback) {
-  std::unique_ptr<AudioDevice> device = AudioDevice::open(format, false);
+namespace {
+
+// Opens the device and routes its handed-back buffers to the owner's callback with the queue.
+template <typename Queue>
+std::unique_ptr<Queue> openQueue(const AudioStreamDescription& format, bool capture,
+                                 typename Queue::Callback callback) {
+  std::unique_ptr<AudioDevice> device = AudioDevice::open(format, capture);
   if (!device) {
     return nullptr;
   }
-  std::unique_ptr<AudioOutputQueue> queue(new AudioOutputQueue(std::move(device)));
-  queue->m_device->setHandler(
+  AudioDevice& opened = *device;
+  auto queue = std::make_unique<Queue>(std::move(device));
+  opened.setHandler(
       [q = queue.get(), callback = std::move(callback)](AudioQueueBuffer& b) { callback(*q, b); });
   return queue;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioOutputQueue> AudioOutputQueue::create(const AudioStreamDescription& format,
+                                                           Callback callback) {
+  return openQueue<AudioOutputQueue>(format, false, std::move(callback));
 }
 
 AudioOutputQueue::AudioOutputQueue(std::unique_ptr<AudioDevice> device)
@@ -262,14 +274,7 @@ void AudioOutputQueue::stop() { m_device->stop(); }
 
 std::unique_ptr<AudioInputQueue> AudioInputQueue::create(const AudioStreamDescription& format,
                                                          Callback callback) {
-  std::unique_ptr<AudioDevice> device = AudioDevice::open(format, true);
-  if (!device) {
-    return nullptr;
-  }
-  std::unique_ptr<AudioInputQueue> queue(new AudioInputQueue(std::move(device)));
-  queue->m_device->setHandler(
-      [q = queue.get(), callback = std::move(callback)](AudioQueueBuffer& b) { callback(*q, b); });
-  return queue;
+  return openQueue<AudioInputQueue>(format, true, std::move(callback));
 }
 
 AudioInputQueue::AudioInputQueue(std::unique_ptr<AudioDevice> device)

@@ -45,8 +45,10 @@ class AudioOutputQueue {
   // At once: queued buffers are dropped and no callback runs after it returns. Final.
   void stop();
 
- private:
+  // Made by create(); AudioDevice is the platform's own.
   explicit AudioOutputQueue(std::unique_ptr<AudioDevice> device);
+
+ private:
   std::unique_ptr<AudioDevice> m_device;
 };
 
@@ -68,8 +70,10 @@ class AudioInputQueue {
   // Drops partly filled buffers and stops at once; no callback runs after it returns. Final.
   void stop();
 
- private:
+  // Made by create(); AudioDevice is the platform's own.
   explicit AudioInputQueue(std::unique_ptr<AudioDevice> device);
+
+ private:
   std::unique_ptr<AudioDevice> m_device;
 };
 

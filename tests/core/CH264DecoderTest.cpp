@@ -51,6 +51,8 @@ struct StreamCase {
   int maxHeldBack;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class H264DecoderStreams : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(H264DecoderStreams, EveryPictureEqualsFfmpegsOwnDecode) {
@@ -176,6 +178,8 @@ std::string flipSliceBytes(std::string unit) {
   return unit;
 }
 std::string startCodeOnly(std::string) { return std::string("\0\0\0\1", 4); }
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class H264DecoderDamage : public testing::TestWithParam<Damage> {};
 

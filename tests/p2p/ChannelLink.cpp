@@ -88,9 +88,9 @@ void ChannelLink::runPeer(int side) {
 }
 
 ChannelStreams::ChannelStreams(ChannelLink& link, std::vector<int> channels,
-                               uint64_t bytesPerStream)
+                               uint64_t bytesPerStream, bool oneWay)
     : m_link(link), m_size(bytesPerStream), m_buf(kChunk), m_expect(kChunk) {
-  for (int from = 0; from < 2; ++from) {
+  for (int from = 0; from < (oneWay ? 1 : 2); ++from) {
     for (int channel : channels) m_streams.push_back(Stream{from, channel});
   }
 }

@@ -56,7 +56,9 @@ class ChannelLink {
 // Two-way streams of pattern bytes over a link, checked byte for byte on arrival.
 class ChannelStreams {
  public:
-  ChannelStreams(ChannelLink& link, std::vector<int> channels, uint64_t bytesPerStream);
+  // One stream per channel and direction (from side 0 only when oneWay).
+  ChannelStreams(ChannelLink& link, std::vector<int> channels, uint64_t bytesPerStream,
+                 bool oneWay = false);
   // Steps the link until every stream has arrived or maxSteps pass; true when all arrived intact.
   bool run(uint64_t maxSteps);
   uint64_t delivered() const;

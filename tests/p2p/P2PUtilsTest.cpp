@@ -92,6 +92,14 @@ class UdpSockets : public testing::Test {
                                        reinterpret_cast<sockaddr*>(&m->from), &m->fromLen));
     return p2p_decode(m->data, m->len, v) == P2P_DECODE_OK;
   }
+  // Counts the datagrams of `type` until a second passes without one (at most 16).
+  int countReceived(int s, uint16_t type) {
+    int received = 0;
+    p2p_message m{};
+    p2p_view v;
+    for (int i = 0; i < 16 && receive(s, &m, &v); ++i) received += v.type == type;
+    return received;
+  }
   void TearDown() override {
     for (int i = 0; i < m_count; ++i) _Utils_CloseSocket(m_sockets[i]);
   }
@@ -151,28 +159,14 @@ TEST_F(UdpSockets, RepeatingSendersSendTheirCount) {
   const int client = open();
   const int peer = open();
   EXPECT_EQ(Send_Pkt_RlyPkt(client, ipv4("127.0.0.1", portOf(1))), 4);
-  int received = 0;
-  p2p_message m{};
-  p2p_view v;
-  while (received < 4 && receive(peer, &m, &v)) {
-    EXPECT_EQ(v.type, MSG_RLY_PKT);
-    ++received;
-  }
-  EXPECT_EQ(received, 3);
+  EXPECT_EQ(countReceived(peer, MSG_RLY_PKT), 3);
 }
 
 TEST_F(UdpSockets, LanSearchIsBroadcast) {
   const int client = open();
   const int responder = open(P2P_LAN_SEARCH_PORT);
   EXPECT_EQ(Send_Pkt_LanSearch(client, ipv4("255.255.255.255", P2P_LAN_SEARCH_PORT), 6, 100), 4);
-  int received = 0;
-  p2p_message m{};
-  p2p_view v;
-  while (received < 7 && receive(responder, &m, &v)) {
-    EXPECT_EQ(v.type, MSG_LAN_SEARCH);
-    ++received;
-  }
-  EXPECT_EQ(received, 6);
+  EXPECT_EQ(countReceived(responder, MSG_LAN_SEARCH), 6);
 }
 
 TEST_F(UdpSockets, DataTravelsWithItsChannelAndNumber) {

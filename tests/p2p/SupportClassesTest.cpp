@@ -1,4 +1,7 @@
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,52 @@ TEST(CMsgQueue, KeepsOrderAndRefusesWhenFull) {
 
   // Messages left queued are freed with the queue (the leak checker watches).
   EXPECT_EQ(queue.postMsg(_msgPacket_get()), 1);
+}
+
+// Two receiving threads post while one reader pops, as a session's threads do: every message is
+// either taken by the queue and popped once, or refused and kept by its poster.
+TEST(CMsgQueue, HandsMessagesAcrossThreadsWithoutLossOrDuplicates) {
+  CMsgQueue queue(128);
+  constexpr int kPerPoster = 2000;
+  std::atomic<int> accepted{0};
+  std::atomic<bool> postersDone{false};
+  auto poster = [&](int id) {
+    for (int i = 0; i < kPerPoster; ++i) {
+      p2p_message* m = _msgPacket_get();
+      m->len = id * kPerPoster + i;
+      if (queue.postMsg(m) > 0)
+        ++accepted;
+      else
+        _msgPacket_free(m);
+    }
+  };
+  std::vector<bool> seen(2 * kPerPoster, false);
+  int popped = 0;
+  std::thread reader([&] {
+    for (int spins = 0; spins < 10000000; ++spins) {
+      p2p_message* m = queue.popUp();
+      if (!m) {
+        if (postersDone) break;
+        std::this_thread::yield();
+        continue;
+      }
+      EXPECT_FALSE(seen[m->len]);
+      seen[m->len] = true;
+      ++popped;
+      _msgPacket_free(m);
+    }
+  });
+  std::thread a(poster, 0), b(poster, 1);
+  a.join();
+  b.join();
+  postersDone = true;
+  reader.join();
+  while (p2p_message* m = queue.popUp()) {  // whatever the reader left after its last look
+    ++popped;
+    _msgPacket_free(m);
+  }
+  EXPECT_EQ(popped, accepted.load());
+  EXPECT_GT(accepted.load(), 128);
 }
 
 PPPP_Session_Node* node(int handle, int socket, const sockaddr_in& remote) {

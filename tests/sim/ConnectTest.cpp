@@ -53,12 +53,12 @@ TEST_P(ConnectPathTest, ConnectsWithTheExpectedKindAndCarriesBytesBothWays) {
   EXPECT_EQ(PPPP_ForceClose(handle), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ConnectPathTest,
-    ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
-                      PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"), 0},
-                      PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, ConnectPathTest,
+                         ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
+                                           PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"),
+                                                    0},
+                                           PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<char> pattern(size_t n, uint32_t seed) {
   std::vector<char> v(n);
@@ -129,8 +129,7 @@ TEST_F(TransferTest, FourMiBEachWayOnChannelsZeroToFourWithFivePercentLoss) {
   for (int ch = 0; ch < kChannels; ++ch) {
     for (int i = 0; i < 6000 && device->receivedSize(ch) < kBytes; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(device->received(ch) ==
-                std::vector<uint8_t>(up[ch].begin(), up[ch].end()))
+    EXPECT_TRUE(device->received(ch) == std::vector<uint8_t>(up[ch].begin(), up[ch].end()))
         << "device received other bytes on channel " << ch;
   }
   PPPP_ForceClose(handle);
