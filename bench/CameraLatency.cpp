@@ -138,9 +138,8 @@ void BM_LiveLatency640x480(benchmark::State& state) {
       manager.Start(didOf(i).c_str(), "admin", "bench");
     }
     for (int i = 0; i < sessions; ++i) {
-      for (int t = 0; t < 500 && manager.StartPPPPLivestream(didOf(i).c_str(), 10,
-                                                               views[i].get()) == 0;
-           ++t) {
+      for (int t = 0;
+           t < 500 && manager.StartPPPPLivestream(didOf(i).c_str(), 10, views[i].get()) == 0; ++t) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     }

@@ -18,7 +18,8 @@ namespace {
 std::string decodeBlock(const std::string& adpcm) {
   std::string pcm(adpcm.size() * 4, '\0');
   CAdpcm().ADPCMDecode(reinterpret_cast<const unsigned char*>(adpcm.data()),
-                       static_cast<int>(adpcm.size()), reinterpret_cast<unsigned char*>(pcm.data()));
+                       static_cast<int>(adpcm.size()),
+                       reinterpret_cast<unsigned char*>(pcm.data()));
   return pcm;
 }
 
@@ -143,7 +144,7 @@ TEST_F(CameraMedia, SdCardListArrivesWithItsEndAndAFilePlaysPacedByItsTimestamps
       EXPECT_EQ(playback.pictures[i].md5, expected[i]) << "picture " << i;
       if (i == 0) continue;
       const double gap = std::chrono::duration<double, std::milli>(playback.pictures[i].at -
-                                                                  playback.pictures[i - 1].at)
+                                                                   playback.pictures[i - 1].at)
                              .count();
       if (i == 20) {
         EXPECT_LT(gap, 300) << "a gap above 500 ms is shown after 30 ms";
@@ -168,8 +169,7 @@ TEST_F(CameraMedia, StoppingSdCardPlaybackDropsTheFramesStillComing) {
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_EQ(playback.read([&] { return playback.pictures.size(); }), shown);
   SimCamera* camera = m_sim->camera(kDid);
-  for (int i = 0; i < 200 && camera->requests().back().rfind("livestream.cgi?streamid=17", 0);
-       ++i)
+  for (int i = 0; i < 200 && camera->requests().back().rfind("livestream.cgi?streamid=17", 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(camera->requests().back().rfind("livestream.cgi?streamid=17&", 0), 0u);
   // The session lives on: the next request is answered.
@@ -182,9 +182,9 @@ TEST_F(CameraMedia, StoppingSdCardPlaybackDropsTheFramesStillComing) {
 TEST_F(CameraMedia, SettingsWrittenToTheCameraAreReadBack) {
   startSim(oneH264Camera());
   startOnline();
-  for (auto set : {&CPPPPChannelManagement::SetResultDelegate,
-                   &CPPPPChannelManagement::SetWifiParamDelegate,
-                   &CPPPPChannelManagement::SetAlarmDelegate}) {
+  for (auto set :
+       {&CPPPPChannelManagement::SetResultDelegate, &CPPPPChannelManagement::SetWifiParamDelegate,
+        &CPPPPChannelManagement::SetAlarmDelegate}) {
     ASSERT_EQ((m_manager.get()->*set)(kDid, &m_view), 1);
   }
   ASSERT_EQ(m_manager->SetAlarm(kDid, 1, 7, 0, 0, 3, 1, 0, 1, 60, 1, 0), 1);

@@ -53,8 +53,8 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
       const auto& p = m_view.pictures[i];
       EXPECT_EQ(p.width, 320);
       EXPECT_EQ(p.height, 240);
-      const size_t at = static_cast<size_t>(
-          std::find(expected.begin(), expected.end(), p.md5) - expected.begin());
+      const size_t at = static_cast<size_t>(std::find(expected.begin(), expected.end(), p.md5) -
+                                            expected.begin());
       ASSERT_LT(at, expected.size()) << "picture " << i << " is none of ffmpeg's";
       if (at < next) break;  // the camera's stream started over
       if (at != next) EXPECT_EQ(at % 12, 0u) << "frames " << next << " to " << at - 1 << " lost";
@@ -188,11 +188,11 @@ TEST_P(FinalStatus, EndsTheSessionWithItsStatus) {
   EXPECT_EQ(m_manager->Stop(GetParam().did), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FinalStatus,
-    ::testing::Values(FinalCase{"Offline", ServerMode::Offline, kDid, 6},
-                      FinalCase{"InvalidId", ServerMode::Normal, "ORVL-999999-NOONE", 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FinalStatus,
+                         ::testing::Values(FinalCase{"Offline", ServerMode::Offline, kDid, 6},
+                                           FinalCase{"InvalidId", ServerMode::Normal,
+                                                     "ORVL-999999-NOONE", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraSession, SevenTimeOutsInARowEndWithStatus7) {
   SimConfig config = oneH264Camera();
