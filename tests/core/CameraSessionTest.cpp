@@ -73,14 +73,8 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
 }
 
 TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
-  SimConfig config;
-  config.devices = {cameraDevice(kDid)};
-  CameraConfig camera;
-  camera.did = kDid;
-  camera.user = kUser;
-  camera.pwd = kPwd;
-  camera.jpeg = true;
-  config.cameras = {camera};
+  SimConfig config = oneCamera();
+  config.cameras[0].jpeg = true;
   startSim(config);
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);

@@ -141,13 +141,18 @@ SimConfig CameraSimTest::oneH264Camera() {
   EXPECT_FALSE(m_h264Path.empty());
   std::string stream;
   readFile(m_h264Path, stream);
+  SimConfig config = oneCamera();
+  config.cameras[0].h264 = stream;
+  return config;
+}
+
+SimConfig CameraSimTest::oneCamera() {
   SimConfig config;
   config.devices = {cameraDevice(kDid)};
   CameraConfig camera;
   camera.did = kDid;
   camera.user = kUser;
   camera.pwd = kPwd;
-  camera.h264 = stream;
   config.cameras = {camera};
   return config;
 }
