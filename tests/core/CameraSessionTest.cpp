@@ -146,7 +146,7 @@ TEST_F(CameraSession, StartingAWaitingSessionAgainReconnectsAtOnce) {
 
 TEST_F(CameraSession, AWrongPasswordIsReportedAsStatus8AfterConnecting) {
   startSim(oneH264Camera());
-  ASSERT_EQ(m_manager->Start(kDid, kUser, "Zq7-secret-wrong"), 1);
+  ASSERT_EQ(m_manager->Start(kDid, kUser, "Zq7-secret-wrong"), 1);  // no snapshot comes
   ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= 4; }, 15));
   EXPECT_EQ(statusValues(), (std::vector<int>{0, kMode + PPPP_MODE_P2P, 2, 8}));
   // The camera answered nothing but the account check.

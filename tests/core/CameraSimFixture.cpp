@@ -166,6 +166,8 @@ void CameraSimTest::startOnline(const std::string& did, const std::string& pwd) 
         return false;
       },
       15));
+  // The session's own first requests answered: the simulated device has settled its handshake.
+  ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
 }
 
 std::vector<int> CameraSimTest::statusValues() {
