@@ -108,10 +108,11 @@ SimHttpCamera::SimHttpCamera(HttpCameraConfig config) : m_config(std::move(confi
   setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool loopback = inet_pton(AF_INET, m_config.address.c_str(), &addr.sin_addr) == 1 &&
+                        (ntohl(addr.sin_addr.s_addr) >> 24) == 127;
   addr.sin_port = htons(m_config.port);
   socklen_t len = sizeof addr;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+  if (s >= 0 && loopback && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
       listen(s, 16) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
     m_listen = s;
     m_port = ntohs(addr.sin_port);
@@ -222,6 +223,13 @@ void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiArgs& a
   sendAll(sock, reply.str());
 }
 
+bool SimHttpCamera::pause(int ms) const {
+  for (int left = ms; left > 0 && m_running; left -= kPollMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kPollMs)));
+  }
+  return m_running;
+}
+
 void SimHttpCamera::stream(int sock) {
   ++m_liveStreams;
   if (m_config.httpStatusLine &&
@@ -242,7 +250,7 @@ void SimHttpCamera::stream(int sock) {
                                  static_cast<uint32_t>(unit.size())) + unit)) {
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(m_config.frameIntervalMs));
+    if (!pause(m_config.frameIntervalMs)) return;
   }
 }
 

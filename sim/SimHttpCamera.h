@@ -18,7 +18,8 @@
 namespace orvella {
 
 struct HttpCameraConfig {
-  uint16_t port = 0;  // 0 picks a free one
+  std::string address = "127.0.0.1";  // a loopback address
+  uint16_t port = 0;                  // 0 picks a free one
   std::string user = "admin";
   std::string pwd;
   // Raw Annex-B H.264 to stream; empty: a test pattern made with the ffmpeg command line.
@@ -54,6 +55,8 @@ class SimHttpCamera {
   void stream(int sock);
   bool sendAll(int sock, const std::string& bytes);
   bool accountMatches(const CgiArgs& args) const;
+  // Sleeps ms, or less when the camera is stopped; false then.
+  bool pause(int ms) const;
 
   HttpCameraConfig m_config;
   SimCameraSettings m_settings;
