@@ -71,8 +71,7 @@ void NetWorkUtiles::downloadSnapshot(const std::string& ip, const std::string& p
 }
 
 void NetWorkUtiles::getCameraParam(const std::string& ip, const std::string& port,
-                                   const std::string& user, const std::string& pwd,
-                                   int paramType) {
+                                   const std::string& user, const std::string& pwd, int paramType) {
   sendGet("get_params.cgi?", {ip, port, user, pwd}, paramType);
 }
 
@@ -83,8 +82,7 @@ void NetWorkUtiles::getCameraDefaultParams(const std::string& ip, const std::str
 }
 
 void NetWorkUtiles::getSdcardParam(const std::string& ip, const std::string& port,
-                                   const std::string& user, const std::string& pwd,
-                                   int paramType) {
+                                   const std::string& user, const std::string& pwd, int paramType) {
   sendGet("get_record.cgi?", {ip, port, user, pwd}, paramType);
 }
 
@@ -144,13 +142,13 @@ void NetWorkUtiles::setAlarm(const std::string& ip, const std::string& port,
   sendSet(q.str("loginuse", user).str("loginpas", pwd));
 }
 
-void NetWorkUtiles::setWifi(const std::string& ip, const std::string& port,
-                            const std::string& user, const std::string& pwd, int enable,
-                            const std::string& ssid, int channel, int mode, int authtype,
-                            int encrypt, int keyformat, int defkey, const std::string& key1,
-                            const std::string& key2, const std::string& key3,
-                            const std::string& key4, int key1_bits, int key2_bits, int key3_bits,
-                            int key4_bits, const std::string& wpa_psk) {
+void NetWorkUtiles::setWifi(const std::string& ip, const std::string& port, const std::string& user,
+                            const std::string& pwd, int enable, const std::string& ssid,
+                            int channel, int mode, int authtype, int encrypt, int keyformat,
+                            int defkey, const std::string& key1, const std::string& key2,
+                            const std::string& key3, const std::string& key4, int key1_bits,
+                            int key2_bits, int key3_bits, int key4_bits,
+                            const std::string& wpa_psk) {
   sendSet(CgiQuery(baseUrl(ip, port) + "set_wifi.cgi?")
               .num("enable", enable)
               .str("ssid", ssid)
@@ -173,10 +171,10 @@ void NetWorkUtiles::setWifi(const std::string& ip, const std::string& port,
               .str("loginpas", pwd));
 }
 
-void NetWorkUtiles::setFtp(const std::string& ip, const std::string& port,
-                           const std::string& user, const std::string& pwd,
-                           const std::string& ftpSvr, const std::string& strUser,
-                           const std::string& strPwd, int sPort, int uploadInterval) {
+void NetWorkUtiles::setFtp(const std::string& ip, const std::string& port, const std::string& user,
+                           const std::string& pwd, const std::string& ftpSvr,
+                           const std::string& strUser, const std::string& strPwd, int sPort,
+                           int uploadInterval) {
   sendSet(CgiQuery(baseUrl(ip, port) + "set_ftp.cgi?")
               .str("svr", ftpSvr)
               .num("port", sPort)
@@ -188,13 +186,12 @@ void NetWorkUtiles::setFtp(const std::string& ip, const std::string& port,
               .str("loginpas", pwd));
 }
 
-void NetWorkUtiles::setMail(const std::string& ip, const std::string& port,
-                            const std::string& user, const std::string& pwd,
-                            const std::string& sender, const std::string& smtp_svr, int smtp_port,
-                            int ssl, int /*auth*/, const std::string& strUser,
-                            const std::string& strPwd, const std::string& recv1,
-                            const std::string& recv2, const std::string& recv3,
-                            const std::string& recv4) {
+void NetWorkUtiles::setMail(const std::string& ip, const std::string& port, const std::string& user,
+                            const std::string& pwd, const std::string& sender,
+                            const std::string& smtp_svr, int smtp_port, int ssl, int /*auth*/,
+                            const std::string& strUser, const std::string& strPwd,
+                            const std::string& recv1, const std::string& recv2,
+                            const std::string& recv3, const std::string& recv4) {
   sendSet(CgiQuery(baseUrl(ip, port) + "set_mail.cgi?")
               .str("svr", smtp_svr)
               .str("user", strUser)
@@ -213,8 +210,7 @@ void NetWorkUtiles::setMail(const std::string& ip, const std::string& port,
 void NetWorkUtiles::setRoot(const std::string& ip, const std::string& port,
                             const std::string& /*cgi*/, const std::string& user,
                             const std::string& pwd) {
-  sendSet(
-      CgiQuery(baseUrl(ip, port) + "reboot.cgi?").str("loginuse", user).str("loginpas", pwd));
+  sendSet(CgiQuery(baseUrl(ip, port) + "reboot.cgi?").str("loginuse", user).str("loginpas", pwd));
 }
 
 void NetWorkUtiles::PTZControl(const std::string& ip, const std::string& port,
@@ -280,8 +276,7 @@ bool NetWorkUtiles::awaitingGet() const {
   return false;
 }
 
-void NetWorkUtiles::didReceiveData(orvella::UrlConnection& c, const uint8_t* data,
-                                   size_t length) {
+void NetWorkUtiles::didReceiveData(orvella::UrlConnection& c, const uint8_t* data, size_t length) {
   for (auto& r : m_requests) {
     if (r->connection.get() == &c) {
       r->body.append(reinterpret_cast<const char*>(data), length);
@@ -311,7 +306,8 @@ void NetWorkUtiles::didFailWithError(orvella::UrlConnection& c, const std::strin
   std::unique_ptr<Request> request = take(c);
   if (!request) return;
   orvella::log("NetWorkUtils  didFailWithError");
-  if (networkProtocol) networkProtocol->connectFailed(request->isGet ? request->camera.ip : m_strIP);
+  if (networkProtocol)
+    networkProtocol->connectFailed(request->isGet ? request->camera.ip : m_strIP);
 }
 
 int NetWorkUtiles::HandleReply(int type, const Camera& camera, const std::string& body) {

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Piece sizes come from the data itself, so partial receives are explored too.
   const LiveStreamReader::Receive receive = [&](uint8_t* buffer, int n) {
     if (at >= size) return 0;
-    const size_t piece = std::min<size_t>({static_cast<size_t>(n), size - at, static_cast<size_t>(1 + data[at] % 64)});
+    const size_t piece = std::min<size_t>(
+        {static_cast<size_t>(n), size - at, static_cast<size_t>(1 + data[at] % 64)});
     memcpy(buffer, data + at, piece);
     at += piece;
     return static_cast<int>(piece);

@@ -18,8 +18,8 @@ std::vector<std::string> scheduleKeys(const std::string& prefix) {
   return keys;
 }
 
-const char* const kCameraKeys[] = {"resolution", "vbright",     "vcontrast",    "vhue",
-                                   "vsaturation", "flip",       "enc_framerate"};
+const char* const kCameraKeys[] = {"resolution",  "vbright", "vcontrast",    "vhue",
+                                   "vsaturation", "flip",    "enc_framerate"};
 const char* const kParamKeys[] = {
     // users
     "user1_name", "user1_pwd", "user2_name", "user2_pwd", "user3_name", "user3_pwd",
@@ -44,21 +44,40 @@ const char* const kRecordKeys[] = {"record_cover_enable", "record_timer", "recor
 }  // namespace
 
 SimCameraSettings::SimCameraSettings() {
-  const std::pair<const char*, int> numbers[] = {
-      {"resolution", 0},      {"vbright", 128},        {"vcontrast", 120},
-      {"vhue", 0},            {"vsaturation", 100},    {"flip", 0},
-      {"enc_framerate", 25},  {"tz", -28800},          {"ntp_enable", 1},
-      {"wifi_enable", 1},     {"wifi_mode", 0},        {"wifi_authtype", 3},
-      {"wifi_encrypt", 1},    {"wifi_keyformat", 0},   {"wifi_defkey", 0},
-      {"wifi_key1_bits", 0},  {"wifi_key2_bits", 0},   {"wifi_key3_bits", 0},
-      {"wifi_key4_bits", 0},  {"ftp_port", 21},        {"ftp_mode", 0},
-      {"ftp_upload_interval", 0}, {"mail_port", 25},   {"mailssl", 0},
-      {"alarm_motion_sensitivity", 5}, {"record_timer", 15}, {"record_size", 0},
-      {"record_sd_status", 1}, {"sdtotal", 7580},      {"sdfree", 6120}};
+  const std::pair<const char*, int> numbers[] = {{"resolution", 0},
+                                                 {"vbright", 128},
+                                                 {"vcontrast", 120},
+                                                 {"vhue", 0},
+                                                 {"vsaturation", 100},
+                                                 {"flip", 0},
+                                                 {"enc_framerate", 25},
+                                                 {"tz", -28800},
+                                                 {"ntp_enable", 1},
+                                                 {"wifi_enable", 1},
+                                                 {"wifi_mode", 0},
+                                                 {"wifi_authtype", 3},
+                                                 {"wifi_encrypt", 1},
+                                                 {"wifi_keyformat", 0},
+                                                 {"wifi_defkey", 0},
+                                                 {"wifi_key1_bits", 0},
+                                                 {"wifi_key2_bits", 0},
+                                                 {"wifi_key3_bits", 0},
+                                                 {"wifi_key4_bits", 0},
+                                                 {"ftp_port", 21},
+                                                 {"ftp_mode", 0},
+                                                 {"ftp_upload_interval", 0},
+                                                 {"mail_port", 25},
+                                                 {"mailssl", 0},
+                                                 {"alarm_motion_sensitivity", 5},
+                                                 {"record_timer", 15},
+                                                 {"record_size", 0},
+                                                 {"record_sd_status", 1},
+                                                 {"sdtotal", 7580},
+                                                 {"sdfree", 6120}};
   for (const auto& [key, v] : numbers) put(key, std::to_string(v), false);
   const std::pair<const char*, const char*> texts[] = {
-      {"user1_name", "guest"}, {"user2_name", "operator"}, {"user3_name", "admin"},
-      {"ntp_svr", "time.nist.gov"}, {"wifi_ssid", "HomeNet"}, {"ftp_dir", "/"}};
+      {"user1_name", "guest"},      {"user2_name", "operator"}, {"user3_name", "admin"},
+      {"ntp_svr", "time.nist.gov"}, {"wifi_ssid", "HomeNet"},   {"ftp_dir", "/"}};
   for (const auto& [key, v] : texts) put(key, v, true);
 }
 
@@ -129,26 +148,40 @@ std::string SimCameraSettings::answer(const std::string& cgi, const CgiArgs& arg
                                    {"user3", "user3_name", true}, {"pwd3", "user3_pwd", true}};
   static const Mapping kDatetime[] = {
       {"tz", "tz", false}, {"ntp_enable", "ntp_enable", false}, {"ntp_svr", "ntp_svr", true}};
-  static const Mapping kWifi[] = {
-      {"enable", "wifi_enable", false},       {"ssid", "wifi_ssid", true},
-      {"encrypt", "wifi_encrypt", false},     {"defkey", "wifi_defkey", false},
-      {"key1", "wifi_key1", true},            {"key2", "wifi_key2", true},
-      {"key3", "wifi_key3", true},            {"key4", "wifi_key4", true},
-      {"authtype", "wifi_authtype", false},   {"keyformat", "wifi_keyformat", false},
-      {"key1_bits", "wifi_key1_bits", false}, {"key2_bits", "wifi_key2_bits", false},
-      {"key3_bits", "wifi_key3_bits", false}, {"key4_bits", "wifi_key4_bits", false},
-      {"channel", "wifi_channel", false},     {"mode", "wifi_mode", false},
-      {"wpa_psk", "wifi_wpa_psk", true}};
-  static const Mapping kFtp[] = {{"svr", "ftp_svr", true},   {"port", "ftp_port", false},
-                                 {"user", "ftp_user", true}, {"pwd", "ftp_pwd", true},
-                                 {"mode", "ftp_mode", false}, {"dir", "ftp_dir", true},
+  static const Mapping kWifi[] = {{"enable", "wifi_enable", false},
+                                  {"ssid", "wifi_ssid", true},
+                                  {"encrypt", "wifi_encrypt", false},
+                                  {"defkey", "wifi_defkey", false},
+                                  {"key1", "wifi_key1", true},
+                                  {"key2", "wifi_key2", true},
+                                  {"key3", "wifi_key3", true},
+                                  {"key4", "wifi_key4", true},
+                                  {"authtype", "wifi_authtype", false},
+                                  {"keyformat", "wifi_keyformat", false},
+                                  {"key1_bits", "wifi_key1_bits", false},
+                                  {"key2_bits", "wifi_key2_bits", false},
+                                  {"key3_bits", "wifi_key3_bits", false},
+                                  {"key4_bits", "wifi_key4_bits", false},
+                                  {"channel", "wifi_channel", false},
+                                  {"mode", "wifi_mode", false},
+                                  {"wpa_psk", "wifi_wpa_psk", true}};
+  static const Mapping kFtp[] = {{"svr", "ftp_svr", true},
+                                 {"port", "ftp_port", false},
+                                 {"user", "ftp_user", true},
+                                 {"pwd", "ftp_pwd", true},
+                                 {"mode", "ftp_mode", false},
+                                 {"dir", "ftp_dir", true},
                                  {"interval", "ftp_upload_interval", false}};
-  static const Mapping kMail[] = {
-      {"svr", "mail_svr", true},           {"user", "mail_user", true},
-      {"pwd", "mail_pwd", true},           {"sender", "mail_sender", true},
-      {"receiver1", "mail_receiver1", true}, {"receiver2", "mail_receiver2", true},
-      {"receiver3", "mail_receiver3", true}, {"receiver4", "mail_receiver4", true},
-      {"port", "mail_port", false},        {"ssl", "mailssl", false}};
+  static const Mapping kMail[] = {{"svr", "mail_svr", true},
+                                  {"user", "mail_user", true},
+                                  {"pwd", "mail_pwd", true},
+                                  {"sender", "mail_sender", true},
+                                  {"receiver1", "mail_receiver1", true},
+                                  {"receiver2", "mail_receiver2", true},
+                                  {"receiver3", "mail_receiver3", true},
+                                  {"receiver4", "mail_receiver4", true},
+                                  {"port", "mail_port", false},
+                                  {"ssl", "mailssl", false}};
   static const Mapping kAlarm[] = {{"motion_armed", "alarm_motion_armed", false},
                                    {"motion_sensitivity", "alarm_motion_sensitivity", false},
                                    {"input_armed", "alarm_input_armed", false},
@@ -180,11 +213,16 @@ std::string SimCameraSettings::answer(const std::string& cgi, const CgiArgs& arg
     return out + items(sd, std::size(sd));
   }
   if (cgi == "get_wifi_scan_result.cgi") return scanList();
-  if (cgi == "set_users.cgi") apply(args, kUsers, std::size(kUsers));
-  else if (cgi == "set_datetime.cgi") apply(args, kDatetime, std::size(kDatetime));
-  else if (cgi == "set_wifi.cgi") apply(args, kWifi, std::size(kWifi));
-  else if (cgi == "set_ftp.cgi") apply(args, kFtp, std::size(kFtp));
-  else if (cgi == "set_mail.cgi") apply(args, kMail, std::size(kMail));
+  if (cgi == "set_users.cgi")
+    apply(args, kUsers, std::size(kUsers));
+  else if (cgi == "set_datetime.cgi")
+    apply(args, kDatetime, std::size(kDatetime));
+  else if (cgi == "set_wifi.cgi")
+    apply(args, kWifi, std::size(kWifi));
+  else if (cgi == "set_ftp.cgi")
+    apply(args, kFtp, std::size(kFtp));
+  else if (cgi == "set_mail.cgi")
+    apply(args, kMail, std::size(kMail));
   else if (cgi == "set_alarm.cgi") {
     apply(args, kAlarm, std::size(kAlarm));
     for (const std::string& key : scheduleKeys("schedule_")) {

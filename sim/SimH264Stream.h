@@ -7,8 +7,8 @@
 
 namespace orvella {
 
-// Encodes `frames` frames of the test pattern into a raw Annex-B file (libx264, yuv420p, a key frame
-// every 12 frames); extraArgs go to the encoder. False when ffmpeg failed.
+// Encodes `frames` frames of the test pattern into a raw Annex-B file (libx264, yuv420p, a key
+// frame every 12 frames); extraArgs go to the encoder. False when ffmpeg failed.
 bool makeTestPatternH264(const std::string& path, int width, int height, int frames,
                          const std::string& extraArgs = "");
 

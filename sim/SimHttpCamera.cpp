@@ -97,7 +97,8 @@ SimHttpCamera::SimHttpCamera(HttpCameraConfig config) : m_config(std::move(confi
     jpegPath = m_tempDir + "/snapshot.jpg";
     const std::string cmd =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240 "
-        "-frames:v 1 -f image2 '" + jpegPath + "'";
+        "-frames:v 1 -f image2 '" +
+        jpegPath + "'";
     if (std::system(cmd.c_str()) != 0) jpegPath.clear();
   }
   if (!m_h264Path.empty()) m_units = splitAccessUnits(readFile(m_h264Path));
@@ -246,8 +247,8 @@ void SimHttpCamera::stream(int sock) {
     }
     const std::string& unit = m_units[frame % m_units.size()];
     const int type = isKeyFrame(unit) ? 0 : 1;
-    if (!sendAll(sock, frameHead(type, 0, frame / 25, frame,
-                                 static_cast<uint32_t>(unit.size())) + unit)) {
+    if (!sendAll(sock, frameHead(type, 0, frame / 25, frame, static_cast<uint32_t>(unit.size())) +
+                           unit)) {
       return;
     }
     if (!pause(m_config.frameIntervalMs)) return;

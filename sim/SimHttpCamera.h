@@ -27,10 +27,10 @@ struct HttpCameraConfig {
   // A JPEG picture for snapshot.cgi; empty: one frame of the test pattern.
   std::string jpegPath;
   int frameIntervalMs = 40;
-  int dropAfterFrames = -1;        // close the stream after this many frames
-  int corruptLengthAtFrame = -1;   // this frame's head announces corruptLength, then the camera
+  int dropAfterFrames = -1;            // close the stream after this many frames
+  int corruptLengthAtFrame = -1;       // this frame's head announces corruptLength, then the camera
   uint32_t corruptLength = 0xC7FFFFF;  // sends a little of it and closes
-  bool httpStatusLine = false;     // the stream starts with an HTTP status line
+  bool httpStatusLine = false;         // the stream starts with an HTTP status line
 };
 
 class SimHttpCamera {

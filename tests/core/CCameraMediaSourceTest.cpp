@@ -14,9 +14,10 @@
 #include "tests/core/MediaFixtures.h"
 
 // Present under ASan and TSan: lets a test see the size of every allocation.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t),
-    void (*free_hook)(const volatile void*)) __attribute__((weak));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*))
+    __attribute__((weak));
 
 namespace {
 
@@ -31,9 +32,9 @@ void recordAllocation(const volatile void*, size_t size) {
 void ignoreFree(const volatile void*) {}
 
 bool watchAllocations() {
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
-                                __sanitizer_install_malloc_and_free_hooks(recordAllocation,
-                                                                          ignoreFree) != 0;
+  static const bool installed =
+      __sanitizer_install_malloc_and_free_hooks != nullptr &&
+      __sanitizer_install_malloc_and_free_hooks(recordAllocation, ignoreFree) != 0;
   g_largestAllocation = 0;
   return installed;
 }
@@ -103,8 +104,9 @@ TEST(CCameraMediaSourceTest, LivePicturesEqualFfmpegsDecodeOfTheCamerasStream) {
   live.source.Stop();
 
   std::lock_guard lock(live.viewer.mutex);
-  EXPECT_EQ(std::vector<std::string>(live.viewer.pictures.begin(), live.viewer.pictures.begin() + 24),
-            std::vector<std::string>(expected.begin(), expected.begin() + 24));
+  EXPECT_EQ(
+      std::vector<std::string>(live.viewer.pictures.begin(), live.viewer.pictures.begin() + 24),
+      std::vector<std::string>(expected.begin(), expected.begin() + 24));
   ASSERT_FALSE(live.viewer.rawTypes.empty());
   EXPECT_EQ(live.viewer.rawTypes[0], 0);  // a key frame first
   EXPECT_EQ(live.viewer.rawTypes[1], 1);
@@ -121,19 +123,18 @@ TEST(CCameraMediaSourceTest, ConnectionTroubleIsReportedOnceWithItsCode) {
     int code;
   };
   const Case cases[] = {
-      {"camera drops the connection", [](auto& c) { c.dropAfterFrames = 5; }, nullptr, 0,
+      {"camera drops the connection", [](auto& c) { c.dropAfterFrames = 5; }, nullptr, 0, nullptr,
+       MEDIA_SOURCE_RECEIVE_FAILED},
+      {"HTTP status line before the frames", [](auto& c) { c.httpStatusLine = true; }, nullptr, 0,
        nullptr, MEDIA_SOURCE_RECEIVE_FAILED},
-      {"HTTP status line before the frames", [](auto& c) { c.httpStatusLine = true; }, nullptr,
-       0, nullptr, MEDIA_SOURCE_RECEIVE_FAILED},
       {"frame length above the limit",
        [](auto& c) {
          c.corruptLengthAtFrame = 3;
          c.corruptLength = 0xFFFFFFF0;
        },
        nullptr, 0, nullptr, MEDIA_SOURCE_RECEIVE_FAILED},
-      {"huge frame length, then the camera closes",
-       [](auto& c) { c.corruptLengthAtFrame = 3; }, nullptr, 0, nullptr,
-       MEDIA_SOURCE_RECEIVE_FAILED},
+      {"huge frame length, then the camera closes", [](auto& c) { c.corruptLengthAtFrame = 3; },
+       nullptr, 0, nullptr, MEDIA_SOURCE_RECEIVE_FAILED},
       {"wrong password", [](auto&) {}, nullptr, 0, "wrong", MEDIA_SOURCE_RECEIVE_FAILED},
       {"nothing listens on the port", [](auto&) {}, "127.0.0.1", 1, nullptr,
        MEDIA_SOURCE_CONNECT_FAILED},

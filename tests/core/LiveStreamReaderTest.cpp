@@ -24,7 +24,8 @@ struct Wire {
   size_t at = 0;
   LiveStreamReader::Receive receive() {
     return [this](uint8_t* buffer, int n) {
-      const int k = static_cast<int>(std::min<size_t>({static_cast<size_t>(n), 7, bytes.size() - at}));
+      const int k =
+          static_cast<int>(std::min<size_t>({static_cast<size_t>(n), 7, bytes.size() - at}));
       std::copy_n(bytes.data() + at, k, buffer);
       at += k;
       return k;

@@ -42,7 +42,6 @@ std::vector<std::string> splitAccessUnits(const std::string& annexB) {
   return orvella::splitAccessUnits(annexB);
 }
 
-
 std::vector<std::string> ffmpegFrameMd5s(const std::string& path) {
   const std::string out = path + ".framemd5";
   std::vector<std::string> md5s;

@@ -56,8 +56,7 @@ struct Answers : NetworkUtilesProtocol, PPPPObjectProtocol {
   void SDCardProtocolResult(tag_STRU_SD_RECORD_PARAM r) override { sdcards.push_back(r); }
   void WifiProtocolResult(tag_STRU_WIFI_PARAMS r) override { wifis.push_back(r); }
   void WifiScanProtocolResult(tag_STRU_WIFI_SEARCH_RESULT r) override { aps.push_back(r); }
-  void CameraDefaultParams(int contrast, int bright, int resolution, int flip,
-                           int frame) override {
+  void CameraDefaultParams(int contrast, int bright, int resolution, int flip, int frame) override {
     cameraParams.push_back({contrast, bright, resolution, flip, frame});
   }
 };
@@ -160,8 +159,8 @@ TEST_F(NetWorkUtilesTest, GetRequestsAreParsedIntoTheirRecords) {
 
 TEST_F(NetWorkUtilesTest, SetRequestsChangeWhatTheCameraKeepsWithValuesIntact) {
   const std::string awkward = "a&b=c d%20+";
-  client->setUserpwd("127.0.0.1", port, "guest one", "g&=1", "op", awkward, "admin", "x y",
-                     kUser, kPwd);
+  client->setUserpwd("127.0.0.1", port, "guest one", "g&=1", "op", awkward, "admin", "x y", kUser,
+                     kPwd);
   client->setWifi("127.0.0.1", port, kUser, kPwd, 1, "Cafe & Bar = 5G", 6, 0, 3, 1, 0, 0, "", "",
                   "", "", 0, 0, 0, 0, "secret & = key");
   client->setFtp("127.0.0.1", port, kUser, kPwd, "ftp.example", "ftp user", "f=p&", 2121, 30);
