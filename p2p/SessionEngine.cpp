@@ -97,6 +97,17 @@ void CSessionEngine::setReady(uint8_t kind, const sockaddr_in& remote) {
   }
 }
 
+void CSessionEngine::answerProof(const sockaddr_in& from,
+                                 int (*pack)(p2p_message*, const t_dev_id&)) {
+  trust(from);
+  sendTo(from, [&](p2p_message* m) { return pack(m, m_rec.devId); });
+}
+
+void CSessionEngine::becomeReady(uint8_t kind, const sockaddr_in& from) {
+  setReady(kind, from);
+  sendTo(from, pack_alive);
+}
+
 void CSessionEngine::onRelayPortAnswer(const p2p_view& v, const sockaddr_in& from) {
   sockaddr_in relay = from;
   relay.sin_port = htons(v.port);
@@ -146,16 +157,10 @@ CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
         sendTo(v.addr[0], [&](p2p_message* m) { return pack_punchPkt(m, m_rec.devId); });
       break;
     case MSG_PUNCH_PKT:
-      if (connecting() && v.devId == m_rec.devId) {
-        trust(from);
-        sendTo(from, [&](p2p_message* m) { return pack_p2pRdy(m, m_rec.devId); });
-      }
+      if (connecting() && v.devId == m_rec.devId) answerProof(from, pack_p2pRdy);
       break;
     case MSG_P2P_RDY:
-      if (connecting() && v.devId == m_rec.devId) {
-        setReady(0, from);
-        sendTo(from, pack_alive);
-      }
+      if (connecting() && v.devId == m_rec.devId) becomeReady(0, from);
       break;
     case MSG_LIST_REQ_ACK:
       if (m_rec.status == 1 || device) {
@@ -184,16 +189,10 @@ CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
       }
       break;
     case MSG_HELLO_TO_ACK:
-      if (connecting() && v.devId == m_rec.devId) {
-        trust(from);
-        sendTo(from, [&](p2p_message* m) { return pack_rlyRdy(m, m_rec.devId); });
-      }
+      if (connecting() && v.devId == m_rec.devId) answerProof(from, pack_rlyRdy);
       break;
     case MSG_RLY_RDY:
-      if (connecting() && v.devId == m_rec.devId) {
-        setReady(1, from);
-        sendTo(from, pack_alive);
-      }
+      if (connecting() && v.devId == m_rec.devId) becomeReady(1, from);
       break;
     case MSG_ALIVE:
       onAlive(from);

@@ -75,6 +75,9 @@ class CSessionEngine {
   bool connecting() const { return m_rec.status > 0; }
   void trust(const sockaddr_in& addr);
   bool trusted(const sockaddr_in& addr) const;
+  // A peer showed our device ID: it may now connect us, and gets the ready message `pack` builds.
+  void answerProof(const sockaddr_in& from, int (*pack)(p2p_message*, const t_dev_id&));
+  void becomeReady(uint8_t kind, const sockaddr_in& from);
   void onRelayPortAnswer(const p2p_view& v, const sockaddr_in& from);
   void onAlive(const sockaddr_in& from);
 
