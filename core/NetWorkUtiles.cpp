@@ -310,6 +310,15 @@ void NetWorkUtiles::didFailWithError(orvella::UrlConnection& c, const std::strin
     networkProtocol->connectFailed(request->isGet ? request->camera.ip : m_strIP);
 }
 
+template <class Record>
+void NetWorkUtiles::ParseAndDeliver(const char* text,
+                                    int (CCgiPacket::*parse)(const char*, Record&),
+                                    PPPPObjectProtocol* receiver,
+                                    void (PPPPObjectProtocol::*result)(Record)) {
+  auto record = zeroed<Record>();
+  if ((m_CgiPacket.*parse)(text, record) && receiver) (receiver->*result)(record);
+}
+
 int NetWorkUtiles::HandleReply(int type, const Camera& camera, const std::string& body) {
   orvella::log("NetWorkUtiles reply paramType=%d length=%zu", type, body.size());
   const char* text = body.c_str();
@@ -325,15 +334,12 @@ int NetWorkUtiles::HandleReply(int type, const Camera& camera, const std::string
       if (!networkProtocol) return type;
       networkProtocol->snapShotResult(camera.ip, orvella::Image::fromJPEG(body));
       return HTTP_PARAM_NONE;
-    case HTTP_PARAM_WIFI: {
-      auto wifi = zeroed<tag_STRU_WIFI_PARAMS>();
-      if (m_CgiPacket.UnpacketWifiParams(text, wifi) && wifiProtocol) {
-        wifiProtocol->WifiProtocolResult(wifi);
-      }
+    case HTTP_PARAM_WIFI:
+      ParseAndDeliver(text, &CCgiPacket::UnpacketWifiParams, wifiProtocol,
+                      &PPPPObjectProtocol::WifiProtocolResult);
       m_wifiscanType = HTTP_PARAM_WIFI_SCAN;
       sendWifiScan(camera);
       return HTTP_PARAM_NONE;
-    }
     case HTTP_PARAM_USER: {
       if (authFailed(body)) {
         if (networkProtocol) {
@@ -341,45 +347,30 @@ int NetWorkUtiles::HandleReply(int type, const Camera& camera, const std::string
         }
         return HTTP_PARAM_NONE;
       }
-      auto users = zeroed<tag_STRU_USER_INFO>();
-      if (m_CgiPacket.UnpacketUserinfo(text, users) && userProtocol) {
-        userProtocol->UserProtocolResult(users);
-      }
+      ParseAndDeliver(text, &CCgiPacket::UnpacketUserinfo, userProtocol,
+                      &PPPPObjectProtocol::UserProtocolResult);
       return HTTP_PARAM_NONE;
     }
-    case HTTP_PARAM_DATETIME: {
-      auto r = zeroed<tag_STRU_DATETIME_PARAMS>();
-      if (m_CgiPacket.UnpacketDDNSDatetimeParam(text, r) && dateProtocol) {
-        dateProtocol->DateTimeProtocolResult(r);
-      }
+    case HTTP_PARAM_DATETIME:
+      ParseAndDeliver(text, &CCgiPacket::UnpacketDDNSDatetimeParam, dateProtocol,
+                      &PPPPObjectProtocol::DateTimeProtocolResult);
       return HTTP_PARAM_NONE;
-    }
-    case HTTP_PARAM_ALARM: {
-      auto r = zeroed<tag_STRU_ALARM_PARAMS>();
-      if (m_CgiPacket.UppacketAlarmParams(text, r) && alarmProtocol) {
-        alarmProtocol->AlarmProtocolResult(r);
-      }
+    case HTTP_PARAM_ALARM:
+      ParseAndDeliver(text, &CCgiPacket::UppacketAlarmParams, alarmProtocol,
+                      &PPPPObjectProtocol::AlarmProtocolResult);
       return HTTP_PARAM_NONE;
-    }
-    case HTTP_PARAM_FTP: {
-      auto r = zeroed<tag_STRU_FTP_PARAMS>();
-      if (m_CgiPacket.UnpacketFtpParam(text, r) && ftpProtocol) ftpProtocol->FtpProtocolResult(r);
+    case HTTP_PARAM_FTP:
+      ParseAndDeliver(text, &CCgiPacket::UnpacketFtpParam, ftpProtocol,
+                      &PPPPObjectProtocol::FtpProtocolResult);
       return HTTP_PARAM_NONE;
-    }
-    case HTTP_PARAM_MAIL: {
-      auto r = zeroed<tag_STRU_MAIL_PARAMS>();
-      if (m_CgiPacket.UnpacketMailParam(text, r) && mailProtocol) {
-        mailProtocol->MailProtocolResult(r);
-      }
+    case HTTP_PARAM_MAIL:
+      ParseAndDeliver(text, &CCgiPacket::UnpacketMailParam, mailProtocol,
+                      &PPPPObjectProtocol::MailProtocolResult);
       return HTTP_PARAM_NONE;
-    }
-    case HTTP_PARAM_SDCARD: {
-      auto r = zeroed<tag_STRU_SD_RECORD_PARAM>();
-      if (m_CgiPacket.UnpacketSdCardRecordParam(text, r) && sdcardProtocol) {
-        sdcardProtocol->SDCardProtocolResult(r);
-      }
+    case HTTP_PARAM_SDCARD:
+      ParseAndDeliver(text, &CCgiPacket::UnpacketSdCardRecordParam, sdcardProtocol,
+                      &PPPPObjectProtocol::SDCardProtocolResult);
       return HTTP_PARAM_NONE;
-    }
     case HTTP_PARAM_CAMERA: {
       auto r = zeroed<tag_STRU_CAMERA_PARAMS>();
       if (m_CgiPacket.UnpacketCameraParam(text, r) && imageNotifyProtocol) {

@@ -136,6 +136,10 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
   // Reads one reply of the given type for that camera; returns the paramType to keep.
   int HandleReply(int type, const Camera& camera, const std::string& body);
   void HandleWifiScan(const Camera& camera, const char* text);
+  // Parses a zeroed record; on success hands it by value to the receiver, when one is set.
+  template <class Record>
+  void ParseAndDeliver(const char* text, int (CCgiPacket::*parse)(const char*, Record&),
+                       PPPPObjectProtocol* receiver, void (PPPPObjectProtocol::*result)(Record));
 
   orvella::UrlConnection* mConn = nullptr;  // the latest request's connection (owned below)
   std::string m_strIP;
