@@ -4,6 +4,7 @@
 //   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
 //          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]
+//          [--http-camera PORT,USER,PWD[,H264FILE]]
 //
 // A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
 // with the ffmpeg CLI), or JPEG pictures without one. --log-requests prints every request it
@@ -14,9 +15,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
+#include "sim/SimHttpCamera.h"
 
 namespace {
 
@@ -62,11 +65,29 @@ orvella::CameraConfig parseCamera(const std::string& spec) {
   return c;
 }
 
+// PORT,USER,PWD[,H264FILE]; the password may not hold a comma here.
+bool parseHttpCamera(const std::string& spec, orvella::HttpCameraConfig* camera) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = spec.find(',', start)) != std::string::npos; start = comma + 1)
+    parts.push_back(spec.substr(start, comma - start));
+  parts.push_back(spec.substr(start));
+  if (parts.size() < 3 || parts.size() > 4) return false;
+  const int port = atoi(parts[0].c_str());
+  if (port <= 0 || port > 65535) return false;
+  camera->port = static_cast<uint16_t>(port);
+  camera->user = parts[1];
+  camera->pwd = parts[2];
+  if (parts.size() == 4) camera->h264Path = parts[3];
+  return true;
+}
+
 int usage() {
   fprintf(stderr,
           "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
           "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
-          "              [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]\n");
+          "              [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]\n"
+          "              [--http-camera PORT,USER,PWD[,H264FILE]]\n");
   return 2;
 }
 
@@ -74,6 +95,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   orvella::SimConfig config;
+  std::vector<orvella::HttpCameraConfig> httpConfigs;
   int seconds = 0;
   std::string h264;
   bool logRequests = false;
@@ -109,6 +131,8 @@ int main(int argc, char** argv) {
       if (!orvella::readFile(value, h264)) return usage();
     } else if (arg == "--log-requests") {
       logRequests = value == "1";
+    } else if (arg == "--http-camera") {
+      if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {
@@ -124,9 +148,18 @@ int main(int argc, char** argv) {
     fprintf(stderr, "camsim: cannot open its sockets\n");
     return 1;
   }
+  std::vector<std::unique_ptr<orvella::SimHttpCamera>> httpCameras;
+  for (const auto& c : httpConfigs) {
+    httpCameras.push_back(std::make_unique<orvella::SimHttpCamera>(c));
+    if (!httpCameras.back()->ok()) {
+      fprintf(stderr, "camsim: cannot start the HTTP camera on port %u\n", c.port);
+      return 1;
+    }
+  }
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });
-  printf("camsim: %zu server(s), %zu device(s)\n", config.servers.size(), config.devices.size());
+  printf("camsim: %zu server(s), %zu device(s), %zu HTTP camera(s)\n", config.servers.size(),
+         config.devices.size(), httpCameras.size());
   fflush(stdout);
   // Bounded: a day at most, or the given seconds.
   const int limit = seconds > 0 ? seconds * 10 : 24 * 3600 * 10;
