@@ -1,16 +1,17 @@
 #include "sim/CgiQuery.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 namespace orvella {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The byte of two hex digits at text, or false.
+bool hexByte(const char* text, unsigned& byte) {
+  const auto [end, error] = std::from_chars(text, text + 2, byte, 16);
+  return error == std::errc() && end == text + 2;
 }
 
 bool isSecretKey(const std::string& key) {
@@ -23,9 +24,9 @@ bool isSecretKey(const std::string& key) {
 std::string CgiQuery::percentDecode(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    unsigned byte = 0;
+    if (text[i] == '%' && i + 2 < text.size() && hexByte(text.data() + i + 1, byte)) {
+      out += static_cast<char>(byte);
       i += 2;
     } else {
       out += text[i] == '+' ? ' ' : text[i];
