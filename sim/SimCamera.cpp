@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <map>
 #include <utility>
@@ -39,8 +38,6 @@ std::string madeUpPicture(int index) {
   return Image(w, h, std::move(rgba)).toJPEG(0.8);
 }
 
-}  // namespace
-
 SimCameraSettings::Factory factoryOf(const CameraConfig& c) {
   SimCameraSettings::Factory factory;
   factory.values = {{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}};
@@ -68,6 +65,8 @@ int replyType(const std::string& cgi) {
   const auto it = kTypes.find(cgi);
   return it == kTypes.end() ? CGI_IESET_RESULT : it->second;
 }
+
+}  // namespace
 
 SimCamera::SimCamera(SimDevice& device, CameraConfig config)
     : m_device(device),
