@@ -13,7 +13,8 @@ namespace orvella {
 
 std::string homePath() {
   if (const char* home = getenv("ORVELLA_HOME"); home && *home) return home;
-  if (const char* data = getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/orvella";
+  if (const char* data = getenv("XDG_DATA_HOME"); data && *data)
+    return std::string(data) + "/orvella";
   const char* user = getenv("HOME");
   return std::string(user && *user ? user : ".") + "/.local/share/orvella";
 }
@@ -25,7 +26,7 @@ std::string documentsPath() {
 }
 
 bool createFolder(const std::string& path) {
-  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string prefix = path.substr(0, slash);
     if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;

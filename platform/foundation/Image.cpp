@@ -18,11 +18,12 @@ std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   std::shared_ptr<const Image> image;
-  if (tjDecompressHeader3(decoder, data, bytes.size(), &width, &height, &subsampling, &colorspace) ==
-          0 &&
+  if (tjDecompressHeader3(decoder, data, bytes.size(), &width, &height, &subsampling,
+                          &colorspace) == 0 &&
       width > 0 && height > 0 && width <= 16384 && height <= 16384) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    if (tjDecompress2(decoder, data, bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA, 0) == 0)
+    if (tjDecompress2(decoder, data, bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA, 0) ==
+        0)
       image = std::make_shared<Image>(width, height, std::move(rgba));
   }
   tjDestroy(decoder);
@@ -42,8 +43,8 @@ std::string Image::toJPEG(double quality) const {
   unsigned long size = 0;
   int q = std::clamp(static_cast<int>(quality * 100.0 + 0.5), 1, 100);
   std::string bytes;
-  if (tjCompress2(encoder, m_rgba.data(), m_width, 0, m_height, TJPF_RGBA, &out, &size, TJSAMP_420, q,
-                  0) == 0)
+  if (tjCompress2(encoder, m_rgba.data(), m_width, 0, m_height, TJPF_RGBA, &out, &size, TJSAMP_420,
+                  q, 0) == 0)
     bytes.assign(reinterpret_cast<char*>(out), size);
   tjFree(out);
   tjDestroy(encoder);

@@ -1,0 +1,124 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/foundation/Documents.h"
+
+namespace orvella {
+
+namespace {
+
+struct PlistFree {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistHolder = std::unique_ptr<void, PlistFree>;
+
+// Nesting deeper than this is not something the application writes; refusing it bounds recursion.
+constexpr int kMaxDepth = 64;
+
+plist_t toNode(const PlistValue& value) {
+  if (auto* b = value.get<bool>()) return plist_new_bool(*b);
+  if (auto* i = value.get<int64_t>()) return plist_new_uint(static_cast<uint64_t>(*i));
+  if (auto* d = value.get<double>()) return plist_new_real(*d);
+  if (auto* s = value.get<std::string>()) return plist_new_string(s->c_str());
+  if (auto* a = value.get<PlistValue::Array>()) {
+    plist_t node = plist_new_array();
+    for (const auto& item : *a) plist_array_append_item(node, toNode(item));
+    return node;
+  }
+  plist_t node = plist_new_dict();
+  for (const auto& [key, item] : *value.get<PlistValue::Dict>())
+    plist_dict_set_item(node, key.c_str(), toNode(item));
+  return node;
+}
+
+bool fromNode(plist_t node, PlistValue& out, int depth) {
+  if (depth > kMaxDepth) return false;
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      uint8_t b = 0;
+      plist_get_bool_val(node, &b);
+      out = PlistValue(b != 0);
+      return true;
+    }
+    case PLIST_UINT: {
+      uint64_t v = 0;
+      plist_get_uint_val(node, &v);
+      out = PlistValue(static_cast<int64_t>(v));
+      return true;
+    }
+    case PLIST_REAL: {
+      double v = 0;
+      plist_get_real_val(node, &v);
+      out = PlistValue(v);
+      return true;
+    }
+    case PLIST_STRING: {
+      char* s = nullptr;
+      plist_get_string_val(node, &s);
+      out = PlistValue(std::string(s ? s : ""));
+      free(s);
+      return true;
+    }
+    case PLIST_ARRAY: {
+      PlistValue::Array items;
+      uint32_t n = plist_array_get_size(node);
+      for (uint32_t i = 0; i < n; ++i) {
+        PlistValue item;
+        if (!fromNode(plist_array_get_item(node, i), item, depth + 1)) return false;
+        items.push_back(std::move(item));
+      }
+      out = PlistValue(std::move(items));
+      return true;
+    }
+    case PLIST_DICT: {
+      PlistValue::Dict items;
+      plist_dict_iter it = nullptr;
+      plist_dict_new_iter(node, &it);
+      bool ok = true;
+      for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, it, &key, &item);
+        if (!item) break;
+        PlistValue value;
+        ok = ok && fromNode(item, value, depth + 1);
+        items[key ? key : ""] = std::move(value);
+        free(key);
+      }
+      free(it);
+      out = PlistValue(std::move(items));
+      return ok;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool readPropertyList(const std::string& path, PlistValue& value) {
+  std::string bytes;
+  if (!readFile(path, bytes) || bytes.empty() || bytes.size() > UINT32_MAX) return false;
+  plist_t node = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
+  if (!node) return false;
+  PlistHolder holder(node);
+  return fromNode(node, value, 0);
+}
+
+bool writePropertyList(const std::string& path, const PlistValue& value) {
+  PlistHolder node(toNode(value));
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(node.get(), &xml, &length);
+  if (!xml) return false;
+  std::string bytes(xml, length);
+  free(xml);
+  return writeFileAtomically(path, bytes);
+}
+
+}  // namespace orvella

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/View.h"
+
+namespace orvella {
+
+enum class SystemItem { None, Refresh, FlexibleSpace, Done, Cancel };
+
+// An item of a navigation bar or toolbar: a title, a system item, or a custom view (a button, a
+// spinner, a segmented control).
+class BarButtonItem {
+ public:
+  explicit BarButtonItem(std::string title, std::function<void()> action = {})
+      : m_title(std::move(title)), m_action(std::move(action)) {}
+  explicit BarButtonItem(SystemItem item, std::function<void()> action = {}) : m_system(item), m_action(std::move(action)) {}
+  explicit BarButtonItem(std::shared_ptr<View> customView) : m_customView(std::move(customView)) {}
+
+  const std::string& title() const { return m_title; }
+  SystemItem systemItem() const { return m_system; }
+  const std::shared_ptr<View>& customView() const { return m_customView; }
+  int tag() const { return m_tag; }
+  void setTag(int tag) { m_tag = tag; }
+  bool isEnabled() const { return m_enabled; }
+  void setEnabled(bool enabled) { m_enabled = enabled; }
+  // What a tap on a titled or system item does (custom views handle their own touches).
+  void tap() {
+    if (m_enabled && m_action) m_action();
+  }
+
+ private:
+  std::string m_title;
+  SystemItem m_system = SystemItem::None;
+  std::shared_ptr<View> m_customView;
+  std::function<void()> m_action;
+  int m_tag = 0;
+  bool m_enabled = true;
+};
+
+using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;
+
+}  // namespace orvella

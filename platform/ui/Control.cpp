@@ -1,0 +1,67 @@
+#include "platform/ui/Control.h"
+
+namespace orvella {
+
+void Control::addAction(ControlEvent event, Handler handler) { m_handlers.emplace_back(event, std::move(handler)); }
+
+void Control::removeActions(ControlEvent event) {
+  std::erase_if(m_handlers, [&](auto& h) { return h.first == event; });
+}
+
+bool Control::hasActions(ControlEvent event) const {
+  for (auto& h : m_handlers)
+    if (h.first == event) return true;
+  return false;
+}
+
+void Control::sendActions(ControlEvent event) {
+  auto self = shared_from_this();  // a handler may remove this control from its screen
+  auto handlers = m_handlers;
+  for (auto& [e, handler] : handlers)
+    if (e == event) handler(*this);
+}
+
+ControlState Control::state() const {
+  if (!m_enabled) return ControlState::Disabled;
+  if (m_highlighted) return ControlState::Highlighted;
+  if (m_selected) return ControlState::Selected;
+  return ControlState::Normal;
+}
+
+void Control::touchesBegan(const TouchSet&) {
+  if (!m_enabled) return;
+  m_highlighted = true;
+  sendActions(ControlEvent::TouchDown);
+}
+
+void Control::touchesMoved(const TouchSet& touches) {
+  if (!m_enabled || touches.empty()) return;
+  m_highlighted = bounds().contains(convertFromWindow(touches[0].location));
+}
+
+void Control::touchesEnded(const TouchSet& touches) {
+  if (!m_enabled || touches.empty()) return;
+  m_highlighted = false;
+  if (bounds().contains(convertFromWindow(touches[0].location))) {
+    auto self = shared_from_this();
+    tapped(touches[0]);
+    sendActions(ControlEvent::TouchUpInside);
+  } else {
+    sendActions(ControlEvent::TouchUpOutside);
+  }
+}
+
+void Control::touchesCancelled(const TouchSet&) { m_highlighted = false; }
+
+bool Control::setAttribute(const std::string& key, const std::string& value, std::string& error) {
+  bool flag = false;
+  if (key == "enabled" || key == "selected") {
+    if (!parseBool(value, flag)) error = key + " needs 0 or 1";
+    else if (key == "enabled") m_enabled = flag;
+    else m_selected = flag;
+    return true;
+  }
+  return View::setAttribute(key, value, error);
+}
+
+}  // namespace orvella

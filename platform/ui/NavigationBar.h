@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/View.h"
+
+namespace orvella {
+
+class NavigationBar;
+
+// What a bar shows for one screen: a title or title view and the items at each side.
+class NavigationItem {
+ public:
+  explicit NavigationItem(std::string title = "") : m_title(std::move(title)) {}
+  const std::string& title() const { return m_title; }
+  void setTitle(const std::string& title) { m_title = title; }
+  const std::shared_ptr<View>& titleView() const { return m_titleView; }
+  void setTitleView(std::shared_ptr<View> view) { m_titleView = std::move(view); }
+  const std::vector<BarButtonItemPtr>& leftItems() const { return m_left; }
+  const std::vector<BarButtonItemPtr>& rightItems() const { return m_right; }
+  BarButtonItem* leftItem() const { return m_left.empty() ? nullptr : m_left[0].get(); }
+  BarButtonItem* rightItem() const { return m_right.empty() ? nullptr : m_right[0].get(); }
+  void setLeftItem(BarButtonItemPtr item, bool animated = false);
+  void setRightItem(BarButtonItemPtr item, bool animated = false);
+  void setLeftItems(std::vector<BarButtonItemPtr> items) { m_left = std::move(items); }
+  void setRightItems(std::vector<BarButtonItemPtr> items) { m_right = std::move(items); }
+  bool hidesBackButton() const { return m_hidesBack; }
+  void setHidesBackButton(bool hides) { m_hidesBack = hides; }
+
+ private:
+  std::string m_title;
+  std::shared_ptr<View> m_titleView;
+  std::vector<BarButtonItemPtr> m_left, m_right;
+  bool m_hidesBack = false;
+};
+
+using NavigationItemPtr = std::shared_ptr<NavigationItem>;
+
+class NavigationBarDelegate {
+ public:
+  virtual ~NavigationBarDelegate() = default;
+  virtual bool shouldPopItem(NavigationBar&, NavigationItem&) { return true; }
+};
+
+enum class BarStyle { Default, Black, BlackTranslucent };
+
+// A bar of items, one per screen level; the screens here each own one (the navigation
+// controller's own bar stays hidden). The back control pops the top item when the delegate agrees.
+class NavigationBar : public View {
+ public:
+  NavigationBar();
+  explicit NavigationBar(const Rect& frame);
+
+  const std::vector<NavigationItemPtr>& items() const { return m_items; }
+  NavigationItem* topItem() const { return m_items.empty() ? nullptr : m_items.back().get(); }
+  NavigationItem* backItem() const { return m_items.size() < 2 ? nullptr : m_items[m_items.size() - 2].get(); }
+  void pushItem(NavigationItemPtr item, bool animated = false);
+  // False (and nothing popped) when the delegate refuses or only one item is left.
+  bool popItem(bool animated = false);
+  void setItems(std::vector<NavigationItemPtr> items) { m_items = std::move(items); }
+
+  NavigationBarDelegate* delegate() const { return m_delegate; }
+  void setDelegate(NavigationBarDelegate* delegate) { m_delegate = delegate; }
+  const std::string& backgroundImage() const { return m_backgroundImage; }
+  void setBackgroundImage(const std::string& name) { m_backgroundImage = name; }
+  const Color& tintColor() const { return m_tint; }
+  void setTintColor(const Color& color) { m_tint = color; }
+  BarStyle barStyle() const { return m_style; }
+  void setBarStyle(BarStyle style) { m_style = style; }
+
+  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+
+ private:
+  std::vector<NavigationItemPtr> m_items;
+  NavigationBarDelegate* m_delegate = nullptr;
+  std::string m_backgroundImage;
+  Color m_tint = Color::fromRGB255(0, 78, 147);
+  BarStyle m_style = BarStyle::Default;
+};
+
+// A row of items at the bottom of a screen.
+class Toolbar : public View {
+ public:
+  using View::View;
+  const std::vector<BarButtonItemPtr>& items() const { return m_items; }
+  void setItems(std::vector<BarButtonItemPtr> items) { m_items = std::move(items); }
+  BarStyle barStyle() const { return m_style; }
+  void setBarStyle(BarStyle style) { m_style = style; }
+
+ private:
+  std::vector<BarButtonItemPtr> m_items;
+  BarStyle m_style = BarStyle::Default;
+};
+
+}  // namespace orvella

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+namespace orvella {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+ public:
+  virtual ~ScrollViewDelegate() = default;
+  virtual void scrollViewDidScroll(ScrollView&) {}
+  virtual void scrollViewWillBeginDragging(ScrollView&) {}
+  virtual void scrollViewDidEndDragging(ScrollView&, bool /*willDecelerate*/) {}
+  virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+  virtual View* viewForZooming(ScrollView&) { return nullptr; }
+  virtual void scrollViewDidZoom(ScrollView&) {}
+};
+
+// A window onto content larger than itself. The content offset is the bounds origin. A drag moves
+// the offset (clamped unless bouncing) and, with paging, settles on a whole page when released.
+// Zoom scales the delegate's zooming view between the minimum and maximum scale.
+class ScrollView : public View {
+ public:
+  using View::View;
+
+  Size contentSize() const { return m_contentSize; }
+  void setContentSize(Size size) { m_contentSize = size; }
+  Point contentOffset() const { return bounds().origin; }
+  void setContentOffset(Point offset, bool animated = false);
+  const EdgeInsets& contentInset() const { return m_inset; }
+  void setContentInset(const EdgeInsets& inset) { m_inset = inset; }
+  bool isPagingEnabled() const { return m_paging; }
+  void setPagingEnabled(bool paging) { m_paging = paging; }
+  void setBounces(bool horizontal, bool vertical) { m_bounceH = horizontal, m_bounceV = vertical; }
+  bool bouncesHorizontally() const { return m_bounceH; }
+  bool bouncesVertically() const { return m_bounceV; }
+  void setShowsIndicators(bool horizontal, bool vertical) { m_indicatorH = horizontal, m_indicatorV = vertical; }
+  void setDirectionalLock(bool lock) { m_directionalLock = lock; }
+  bool isDragging() const { return m_dragging; }
+  ScrollViewDelegate* delegate() const { return m_delegate; }
+  void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
+  // Scrolls the least distance that shows rect (content coordinates).
+  void scrollRectToVisible(const Rect& rect, bool animated);
+
+  double minimumZoomScale() const { return m_minZoom; }
+  double maximumZoomScale() const { return m_maxZoom; }
+  void setZoomRange(double minimum, double maximum);
+  double zoomScale() const { return m_zoom; }
+  void setZoomScale(double scale, bool animated = false);
+  // Zooms so rect (in the zooming view's unscaled coordinates) fills the view.
+  void zoomToRect(const Rect& rect, bool animated);
+
+  // A whole drag by delta (finger movement), as the harness and the touch handlers make it.
+  void drag(Point delta);
+
+  void touchesBegan(const TouchSet& touches) override;
+  void touchesMoved(const TouchSet& touches) override;
+  void touchesEnded(const TouchSet& touches) override;
+  void touchesCancelled(const TouchSet& touches) override;
+  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+
+ protected:
+  // True once the touches under way have moved the content (a row tap is then no tap).
+  bool draggedThisTouch() const { return m_moved; }
+  Point clampedOffset(Point offset) const;
+  // After every change of the content offset (tables bring rows in and out here).
+  virtual void contentOffsetChanged() {}
+
+ private:
+  void beginDrag();
+  void moveBy(Point delta);
+  void endDrag();
+
+  Size m_contentSize;
+  EdgeInsets m_inset;
+  bool m_paging = false, m_bounceH = true, m_bounceV = true;
+  bool m_indicatorH = true, m_indicatorV = true, m_directionalLock = false;
+  bool m_dragging = false, m_moved = false;
+  Point m_lastTouch;
+  double m_minZoom = 1, m_maxZoom = 1, m_zoom = 1;
+  Size m_unzoomedSize;
+  ScrollViewDelegate* m_delegate = nullptr;
+};
+
+}  // namespace orvella

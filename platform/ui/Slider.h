@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
+
+namespace orvella {
+
+// A value between minimum and maximum; a drag across it sets the value from the touch position
+// and sends value-changed, the release touch-up-inside.
+class Slider : public Control {
+ public:
+  using Control::Control;
+  double minimum() const { return m_min; }
+  double maximum() const { return m_max; }
+  double value() const { return m_value; }
+  void setRange(double minimum, double maximum);
+  // Clamped to the range.
+  void setValue(double value);
+
+  void touchesBegan(const TouchSet& touches) override;
+  void touchesMoved(const TouchSet& touches) override;
+  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+
+ private:
+  void track(const TouchSet& touches);
+  double m_min = 0, m_max = 1, m_value = 0;
+};
+
+}  // namespace orvella

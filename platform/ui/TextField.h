@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+
+namespace orvella {
+
+class TextField;
+
+// A span of text in UTF-16 code units, the units the screens' length checks count in.
+struct TextRange {
+  size_t location = 0, length = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+class TextFieldDelegate {
+ public:
+  virtual ~TextFieldDelegate() = default;
+  virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+  virtual void textFieldDidBeginEditing(TextField&) {}
+  virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+  virtual void textFieldDidEndEditing(TextField&) {}
+  virtual bool textFieldShouldReturn(TextField&) { return true; }
+  virtual bool shouldChangeCharacters(TextField&, TextRange, const std::string& /*replacement*/) { return true; }
+};
+
+// One line of editable text. Keys arrive through the keyboard while it is the first responder; each
+// is offered to the delegate first, with the range it would replace.
+class TextField : public Control {
+ public:
+  TextField() = default;
+  explicit TextField(const Rect& frame) : Control(frame) {}
+
+  const std::string& text() const { return m_text; }
+  void setText(const std::string& text) { m_text = text; }
+  const std::string& placeholder() const { return m_placeholder; }
+  void setPlaceholder(const std::string& text) { m_placeholder = text; }
+  bool isSecure() const { return m_secure; }
+  void setSecure(bool secure) { m_secure = secure; }
+  KeyboardType keyboardType() const { return m_keyboard; }
+  void setKeyboardType(KeyboardType type) { m_keyboard = type; }
+  const Font& font() const { return m_font; }
+  void setFont(const Font& font) { m_font = font; }
+  const Color& textColor() const { return m_textColor; }
+  void setTextColor(const Color& color) { m_textColor = color; }
+  TextAlignment alignment() const { return m_alignment; }
+  void setAlignment(TextAlignment alignment) { m_alignment = alignment; }
+  TextFieldDelegate* delegate() const { return m_delegate; }
+  void setDelegate(TextFieldDelegate* delegate) { m_delegate = delegate; }
+  bool isEditing() const { return isFirstResponder(); }
+
+  bool canBecomeFirstResponder() const override { return isEnabled() && !isHidden(); }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+
+  // Keyboard input at the end of the text.
+  void insertText(const std::string& text);
+  void deleteBackward();
+  void returnKey();
+
+  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+
+ protected:
+  void tapped(const Touch&) override { becomeFirstResponder(); }
+
+ private:
+  void replace(TextRange range, const std::string& replacement);
+  static bool s_switching;
+  std::string m_text;
+  std::string m_placeholder;
+  bool m_secure = false;
+  KeyboardType m_keyboard = KeyboardType::Default;
+  Font m_font = Font::system(17);
+  Color m_textColor = Color::black();
+  TextAlignment m_alignment = TextAlignment::Left;
+  TextFieldDelegate* m_delegate = nullptr;
+};
+
+}  // namespace orvella

@@ -1,0 +1,257 @@
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/foundation/MainLoop.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace orvella {
+
+View::View() = default;
+View::View(const Rect& frame) : m_frame(frame) {}
+
+View::~View() {
+  for (auto& child : m_subviews) child->m_superview = nullptr;
+  for (auto& recognizer : m_recognizers) recognizer->m_view = nullptr;
+}
+
+void View::setFrame(const Rect& frame) {
+  Size old = m_frame.size;
+  m_frame = frame;
+  if (!(old == frame.size)) {
+    m_needsLayout = true;
+    autoresizeSubviews(old);
+  }
+}
+
+void View::autoresizeSubviews(Size old) {
+  double dw = m_frame.width() - old.width, dh = m_frame.height() - old.height;
+  for (auto& child : m_subviews) {
+    unsigned mask = child->m_autoresizing;
+    if (mask == kResizeNone) continue;
+    Rect f = child->m_frame;
+    auto share = [](double delta, bool a, bool b, bool c, double& pa, double& pb) {
+      int parts = a + b + c;
+      if (parts == 0) return;
+      double each = delta / parts;
+      if (a) pa += each;
+      if (b) pb += each;
+    };
+    double dx = 0, dwidth = 0, dy = 0, dheight = 0;
+    share(dw, mask & kFlexibleLeftMargin, mask & kFlexibleWidth, mask & kFlexibleRightMargin, dx, dwidth);
+    share(dh, mask & kFlexibleTopMargin, mask & kFlexibleHeight, mask & kFlexibleBottomMargin, dy, dheight);
+    child->setFrame({f.x() + dx, f.y() + dy, f.width() + dwidth, f.height() + dheight});
+  }
+}
+
+void View::setBoundsOrigin(Point origin) { m_boundsOrigin = origin; }
+
+void View::setCenter(Point c) {
+  setFrame({c.x - m_frame.width() / 2, c.y - m_frame.height() / 2, m_frame.width(), m_frame.height()});
+}
+
+void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), m_subviews.size()); }
+
+void View::insertSubview(std::shared_ptr<View> view, size_t index) {
+  if (!view || view.get() == this) return;
+  if (view->m_superview == this) {
+    std::erase(m_subviews, view);
+  } else {
+    view->removeFromSuperview();
+  }
+  index = std::min(index, m_subviews.size());
+  m_subviews.insert(m_subviews.begin() + static_cast<long>(index), view);
+  view->m_superview = this;
+  view->didMoveToSuperview();
+}
+
+void View::removeFromSuperview() {
+  View* parent = m_superview;
+  if (!parent) return;
+  auto self = shared_from_this();  // the superview may hold the last reference
+  if (Responder* first = Responder::current()) {
+    if (auto* firstView = dynamic_cast<View*>(first); firstView && firstView->isDescendantOf(this))
+      first->resignFirstResponder();
+  }
+  std::erase(parent->m_subviews, self);
+  m_superview = nullptr;
+  didMoveToSuperview();
+}
+
+void View::removeAllSubviews() {
+  auto children = m_subviews;
+  for (auto& child : children) child->removeFromSuperview();
+}
+
+void View::bringSubviewToFront(View* view) {
+  auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == view; });
+  if (it != m_subviews.end()) std::rotate(it, it + 1, m_subviews.end());
+}
+
+void View::sendSubviewToBack(View* view) {
+  auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == view; });
+  if (it != m_subviews.end()) std::rotate(m_subviews.begin(), it, it + 1);
+}
+
+View* View::viewWithTag(int tag) {
+  if (m_tag == tag) return this;
+  for (auto& child : m_subviews)
+    if (View* found = child->viewWithTag(tag)) return found;
+  return nullptr;
+}
+
+bool View::isDescendantOf(const View* view) const {
+  for (const View* v = this; v; v = v->m_superview)
+    if (v == view) return true;
+  return false;
+}
+
+Window* View::window() const {
+  const View* top = this;
+  while (top->m_superview) top = top->m_superview;
+  return dynamic_cast<Window*>(const_cast<View*>(top));
+}
+
+void View::layoutIfNeeded() {
+  if (m_needsLayout) {
+    m_needsLayout = false;
+    layoutSubviews();
+  }
+  auto children = m_subviews;
+  for (auto& child : children) child->layoutIfNeeded();
+}
+
+Point View::convertToWindow(Point p) const {
+  for (const View* v = this; v; v = v->m_superview) {
+    p = p - v->m_boundsOrigin + v->m_frame.origin;
+    if (!v->m_superview) p = p - v->m_frame.origin;  // the root's own frame is the window's space
+  }
+  return p;
+}
+
+Point View::convertFromWindow(Point p) const {
+  Point origin = convertToWindow({0, 0});
+  return p - origin;
+}
+
+Point View::convertPoint(Point p, const View* to) const {
+  Point w = convertToWindow(p);
+  return to ? to->convertFromWindow(w) : w;
+}
+
+Rect View::convertRect(const Rect& r, const View* to) const { return {convertPoint(r.origin, to), r.size}; }
+
+View* View::hitTest(Point p) {
+  if (m_hidden || !m_interaction || m_alpha < 0.01 || !pointInside(p)) return nullptr;
+  for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+    View* child = it->get();
+    Point local = p - child->m_frame.origin + child->m_boundsOrigin;
+    if (View* hit = child->hitTest(local)) return hit;
+  }
+  return this;
+}
+
+void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer) {
+  if (!recognizer) return;
+  recognizer->m_view = this;
+  m_recognizers.push_back(std::move(recognizer));
+}
+
+void View::removeGestureRecognizer(GestureRecognizer* recognizer) {
+  std::erase_if(m_recognizers, [&](auto& r) {
+    if (r.get() != recognizer) return false;
+    r->m_view = nullptr;
+    return true;
+  });
+}
+
+bool View::endEditing() {
+  Responder* first = Responder::current();
+  auto* view = dynamic_cast<View*>(first);
+  if (view && view->isDescendantOf(this)) return first->resignFirstResponder();
+  return true;
+}
+
+Responder* View::nextResponder() const {
+  if (m_controller) return m_controller;
+  return m_superview;
+}
+
+bool parseNumbers(const std::string& text, double* out, size_t count) {
+  const char* p = text.c_str();
+  for (size_t i = 0; i < count; ++i) {
+    char* end = nullptr;
+    out[i] = std::strtod(p, &end);
+    if (end == p || !(out[i] > -1e6 && out[i] < 1e6)) return false;
+    p = end;
+    if (i + 1 < count) {
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+  return *p == '\0';
+}
+
+bool parseBool(const std::string& text, bool& out) {
+  if (text == "1" || text == "yes" || text == "true") return out = true, true;
+  if (text == "0" || text == "no" || text == "false") return out = false, true;
+  return false;
+}
+
+bool View::setAttribute(const std::string& key, const std::string& value, std::string& error) {
+  double n[4];
+  bool flag = false;
+  if (key == "frame") {
+    if (parseNumbers(value, n, 4)) setFrame({n[0], n[1], n[2], n[3]});
+    else error = "frame needs x,y,w,h";
+  } else if (key == "bg") {
+    if (!Color::parse(value, m_background)) error = "bad colour '" + value + "'";
+  } else if (key == "hidden" || key == "interaction" || key == "clip" || key == "opaque") {
+    if (!parseBool(value, flag)) error = key + " needs 0 or 1";
+    else if (key == "hidden") m_hidden = flag;
+    else if (key == "interaction") m_interaction = flag;
+    else if (key == "clip") m_clips = flag;
+    else m_opaque = flag;
+  } else if (key == "alpha" || key == "tag" || key == "radius" || key == "rotate") {
+    if (!parseNumbers(value, n, 1)) error = key + " needs a number";
+    else if (key == "alpha") m_alpha = n[0];
+    else if (key == "tag") m_tag = static_cast<int>(n[0]);
+    else if (key == "radius") m_cornerRadius = n[0];
+    else m_transform.rotationDegrees = n[0];
+  } else if (key == "resize") {
+    m_autoresizing = kResizeNone;
+    for (char c : value) {
+      switch (c) {
+        case 'W': m_autoresizing |= kFlexibleWidth; break;
+        case 'H': m_autoresizing |= kFlexibleHeight; break;
+        case 'L': m_autoresizing |= kFlexibleLeftMargin; break;
+        case 'R': m_autoresizing |= kFlexibleRightMargin; break;
+        case 'T': m_autoresizing |= kFlexibleTopMargin; break;
+        case 'B': m_autoresizing |= kFlexibleBottomMargin; break;
+        case ',': break;
+        default: error = "resize takes W,H,L,R,T,B";
+      }
+    }
+  } else if (key == "mode") {
+    if (value == "fill") m_contentMode = ContentMode::ScaleToFill;
+    else if (value == "fit") m_contentMode = ContentMode::AspectFit;
+    else if (value == "aspectfill") m_contentMode = ContentMode::AspectFill;
+    else if (value == "center") m_contentMode = ContentMode::Center;
+    else error = "mode takes fill, fit, aspectfill or center";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void View::animate(double duration, const std::function<void()>& changes,
+                   std::function<void(bool)> completion) {
+  if (changes) changes();
+  if (completion)
+    MainLoop::main().after(duration, nullptr, [completion = std::move(completion)] { completion(true); });
+}
+
+}  // namespace orvella

@@ -1,0 +1,92 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
+
+namespace orvella {
+
+Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::black()); }
+
+void Window::setContent(std::shared_ptr<ViewController> controller, bool animated) {
+  std::shared_ptr<ViewController> old = m_content;
+  ViewController* leaving = old ? old->topPresented() : nullptr;
+  bool shown = m_visible;
+  if (shown && leaving) leaving->beginAppearance(false, animated);
+  if (shown && controller) controller->beginAppearance(true, animated);
+  removeAllSubviews();
+  m_content = controller;
+  if (controller) {
+    controller->view()->setFrame(bounds());
+    addSubview(controller->viewPtr());
+  }
+  if (shown && leaving) leaving->endAppearance(false, animated);
+  if (shown && controller) controller->endAppearance(true, animated);
+}
+
+void Window::makeKeyAndVisible() {
+  if (m_visible) return;
+  m_visible = true;
+  if (m_content) {
+    ViewController* top = m_content->topPresented();
+    top->beginAppearance(true, false);
+    top->endAppearance(true, false);
+  }
+}
+
+void Window::collectRecognizers(View* hit) {
+  m_recognizers.clear();
+  // A control takes its own touches before the gestures of the views that hold it.
+  bool control = dynamic_cast<Control*>(hit) != nullptr;
+  for (View* v = hit; v; v = v->superview()) {
+    if (control && v != hit) break;
+    for (auto& r : v->gestureRecognizers())
+      if (r->isEnabled()) m_recognizers.push_back(r);
+  }
+}
+
+View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
+  TouchSet touches;
+  for (size_t i = 0; i < points.size(); ++i) {
+    Point previous = i < m_touches.size() ? m_touches[i].location : points[i];
+    touches.push_back(Touch{static_cast<int>(i), points[i], previous, 1, nullptr});
+  }
+  if (phase == Phase::Began) {
+    View* hit = points.empty() ? nullptr : hitTest(convertFromWindow(points[0]));
+    m_touchView = hit ? hit->shared_from_this() : nullptr;
+    collectRecognizers(hit);
+  }
+  std::shared_ptr<View> target = m_touchView;
+  for (Touch& t : touches) t.view = target.get();
+  m_touches = touches;
+  auto recognizers = m_recognizers;
+  switch (phase) {
+    case Phase::Began:
+      for (auto& r : recognizers) r->handleBegan(touches);
+      if (target) target->touchesBegan(touches);
+      break;
+    case Phase::Moved:
+      for (auto& r : recognizers) r->handleMoved(touches);
+      if (target) target->touchesMoved(touches);
+      break;
+    case Phase::Ended:
+    case Phase::Cancelled: {
+      bool cancel = phase == Phase::Cancelled;
+      for (auto& r : recognizers) {
+        if (cancel) r->handleCancelled(touches);
+        else r->handleEnded(touches);
+        cancel = cancel || (r->recognizedThisSequence() && r->cancelsTouchesInView());
+      }
+      if (target) {
+        if (cancel) target->touchesCancelled(touches);
+        else target->touchesEnded(touches);
+      }
+      m_touchView.reset();
+      m_recognizers.clear();
+      m_touches.clear();
+      break;
+    }
+  }
+  return target.get();
+}
+
+}  // namespace orvella

@@ -1,0 +1,144 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Dates.h"
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace orvella {
+namespace {
+
+class HomeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_home = std::filesystem::temp_directory_path() / ("orvella-found-" + std::to_string(getpid()));
+    std::filesystem::remove_all(m_home);
+    setenv("ORVELLA_HOME", m_home.c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_home); }
+  std::filesystem::path m_home;
+};
+
+TEST_F(HomeTest, PropertyListRoundTripsTheServerList) {
+  std::string path = documentsPath() + "/server";
+  PlistValue server(PlistValue::Array{PlistValue("EBGBEMBMKGJMGAJPEIGIFKEGHBMCHMJHCKBMBHGFBJNOLCOLC"
+                                                 "IEBHFOCCHKKJIKPBNMHLHCPPFMFADDFIINOIABFMH"),
+                                      PlistValue(false)});
+  ASSERT_TRUE(writePropertyList(path, server));
+  PlistValue back;
+  ASSERT_TRUE(readPropertyList(path, back));
+  EXPECT_EQ(back, server);
+
+  PlistValue nested(PlistValue::Dict{{"n", PlistValue(int64_t{-28800})},
+                                     {"r", PlistValue(0.5)},
+                                     {"a", PlistValue(PlistValue::Array{PlistValue("中文")})}});
+  ASSERT_TRUE(writePropertyList(path, nested));
+  ASSERT_TRUE(readPropertyList(path, back));
+  EXPECT_EQ(back, nested);
+
+  ASSERT_TRUE(writeFileAtomically(path, "<plist><array><string>cut"));
+  EXPECT_FALSE(readPropertyList(path, back));
+  EXPECT_FALSE(readPropertyList(path + ".missing", back));
+}
+
+TEST_F(HomeTest, UserDefaultsPersistUnderHome) {
+  EXPECT_FALSE(UserDefaults::standard().boolForKey("isFullScreen"));
+  UserDefaults::standard().setBool("isFullScreen", true);
+  UserDefaults::standard().setString("name", "摄像机");
+  UserDefaults reread(m_home.string() + "/Preferences.plist");
+  EXPECT_TRUE(reread.boolForKey("isFullScreen"));
+  EXPECT_EQ(reread.stringForKey("name"), "摄像机");
+  EXPECT_EQ(reread.integerForKey("missing"), 0);
+  reread.removeKey("isFullScreen");
+  EXPECT_FALSE(UserDefaults(m_home.string() + "/Preferences.plist").hasKey("isFullScreen"));
+}
+
+TEST(StringTableTest, ParsesEscapesAndReportsTheBadLine) {
+  StringTable table;
+  std::string error;
+  EXPECT_TRUE(table.parse("// c\n\"a\" = \"x \\\"q\\\"\";\n \"b\"=\"line\\nnext\";\n", error));
+  EXPECT_EQ(table.lookup("a"), "x \"q\"");
+  EXPECT_EQ(table.lookup("b"), "line\nnext");
+  EXPECT_EQ(table.lookup("missing"), "missing");
+  EXPECT_FALSE(table.parse("\"c\" = \"y\";\n\"d\" = \"unterminated;\n", error));
+  EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+  EXPECT_EQ(table.lookup("c"), "y");
+}
+
+TEST(StringTableTest, LanguageFromEnvironmentPicksTheTable) {
+  setenv("ORVELLA_LANG", "zh_CN.UTF-8", 1);
+  reloadLocalization();
+  EXPECT_EQ(localized("Cancel"), "取消");
+  EXPECT_EQ(localized("NoSuchKey"), "NoSuchKey");
+  setenv("ORVELLA_LANG", "de_DE", 1);
+  reloadLocalization();
+  EXPECT_EQ(localized("Cancel"), "Cancel");
+  unsetenv("ORVELLA_LANG");
+  reloadLocalization();
+}
+
+TEST(TextTest, Patterns) {
+  struct Case {
+    const char* text;
+    bool chinese, digit, alnum;
+  } cases[] = {
+      {"", false, false, true},
+      {"abc123", false, true, true},
+      {"摄像机", true, false, false},
+      {"ab一", true, false, false},     // U+4E00, first of the range
+      {"龥", true, false, false},       // U+9FA5, last of the range
+      {"龦", false, false, false},      // U+9FA6, just past it
+      {"カメラ", false, false, false},  // Japanese kana are not in the range
+      {"a b", false, false, false},
+      {"\xE4\xB8", false, false, false},  // a cut-off sequence is no Chinese character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(containsChinese(c.text), c.chinese) << c.text;
+    EXPECT_EQ(containsDigit(c.text), c.digit) << c.text;
+    EXPECT_EQ(isAsciiAlphanumeric(c.text), c.alnum) << c.text;
+  }
+  EXPECT_EQ(compareCaseInsensitive("Admin", "aDMIN"), 0);
+  EXPECT_LT(compareCaseInsensitive("abc", "ABD"), 0);
+  EXPECT_GT(compareCaseInsensitive("abcd", "ABC"), 0);
+}
+
+TEST(TextTest, Utf16UnitsAndPercentEscapes) {
+  EXPECT_EQ(utf16Length("a中😀"), 4u);  // the emoji takes a surrogate pair
+  EXPECT_EQ(utf8OffsetOfUtf16("a中😀b", 2), 4u);
+  EXPECT_EQ(utf8OffsetOfUtf16("a中😀b", 3), 4u);  // inside the pair: back to its start
+  EXPECT_EQ(utf8OffsetOfUtf16("a中😀b", 4), 8u);
+  EXPECT_EQ(utf8OffsetOfUtf16("ab", 99), 2u);
+
+  EXPECT_EQ(percentEscape("a b&c", kQueryEscapeSet), "a%20b%26c");
+  EXPECT_EQ(percentEscape("p@ss:w/d?#[]!*'();~=+$,%", kQueryEscapeSet),
+            "p%40ss%3Aw%2Fd%3F%23%5B%5D%21%2A%27%28%29%3B%7E%3D%2B%24%2C%25");
+  EXPECT_EQ(percentEscape("mailto:a@b.c?subject=x y"), "mailto:a@b.c?subject=x%20y");
+  EXPECT_EQ(percentEscape("中"), "%E4%B8%AD");
+}
+
+TEST(DatesTest, FormatsParseAndWeekday) {
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
+  time_t t = 1700000000;  // 2023-11-14 22:13:20 UTC, a Tuesday
+  EXPECT_EQ(formatDate(t, "yyyy-MM-dd HH:mm:ss", true), "2023-11-14 22:13:20");
+  EXPECT_EQ(formatDate(t, "yyyy-MM-dd_HH:mm:ss", false), "2023-11-15_06:13:20");
+  EXPECT_EQ(formatDate(t, "yyyy-MM-dd", false), "2023-11-15");
+  EXPECT_EQ(utcDescription19(t), "2023-11-14 22:13:20");
+  EXPECT_EQ(localOffsetFromGMT(t), 8 * 3600);
+  EXPECT_EQ(weekdayUTC(t), 3);
+  time_t back = 0;
+  ASSERT_TRUE(parseDate("2023-11-15_06:13:20", "yyyy-MM-dd_HH:mm:ss", false, back));
+  EXPECT_EQ(back, t);
+  for (const char* bad : {"2023-13-01", "2023-11-1", "2023-11-01x", "abcd-11-01"})
+    EXPECT_FALSE(parseDate(bad, "yyyy-MM-dd", true, back)) << bad;
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+}  // namespace orvella
