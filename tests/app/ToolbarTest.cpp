@@ -56,7 +56,7 @@ TEST_F(WidgetFixture, PlayToolbarContentGrowsPastTheBarWhenButtonsAreWide) {
 }
 
 TEST_F(WidgetFixture, PlayToolbarReportsItsTypeAndTheTagButNotFromDisabledButtons) {
-  auto bar = std::make_shared<MyPlayToolbar>(Rect(0, 280, 480, 40), 8);
+  auto bar = std::make_shared<MyPlayToolbar>(Rect(0, 440, 320, 40), 8);
   bar->setMType(1);
   bar->SetBtnWidth(60, 6);
   bar->SetBtnEnable(false, 5);
