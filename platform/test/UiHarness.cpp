@@ -9,7 +9,8 @@
 namespace orvella {
 
 UiHarness::UiHarness()
-    : m_clock(std::make_shared<VirtualClock>()), m_log(std::make_shared<std::vector<std::string>>()) {
+    : m_clock(std::make_shared<VirtualClock>()),
+      m_log(std::make_shared<std::vector<std::string>>()) {
   MainLoop::main().reset();
   MainLoop::main().adoptCurrentThread();
   MainLoop::main().setClock(m_clock);
@@ -68,7 +69,9 @@ void UiHarness::touchDown(View* view) {
 }
 
 void UiHarness::touchUp(View* view, bool inside) {
-  Point p = inside ? centreOf(view) : view->convertToWindow({view->bounds().width() + 60, view->bounds().height() + 60});
+  Point p =
+      inside ? centreOf(view)
+             : view->convertToWindow({view->bounds().width() + 60, view->bounds().height() + 60});
   window().sendTouches(Window::Phase::Moved, {p});
   window().sendTouches(Window::Phase::Ended, {p});
   pump();
@@ -100,7 +103,8 @@ void UiHarness::swipe(Point from, Point to, int steps) {
   window().sendTouches(Window::Phase::Began, {from});
   for (int i = 1; i <= steps; ++i) {
     double f = static_cast<double>(i) / steps;
-    window().sendTouches(Window::Phase::Moved, {{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}});
+    window().sendTouches(Window::Phase::Moved,
+                         {{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f}});
   }
   window().sendTouches(Window::Phase::Ended, {to});
   pump();
@@ -124,8 +128,10 @@ void UiHarness::selectRow(TableView* table, IndexPath row) {
 void UiHarness::tapAccessory(TableView* table, IndexPath row) {
   table->scrollToRow(row, false);
   TableViewCell* cell = table->cellForRow(row);
-  if (cell && cell->accessoryButton()) tap(cell->accessoryButton());
-  else table->tapAccessory(row);
+  if (cell && cell->accessoryButton())
+    tap(cell->accessoryButton());
+  else
+    table->tapAccessory(row);
   pump();
 }
 
@@ -176,8 +182,10 @@ bool UiHarness::tapBack(NavigationBar* bar) {
 }
 
 void UiHarness::tapItem(BarButtonItem* item) {
-  if (item->customView()) tap(item->customView().get());
-  else item->tap();
+  if (item->customView())
+    tap(item->customView().get());
+  else
+    item->tap();
   pump();
 }
 
@@ -221,14 +229,18 @@ ViewController* UiHarness::topController() const {
   ViewController* content = Application::shared().window()->content();
   ViewController* c = content ? content->topPresented() : nullptr;
   for (int i = 0; c && i < 16; ++i) {
-    if (auto* nav = dynamic_cast<NavigationController*>(c)) c = nav->topViewController();
-    else if (auto* tabs = dynamic_cast<TabBarController*>(c)) c = tabs->selectedViewController();
-    else break;
+    if (auto* nav = dynamic_cast<NavigationController*>(c))
+      c = nav->topViewController();
+    else if (auto* tabs = dynamic_cast<TabBarController*>(c))
+      c = tabs->selectedViewController();
+    else
+      break;
   }
   return c;
 }
 
-bool UiHarness::visit(const std::vector<std::shared_ptr<View>>* views, const std::function<bool(View&)>& f) {
+bool UiHarness::visit(const std::vector<std::shared_ptr<View>>* views,
+                      const std::function<bool(View&)>& f) {
   for (auto it = views->rbegin(); it != views->rend(); ++it) {
     View& v = **it;
     if (v.isHidden()) continue;

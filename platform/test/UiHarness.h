@@ -100,7 +100,8 @@ class UiHarness {
   VirtualClock& clock() { return *m_clock; }
 
  private:
-  static bool visit(const std::vector<std::shared_ptr<View>>* views, const std::function<bool(View&)>& f);
+  static bool visit(const std::vector<std::shared_ptr<View>>* views,
+                    const std::function<bool(View&)>& f);
   Point centreOf(View* view) const;
   std::shared_ptr<VirtualClock> m_clock;
   std::shared_ptr<std::vector<std::string>> m_log;

@@ -10,8 +10,8 @@ namespace {
 std::vector<AlertView*> g_alerts;
 }
 
-AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* delegate, std::string cancelTitle,
-                     std::vector<std::string> otherTitles)
+AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
+                     std::string cancelTitle, std::vector<std::string> otherTitles)
     : m_title(std::move(title)),
       m_message(std::move(message)),
       m_cancel(std::move(cancelTitle)),
@@ -26,10 +26,12 @@ AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* 
   std::vector<std::string> titles = buttonTitles();
   double width = titles.empty() ? 0 : (284 - 12.0 * (titles.size() + 1)) / titles.size();
   for (size_t i = 0; i < titles.size(); ++i) {
-    auto button = std::make_shared<Button>(ButtonType::RoundedRect, Rect{12 + i * (width + 12), height - 56, width, 44});
+    auto button = std::make_shared<Button>(ButtonType::RoundedRect,
+                                           Rect{12 + i * (width + 12), height - 56, width, 44});
     button->setTitle(titles[i]);
     button->setTag(static_cast<int>(i));
-    button->addAction(ControlEvent::TouchUpInside, [this, i](Control&) { tapButton(static_cast<int>(i)); });
+    button->addAction(ControlEvent::TouchUpInside,
+                      [this, i](Control&) { tapButton(static_cast<int>(i)); });
     addSubview(button);
   }
 }

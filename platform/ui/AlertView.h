@@ -21,8 +21,8 @@ class AlertViewDelegate {
 // buttons holds whatever the screen adds (a spinner) until dismissed from code.
 class AlertView : public View {
  public:
-  AlertView(std::string title, std::string message, AlertViewDelegate* delegate, std::string cancelTitle,
-            std::vector<std::string> otherTitles = {});
+  AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
+            std::string cancelTitle, std::vector<std::string> otherTitles = {});
 
   const std::string& title() const { return m_title; }
   const std::string& message() const { return m_message; }

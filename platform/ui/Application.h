@@ -49,7 +49,9 @@ class Application {
   bool isStatusBarHidden() const { return m_statusBarHidden; }
   void setStatusBarHidden(bool hidden, bool /*animated*/ = false) { m_statusBarHidden = hidden; }
   StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
-  void setStatusBarStyle(StatusBarStyle style, bool /*animated*/ = false) { m_statusBarStyle = style; }
+  void setStatusBarStyle(StatusBarStyle style, bool /*animated*/ = false) {
+    m_statusBarStyle = style;
+  }
 
   // The window, made at the screen's size on first use.
   Window* window();
@@ -60,7 +62,9 @@ class Application {
 
   // Hands url to the opener (the desktop's, or a test's); every URL is kept for tests to read.
   bool openURL(const std::string& url);
-  void setURLOpener(std::function<bool(const std::string&)> opener) { m_opener = std::move(opener); }
+  void setURLOpener(std::function<bool(const std::string&)> opener) {
+    m_opener = std::move(opener);
+  }
   const std::vector<std::string>& openedURLs() const { return m_opened; }
 
   // System events.

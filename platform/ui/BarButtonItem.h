@@ -16,7 +16,8 @@ class BarButtonItem {
  public:
   explicit BarButtonItem(std::string title, std::function<void()> action = {})
       : m_title(std::move(title)), m_action(std::move(action)) {}
-  explicit BarButtonItem(SystemItem item, std::function<void()> action = {}) : m_system(item), m_action(std::move(action)) {}
+  explicit BarButtonItem(SystemItem item, std::function<void()> action = {})
+      : m_system(item), m_action(std::move(action)) {}
   explicit BarButtonItem(std::shared_ptr<View> customView) : m_customView(std::move(customView)) {}
 
   const std::string& title() const { return m_title; }

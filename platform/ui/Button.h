@@ -18,16 +18,26 @@ class Button : public Control {
   Button(ButtonType type, const Rect& frame) : Control(frame), m_type(type) {}
 
   ButtonType buttonType() const { return m_type; }
-  void setTitle(const std::string& title, ControlState state = ControlState::Normal) { m_titles[state] = title; }
-  void setTitleColor(const Color& color, ControlState state = ControlState::Normal) { m_titleColors[state] = color; }
-  void setImage(const std::string& name, ControlState state = ControlState::Normal) { m_images[state] = name; }
+  void setTitle(const std::string& title, ControlState state = ControlState::Normal) {
+    m_titles[state] = title;
+  }
+  void setTitleColor(const Color& color, ControlState state = ControlState::Normal) {
+    m_titleColors[state] = color;
+  }
+  void setImage(const std::string& name, ControlState state = ControlState::Normal) {
+    m_images[state] = name;
+  }
   void setBackgroundImage(const std::string& name, ControlState state = ControlState::Normal) {
     m_backgrounds[state] = name;
   }
   std::string title(ControlState state) const { return lookup(m_titles, state, std::string()); }
-  Color titleColor(ControlState state) const { return lookup(m_titleColors, state, Color::white()); }
+  Color titleColor(ControlState state) const {
+    return lookup(m_titleColors, state, Color::white());
+  }
   std::string image(ControlState state) const { return lookup(m_images, state, std::string()); }
-  std::string backgroundImage(ControlState state) const { return lookup(m_backgrounds, state, std::string()); }
+  std::string backgroundImage(ControlState state) const {
+    return lookup(m_backgrounds, state, std::string());
+  }
   // What shows now, for the control's present state.
   std::string currentTitle() const { return title(state()); }
   std::string currentImage() const { return image(state()); }

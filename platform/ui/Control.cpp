@@ -2,7 +2,9 @@
 
 namespace orvella {
 
-void Control::addAction(ControlEvent event, Handler handler) { m_handlers.emplace_back(event, std::move(handler)); }
+void Control::addAction(ControlEvent event, Handler handler) {
+  m_handlers.emplace_back(event, std::move(handler));
+}
 
 void Control::removeActions(ControlEvent event) {
   std::erase_if(m_handlers, [&](auto& h) { return h.first == event; });
@@ -56,9 +58,12 @@ void Control::touchesCancelled(const TouchSet&) { m_highlighted = false; }
 bool Control::setAttribute(const std::string& key, const std::string& value, std::string& error) {
   bool flag = false;
   if (key == "enabled" || key == "selected") {
-    if (!parseBool(value, flag)) error = key + " needs 0 or 1";
-    else if (key == "enabled") m_enabled = flag;
-    else m_selected = flag;
+    if (!parseBool(value, flag))
+      error = key + " needs 0 or 1";
+    else if (key == "enabled")
+      m_enabled = flag;
+    else
+      m_selected = flag;
     return true;
   }
   return View::setAttribute(key, value, error);

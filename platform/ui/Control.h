@@ -7,7 +7,15 @@
 
 namespace orvella {
 
-enum class ControlEvent { TouchDown, TouchUpInside, TouchUpOutside, ValueChanged, EditingDidBegin, EditingChanged, EditingDidEnd };
+enum class ControlEvent {
+  TouchDown,
+  TouchUpInside,
+  TouchUpOutside,
+  ValueChanged,
+  EditingDidBegin,
+  EditingChanged,
+  EditingDidEnd
+};
 
 // Per-state values are looked up in this order of preference: the exact state, then normal.
 enum class ControlState { Normal, Highlighted, Selected, Disabled };

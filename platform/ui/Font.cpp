@@ -23,9 +23,12 @@ bool Font::parse(const std::string& text, Font& font) {
   double size = std::strtod(number.c_str(), &end);
   if (number.empty() || *end || !(size > 0 && size < 500)) return false;
   std::string family = text.substr(0, colon);
-  if (family == "system") font = system(size);
-  else if (family == "bold") font = boldSystem(size);
-  else font = Font{family, size, false};
+  if (family == "system")
+    font = system(size);
+  else if (family == "bold")
+    font = boldSystem(size);
+  else
+    font = Font{family, size, false};
   return true;
 }
 

@@ -15,7 +15,8 @@ constexpr double kSlop = 10;
 
 GestureRecognizer::~GestureRecognizer() { MainLoop::main().cancelAfter(this); }
 
-void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
+void GestureRecognizer::requireGestureRecognizerToFail(
+    const std::shared_ptr<GestureRecognizer>& other) {
   if (!other || other.get() == this) return;
   m_requires.push_back(other);
   other->m_dependents.push_back(weak_from_this());

@@ -56,23 +56,30 @@ std::vector<std::string>& searchPaths() {
 
 const std::map<std::string, ControlEvent>& eventNames() {
   static const std::map<std::string, ControlEvent> names = {
-      {"touchDown", ControlEvent::TouchDown},         {"touchUpInside", ControlEvent::TouchUpInside},
-      {"touchUpOutside", ControlEvent::TouchUpOutside}, {"valueChanged", ControlEvent::ValueChanged},
-      {"editingChanged", ControlEvent::EditingChanged}, {"editingDidEnd", ControlEvent::EditingDidEnd},
+      {"touchDown", ControlEvent::TouchDown},
+      {"touchUpInside", ControlEvent::TouchUpInside},
+      {"touchUpOutside", ControlEvent::TouchUpOutside},
+      {"valueChanged", ControlEvent::ValueChanged},
+      {"editingChanged", ControlEvent::EditingChanged},
+      {"editingDidEnd", ControlEvent::EditingDidEnd},
   };
   return names;
 }
 
 // Splits a line into words; a double-quoted stretch (with \" and \\) belongs to its word.
-bool splitWords(const std::string& line, size_t from, std::vector<std::string>& words, std::string& error) {
+bool splitWords(const std::string& line, size_t from, std::vector<std::string>& words,
+                std::string& error) {
   std::string word;
   bool inWord = false, quoted = false;
   for (size_t i = from; i < line.size(); ++i) {
     char c = line[i];
     if (quoted) {
-      if (c == '\\' && i + 1 < line.size()) word += line[++i];
-      else if (c == '"') quoted = false;
-      else word += c;
+      if (c == '\\' && i + 1 < line.size())
+        word += line[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        word += c;
     } else if (c == '"') {
       quoted = inWord = true;
     } else if (c == ' ' || c == '\t' || c == '\r') {
@@ -179,13 +186,17 @@ LayoutResult parseLayout(const std::string& text, const std::string& fileName, L
         }
       } else {
         std::string bad;
-        if (!view->setAttribute(key, value, bad)) fault(lineNo, words[0] + " has no attribute '" + key + "'");
-        else if (!bad.empty()) fault(lineNo, bad);
+        if (!view->setAttribute(key, value, bad))
+          fault(lineNo, words[0] + " has no attribute '" + key + "'");
+        else if (!bad.empty())
+          fault(lineNo, bad);
       }
     }
     if (!result.error.empty()) break;
-    if (stack.empty()) result.objects.push_back(view);
-    else stack.back().second->addSubview(view);
+    if (stack.empty())
+      result.objects.push_back(view);
+    else
+      stack.back().second->addSubview(view);
     stack.emplace_back(indent, view);
     bindings.push_back(std::move(binding));
   }
@@ -205,8 +216,10 @@ LayoutResult parseLayout(const std::string& text, const std::string& fileName, L
     for (const auto& [kind, name] : b.links) {
       if (kind == "outlet") {
         auto it = outlets.find(name);
-        if (it == outlets.end()) fault(b.line, "unknown outlet '" + name + "'");
-        else if (!it->second(b.view)) fault(b.line, "outlet '" + name + "' is of another kind");
+        if (it == outlets.end())
+          fault(b.line, "unknown outlet '" + name + "'");
+        else if (!it->second(b.view))
+          fault(b.line, "outlet '" + name + "' is of another kind");
         continue;
       }
       auto it = actions.find(name);
@@ -227,7 +240,8 @@ void addLayoutSearchPath(const std::string& folder) {
 }
 
 std::string layoutPath(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return {};
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+    return {};
   std::vector<std::string> folders;
   {
     std::lock_guard lock(g_mutex);

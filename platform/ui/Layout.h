@@ -14,7 +14,8 @@ namespace orvella {
 // indented below their parent, attributes as key=value (quoted when they hold spaces):
 //   root View frame=0,0,320,460 bg=#000000
 //     NavigationBar outlet=navigationBar frame=0,0,320,44
-//     Button outlet=btnAdd frame=0,416,320,44 title="Add camera" action=touchUpInside:btnAddTouchUp:
+//     Button outlet=btnAdd frame=0,416,320,44 title="Add camera"
+//     action=touchUpInside:btnAddTouchUp:
 // Lines starting with # are comments.
 struct LayoutResult {
   std::shared_ptr<View> root;  // the first object; nullptr when the file could not be read

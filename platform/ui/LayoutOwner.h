@@ -26,7 +26,8 @@ class LayoutOwner {
 };
 
 template <typename T>
-std::pair<const std::string, OutletBinder> outlet(const std::string& name, std::shared_ptr<T>& member) {
+std::pair<const std::string, OutletBinder> outlet(const std::string& name,
+                                                  std::shared_ptr<T>& member) {
   return {name, [&member](const std::shared_ptr<View>& view) {
             member = std::dynamic_pointer_cast<T>(view);
             return member != nullptr;

@@ -26,9 +26,12 @@ bool NavigationBar::popItem(bool) {
   return true;
 }
 
-bool NavigationBar::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  if (key == "bgimage") m_backgroundImage = value;
-  else if (key == "title") pushItem(std::make_shared<NavigationItem>(value));
+bool NavigationBar::setAttribute(const std::string& key, const std::string& value,
+                                 std::string& error) {
+  if (key == "bgimage")
+    m_backgroundImage = value;
+  else if (key == "title")
+    pushItem(std::make_shared<NavigationItem>(value));
   else if (key == "tint") {
     if (!Color::parse(value, m_tint)) error = "bad colour '" + value + "'";
   } else {

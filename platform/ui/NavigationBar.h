@@ -57,7 +57,9 @@ class NavigationBar : public View {
 
   const std::vector<NavigationItemPtr>& items() const { return m_items; }
   NavigationItem* topItem() const { return m_items.empty() ? nullptr : m_items.back().get(); }
-  NavigationItem* backItem() const { return m_items.size() < 2 ? nullptr : m_items[m_items.size() - 2].get(); }
+  NavigationItem* backItem() const {
+    return m_items.size() < 2 ? nullptr : m_items[m_items.size() - 2].get();
+  }
   void pushItem(NavigationItemPtr item, bool animated = false);
   // False (and nothing popped) when the delegate refuses or only one item is left.
   bool popItem(bool animated = false);

@@ -5,7 +5,8 @@
 namespace orvella {
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
-  m_bar = std::make_shared<NavigationBar>(Rect{0, 0, Application::shared().screenBounds().width(), 44});
+  m_bar =
+      std::make_shared<NavigationBar>(Rect{0, 0, Application::shared().screenBounds().width(), 44});
   if (root) {
     adoptChild(root.get());
     m_stack.push_back(std::move(root));
@@ -27,14 +28,16 @@ void NavigationController::loadView() {
 }
 
 Rect NavigationController::contentFrame() const {
-  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : Application::shared().screenBounds();
+  Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds()
+                          : Application::shared().screenBounds();
   return m_barHidden ? b : Rect{0, 44, b.width(), b.height() - 44};
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
   m_barHidden = hidden;
   m_bar->setHidden(hidden);
-  if (ViewController* top = topViewController(); top && top->isViewLoaded()) top->view()->setFrame(contentFrame());
+  if (ViewController* top = topViewController(); top && top->isViewLoaded())
+    top->view()->setFrame(contentFrame());
 }
 
 std::vector<ViewController*> NavigationController::visibleChildren() const {
@@ -63,7 +66,8 @@ void NavigationController::show(ViewController* leaving, ViewController* arrivin
   if (shown && arriving) arriving->endAppearance(true, animated);
 }
 
-void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {
+void NavigationController::pushViewController(std::shared_ptr<ViewController> controller,
+                                              bool animated) {
   if (!controller || controller->parent()) return;
   ViewController* leaving = topViewController();
   adoptChild(controller.get());
@@ -81,7 +85,8 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
 }
 
 void NavigationController::popToViewController(ViewController* controller, bool animated) {
-  auto it = std::find_if(m_stack.begin(), m_stack.end(), [&](auto& c) { return c.get() == controller; });
+  auto it =
+      std::find_if(m_stack.begin(), m_stack.end(), [&](auto& c) { return c.get() == controller; });
   if (it == m_stack.end() || it + 1 == m_stack.end()) return;
   std::shared_ptr<ViewController> leaving = m_stack.back();
   std::vector<std::shared_ptr<ViewController>> gone(it + 1, m_stack.end());

@@ -16,7 +16,9 @@ class NavigationController : public ViewController {
   ~NavigationController() override;
 
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_stack; }
-  ViewController* topViewController() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
+  ViewController* topViewController() const {
+    return m_stack.empty() ? nullptr : m_stack.back().get();
+  }
   void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
   std::shared_ptr<ViewController> popViewController(bool animated);
   void popToRootViewController(bool animated);

@@ -40,7 +40,8 @@ void ScrollView::setZoomRange(double minimum, double maximum) {
 void ScrollView::setZoomScale(double scale, bool) {
   View* target = m_delegate ? m_delegate->viewForZooming(*this) : nullptr;
   if (!target) return;
-  if (m_zoom == 1 || m_unzoomedSize.width == 0) m_unzoomedSize = {target->frame().width() / m_zoom, target->frame().height() / m_zoom};
+  if (m_zoom == 1 || m_unzoomedSize.width == 0)
+    m_unzoomedSize = {target->frame().width() / m_zoom, target->frame().height() / m_zoom};
   m_zoom = std::clamp(scale, m_minZoom, m_maxZoom);
   Size size{m_unzoomedSize.width * m_zoom, m_unzoomedSize.height * m_zoom};
   target->setFrame({0, 0, size.width, size.height});
@@ -69,8 +70,10 @@ void ScrollView::moveBy(Point delta) {
   if (!m_bounceH || m_contentSize.width <= frame().width()) offset.x = clamped.x;
   if (!m_bounceV || m_contentSize.height <= frame().height()) offset.y = clamped.y;
   if (m_directionalLock) {
-    if (std::abs(delta.x) > std::abs(delta.y)) offset.y = contentOffset().y;
-    else offset.x = contentOffset().x;
+    if (std::abs(delta.x) > std::abs(delta.y))
+      offset.y = contentOffset().y;
+    else
+      offset.x = contentOffset().x;
   }
   setContentOffset(offset);
 }
@@ -121,18 +124,23 @@ void ScrollView::touchesCancelled(const TouchSet&) {
   m_moved = false;
 }
 
-bool ScrollView::setAttribute(const std::string& key, const std::string& value, std::string& error) {
+bool ScrollView::setAttribute(const std::string& key, const std::string& value,
+                              std::string& error) {
   double n[2];
   bool flag = false;
   if (key == "content") {
-    if (!parseNumbers(value, n, 2)) error = "content needs w,h";
-    else m_contentSize = {n[0], n[1]};
+    if (!parseNumbers(value, n, 2))
+      error = "content needs w,h";
+    else
+      m_contentSize = {n[0], n[1]};
   } else if (key == "paging") {
     if (!parseBool(value, flag)) error = "paging needs 0 or 1";
     m_paging = flag;
   } else if (key == "zoom") {
-    if (!parseNumbers(value, n, 2)) error = "zoom needs min,max";
-    else setZoomRange(n[0], n[1]);
+    if (!parseNumbers(value, n, 2))
+      error = "zoom needs min,max";
+    else
+      setZoomRange(n[0], n[1]);
   } else {
     return View::setAttribute(key, value, error);
   }

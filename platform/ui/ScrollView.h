@@ -35,7 +35,9 @@ class ScrollView : public View {
   void setBounces(bool horizontal, bool vertical) { m_bounceH = horizontal, m_bounceV = vertical; }
   bool bouncesHorizontally() const { return m_bounceH; }
   bool bouncesVertically() const { return m_bounceV; }
-  void setShowsIndicators(bool horizontal, bool vertical) { m_indicatorH = horizontal, m_indicatorV = vertical; }
+  void setShowsIndicators(bool horizontal, bool vertical) {
+    m_indicatorH = horizontal, m_indicatorV = vertical;
+  }
   void setDirectionalLock(bool lock) { m_directionalLock = lock; }
   bool isDragging() const { return m_dragging; }
   ScrollViewDelegate* delegate() const { return m_delegate; }

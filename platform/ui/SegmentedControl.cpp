@@ -18,7 +18,8 @@ void SegmentedControl::setSelectedIndex(int index) {
 
 int SegmentedControl::segmentAt(Point local) const {
   if (m_titles.empty() || !bounds().contains(local)) return kNoSegment;
-  return std::min(static_cast<int>(local.x * m_titles.size() / frame().width()), static_cast<int>(m_titles.size()) - 1);
+  return std::min(static_cast<int>(local.x * m_titles.size() / frame().width()),
+                  static_cast<int>(m_titles.size()) - 1);
 }
 
 void SegmentedControl::tapped(const Touch& touch) {
@@ -28,16 +29,20 @@ void SegmentedControl::tapped(const Touch& touch) {
   sendActions(ControlEvent::ValueChanged);
 }
 
-bool SegmentedControl::setAttribute(const std::string& key, const std::string& value, std::string& error) {
+bool SegmentedControl::setAttribute(const std::string& key, const std::string& value,
+                                    std::string& error) {
   double n = 0;
   if (key == "titles" || key == "titlekeys") {
     std::vector<std::string> titles;
     std::stringstream in(value);
-    for (std::string part; std::getline(in, part, '|');) titles.push_back(key == "titles" ? part : localized(part));
+    for (std::string part; std::getline(in, part, '|');)
+      titles.push_back(key == "titles" ? part : localized(part));
     setTitles(std::move(titles));
   } else if (key == "selected") {
-    if (!parseNumbers(value, &n, 1)) error = "selected needs an index";
-    else setSelectedIndex(static_cast<int>(n));
+    if (!parseNumbers(value, &n, 1))
+      error = "selected needs an index";
+    else
+      setSelectedIndex(static_cast<int>(n));
   } else if (key == "font") {
     if (!Font::parse(value, m_font)) error = "font needs family:size";
   } else {

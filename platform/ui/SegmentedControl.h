@@ -19,8 +19,12 @@ class SegmentedControl : public Control {
   void setSelectedIndex(int index);
   int segmentAt(Point local) const;
   // The attributes of each state (text colour, font) for the renderer.
-  void setTitleColor(const Color& color, ControlState state) { m_colors[state == ControlState::Selected] = color; }
-  const Color& titleColor(ControlState state) const { return m_colors[state == ControlState::Selected]; }
+  void setTitleColor(const Color& color, ControlState state) {
+    m_colors[state == ControlState::Selected] = color;
+  }
+  const Color& titleColor(ControlState state) const {
+    return m_colors[state == ControlState::Selected];
+  }
   void setFont(const Font& font) { m_font = font; }
   const Font& font() const { return m_font; }
   bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;

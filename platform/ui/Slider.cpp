@@ -32,7 +32,8 @@ void Slider::track(const TouchSet& touches) {
 
 bool Slider::setAttribute(const std::string& key, const std::string& value, std::string& error) {
   double n = 0;
-  if (key != "min" && key != "max" && key != "value") return Control::setAttribute(key, value, error);
+  if (key != "min" && key != "max" && key != "value")
+    return Control::setAttribute(key, value, error);
   if (!parseNumbers(value, &n, 1)) {
     error = key + " needs a number";
   } else if (key == "min") {

@@ -1,6 +1,5 @@
 #include "platform/ui/Switch.h"
 
-
 namespace orvella {
 
 void Switch::tapped(const Touch&) {

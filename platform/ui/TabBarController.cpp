@@ -6,7 +6,8 @@ namespace orvella {
 
 TabBarController::TabBarController() {
   Rect screen = Application::shared().screenBounds();
-  m_bar = std::make_shared<TabBar>(Rect{0, screen.height() - kBarHeight, screen.width(), kBarHeight});
+  m_bar =
+      std::make_shared<TabBar>(Rect{0, screen.height() - kBarHeight, screen.width(), kBarHeight});
   m_bar->setAutoresizingMask(kFlexibleWidth | kFlexibleTopMargin);
 }
 
@@ -24,11 +25,13 @@ void TabBarController::loadView() {
 }
 
 Rect TabBarController::contentFrame() const {
-  Rect b = isViewLoaded() ? const_cast<TabBarController*>(this)->view()->bounds() : Application::shared().screenBounds();
+  Rect b = isViewLoaded() ? const_cast<TabBarController*>(this)->view()->bounds()
+                          : Application::shared().screenBounds();
   return {0, 0, b.width(), b.height() - kBarHeight};
 }
 
-void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+void TabBarController::setViewControllers(
+    std::vector<std::shared_ptr<ViewController>> controllers) {
   for (auto& c : m_children) releaseChild(c.get());
   m_children = std::move(controllers);
   for (auto& c : m_children) adoptChild(c.get());
@@ -37,7 +40,9 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
 }
 
 ViewController* TabBarController::selectedViewController() const {
-  return m_selected >= 0 && m_selected < static_cast<int>(m_children.size()) ? m_children[m_selected].get() : nullptr;
+  return m_selected >= 0 && m_selected < static_cast<int>(m_children.size())
+             ? m_children[m_selected].get()
+             : nullptr;
 }
 
 void TabBarController::setSelectedIndex(int index) {

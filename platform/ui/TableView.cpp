@@ -18,7 +18,9 @@ TableView::TableView(const Rect& frame) : ScrollView(frame) {
 }
 
 int TableView::numberOfRows(int section) const {
-  return section >= 0 && section < numberOfSections() ? static_cast<int>(m_sections[section].rowTops.size()) : 0;
+  return section >= 0 && section < numberOfSections()
+             ? static_cast<int>(m_sections[section].rowTops.size())
+             : 0;
 }
 
 void TableView::measure() {
@@ -151,9 +153,10 @@ bool TableView::deleteRows(const std::vector<IndexPath>& rows, RowAnimation) {
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   bool consistent = m_dataSource && m_dataSource->numberOfSections(*this) == numberOfSections();
   for (int s = 0; consistent && s < numberOfSections(); ++s) {
-    int removed = static_cast<int>(std::count_if(sorted.begin(), sorted.end(), [&](const IndexPath& p) {
-      return p.section == s && p.row >= 0 && p.row < numberOfRows(s);
-    }));
+    int removed =
+        static_cast<int>(std::count_if(sorted.begin(), sorted.end(), [&](const IndexPath& p) {
+          return p.section == s && p.row >= 0 && p.row < numberOfRows(s);
+        }));
     consistent = m_dataSource->numberOfRows(*this, s) == numberOfRows(s) - removed;
   }
   if (!consistent) {
@@ -169,13 +172,15 @@ bool TableView::deleteRows(const std::vector<IndexPath>& rows, RowAnimation) {
       recycle(cell);
       continue;
     }
-    int before = static_cast<int>(std::count_if(sorted.begin(), sorted.end(), [&](const IndexPath& p) {
-      return p.section == path.section && p.row < path.row;
-    }));
+    int before =
+        static_cast<int>(std::count_if(sorted.begin(), sorted.end(), [&](const IndexPath& p) {
+          return p.section == path.section && p.row < path.row;
+        }));
     moved[{path.section, path.row - before}] = cell;
   }
   m_visible = std::move(moved);
-  if (m_selected && std::binary_search(sorted.begin(), sorted.end(), *m_selected)) m_selected.reset();
+  if (m_selected && std::binary_search(sorted.begin(), sorted.end(), *m_selected))
+    m_selected.reset();
   m_deleteRow.reset();
   for (auto& [s, header] : m_headers) header->removeFromSuperview();
   measure();
@@ -228,7 +233,9 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
   return std::nullopt;
 }
 
-void TableView::scrollToRow(IndexPath row, bool animated) { scrollRectToVisible(rectForRow(row), animated); }
+void TableView::scrollToRow(IndexPath row, bool animated) {
+  scrollRectToVisible(rectForRow(row), animated);
+}
 
 void TableView::selectRow(IndexPath row) {
   if (row.row < 0 || row.row >= numberOfRows(row.section)) return;
@@ -251,7 +258,8 @@ void TableView::deselectRow(IndexPath row, bool) {
 }
 
 void TableView::tapAccessory(IndexPath row) {
-  if (m_delegate && row.row >= 0 && row.row < numberOfRows(row.section)) m_delegate->accessoryButtonTapped(*this, row);
+  if (m_delegate && row.row >= 0 && row.row < numberOfRows(row.section))
+    m_delegate->accessoryButtonTapped(*this, row);
 }
 
 void TableView::setEditing(bool editing, bool) {
@@ -273,7 +281,9 @@ bool TableView::swipeToDelete(IndexPath row) {
 
 std::string TableView::deleteButtonTitle() const {
   if (!m_deleteRow) return {};
-  return m_delegate ? m_delegate->titleForDeleteConfirmation(const_cast<TableView&>(*this), *m_deleteRow) : "Delete";
+  return m_delegate
+             ? m_delegate->titleForDeleteConfirmation(const_cast<TableView&>(*this), *m_deleteRow)
+             : "Delete";
 }
 
 void TableView::confirmDelete() {
@@ -293,19 +303,24 @@ void TableView::touchesEnded(const TouchSet& touches) {
   bool dragged = draggedThisTouch();
   ScrollView::touchesEnded(touches);
   if (dragged || touches.empty()) return;
-  Point p = convertFromWindow(touches[0].location) ;
+  Point p = convertFromWindow(touches[0].location);
   if (auto row = indexPathForRowAt(p)) selectRow(*row);
 }
 
 bool TableView::setAttribute(const std::string& key, const std::string& value, std::string& error) {
   double n = 0;
   if (key == "rowHeight") {
-    if (!parseNumbers(value, &n, 1) || n < 0) error = "rowHeight needs a height";
-    else m_rowHeight = n;
+    if (!parseNumbers(value, &n, 1) || n < 0)
+      error = "rowHeight needs a height";
+    else
+      m_rowHeight = n;
   } else if (key == "separator") {
-    if (value == "none") m_separator = SeparatorStyle::None;
-    else if (value == "line") m_separator = SeparatorStyle::SingleLine;
-    else error = "separator takes none or line";
+    if (value == "none")
+      m_separator = SeparatorStyle::None;
+    else if (value == "line")
+      m_separator = SeparatorStyle::SingleLine;
+    else
+      error = "separator takes none or line";
   } else {
     return ScrollView::setAttribute(key, value, error);
   }

@@ -54,7 +54,8 @@ void TableViewCell::placeAccessory() {
   for (View* v : {m_accessoryView.get(), static_cast<View*>(m_accessoryButton.get())}) {
     if (!v) continue;
     Rect f = v->frame();
-    v->setFrame({frame().width() - f.width() - 10, (frame().height() - f.height()) / 2, f.width(), f.height()});
+    v->setFrame({frame().width() - f.width() - 10, (frame().height() - f.height()) / 2, f.width(),
+                 f.height()});
   }
 }
 
@@ -67,13 +68,19 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
   }
 }
 
-bool TableViewCell::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  if (key == "reuse") m_reuseIdentifier = value;
+bool TableViewCell::setAttribute(const std::string& key, const std::string& value,
+                                 std::string& error) {
+  if (key == "reuse")
+    m_reuseIdentifier = value;
   else if (key == "selection") {
-    if (value == "none") m_selectionStyle = CellSelectionStyle::None;
-    else if (value == "blue") m_selectionStyle = CellSelectionStyle::Blue;
-    else if (value == "gray") m_selectionStyle = CellSelectionStyle::Gray;
-    else error = "selection takes none, blue or gray";
+    if (value == "none")
+      m_selectionStyle = CellSelectionStyle::None;
+    else if (value == "blue")
+      m_selectionStyle = CellSelectionStyle::Blue;
+    else if (value == "gray")
+      m_selectionStyle = CellSelectionStyle::Gray;
+    else
+      error = "selection takes none, blue or gray";
   } else {
     return View::setAttribute(key, value, error);
   }

@@ -25,33 +25,41 @@ void Keyboard::show(KeyboardType type) {
   m_type = type;
   if (m_visible) return;
   m_visible = true;
-  NotificationCenter::shared().post(Notification{
-      kKeyboardWillShowNotification, {}, {{kKeyboardFrameEndKey, frame()}, {kKeyboardAnimationDurationKey, kDuration}}});
+  NotificationCenter::shared().post(
+      Notification{kKeyboardWillShowNotification,
+                   {},
+                   {{kKeyboardFrameEndKey, frame()}, {kKeyboardAnimationDurationKey, kDuration}}});
 }
 
 void Keyboard::hide() {
   if (!m_visible) return;
   m_visible = false;
   Rect gone = frame().offsetBy(0, frame().height());
-  NotificationCenter::shared().post(Notification{
-      kKeyboardWillHideNotification, {}, {{kKeyboardFrameEndKey, gone}, {kKeyboardAnimationDurationKey, kDuration}}});
+  NotificationCenter::shared().post(
+      Notification{kKeyboardWillHideNotification,
+                   {},
+                   {{kKeyboardFrameEndKey, gone}, {kKeyboardAnimationDurationKey, kDuration}}});
 }
 
 void Keyboard::type(const std::string& text) {
   for (char32_t cp : decodeUtf8(text)) {
     auto* field = dynamic_cast<TextField*>(Responder::current());
     if (!field || !m_visible) return;
-    if (cp == '\n') field->returnKey();
-    else field->insertText(encodeUtf8({cp}));
+    if (cp == '\n')
+      field->returnKey();
+    else
+      field->insertText(encodeUtf8({cp}));
   }
 }
 
 void Keyboard::backspace() {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible) field->deleteBackward();
+  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
+    field->deleteBackward();
 }
 
 void Keyboard::pressReturn() {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible) field->returnKey();
+  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
+    field->returnKey();
 }
 
 bool TextField::becomeFirstResponder() {
@@ -106,17 +114,24 @@ void TextField::returnKey() {
 
 bool TextField::setAttribute(const std::string& key, const std::string& value, std::string& error) {
   bool flag = false;
-  if (key == "text") m_text = value;
-  else if (key == "placeholder") m_placeholder = value;
-  else if (key == "placeholderkey") m_placeholder = localized(value);
+  if (key == "text")
+    m_text = value;
+  else if (key == "placeholder")
+    m_placeholder = value;
+  else if (key == "placeholderkey")
+    m_placeholder = localized(value);
   else if (key == "secure") {
     if (!parseBool(value, flag)) error = "secure needs 0 or 1";
     m_secure = flag;
   } else if (key == "keyboard") {
-    if (value == "number") m_keyboard = KeyboardType::NumberPad;
-    else if (value == "email") m_keyboard = KeyboardType::EmailAddress;
-    else if (value == "default") m_keyboard = KeyboardType::Default;
-    else error = "keyboard takes default, number or email";
+    if (value == "number")
+      m_keyboard = KeyboardType::NumberPad;
+    else if (value == "email")
+      m_keyboard = KeyboardType::EmailAddress;
+    else if (value == "default")
+      m_keyboard = KeyboardType::Default;
+    else
+      error = "keyboard takes default, number or email";
   } else if (key == "font") {
     if (!Font::parse(value, m_font)) error = "font needs family:size";
   } else if (key == "align") {

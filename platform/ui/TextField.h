@@ -25,7 +25,9 @@ class TextFieldDelegate {
   virtual bool textFieldShouldEndEditing(TextField&) { return true; }
   virtual void textFieldDidEndEditing(TextField&) {}
   virtual bool textFieldShouldReturn(TextField&) { return true; }
-  virtual bool shouldChangeCharacters(TextField&, TextRange, const std::string& /*replacement*/) { return true; }
+  virtual bool shouldChangeCharacters(TextField&, TextRange, const std::string& /*replacement*/) {
+    return true;
+  }
 };
 
 // One line of editable text. Keys arrive through the keyboard while it is the first responder; each

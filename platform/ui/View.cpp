@@ -41,8 +41,10 @@ void View::autoresizeSubviews(Size old) {
       if (b) pb += each;
     };
     double dx = 0, dwidth = 0, dy = 0, dheight = 0;
-    share(dw, mask & kFlexibleLeftMargin, mask & kFlexibleWidth, mask & kFlexibleRightMargin, dx, dwidth);
-    share(dh, mask & kFlexibleTopMargin, mask & kFlexibleHeight, mask & kFlexibleBottomMargin, dy, dheight);
+    share(dw, mask & kFlexibleLeftMargin, mask & kFlexibleWidth, mask & kFlexibleRightMargin, dx,
+          dwidth);
+    share(dh, mask & kFlexibleTopMargin, mask & kFlexibleHeight, mask & kFlexibleBottomMargin, dy,
+          dheight);
     child->setFrame({f.x() + dx, f.y() + dy, f.width() + dwidth, f.height() + dheight});
   }
 }
@@ -50,10 +52,13 @@ void View::autoresizeSubviews(Size old) {
 void View::setBoundsOrigin(Point origin) { m_boundsOrigin = origin; }
 
 void View::setCenter(Point c) {
-  setFrame({c.x - m_frame.width() / 2, c.y - m_frame.height() / 2, m_frame.width(), m_frame.height()});
+  setFrame(
+      {c.x - m_frame.width() / 2, c.y - m_frame.height() / 2, m_frame.width(), m_frame.height()});
 }
 
-void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), m_subviews.size()); }
+void View::addSubview(std::shared_ptr<View> view) {
+  insertSubview(std::move(view), m_subviews.size());
+}
 
 void View::insertSubview(std::shared_ptr<View> view, size_t index) {
   if (!view || view.get() == this) return;
@@ -87,12 +92,14 @@ void View::removeAllSubviews() {
 }
 
 void View::bringSubviewToFront(View* view) {
-  auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == view; });
+  auto it =
+      std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == view; });
   if (it != m_subviews.end()) std::rotate(it, it + 1, m_subviews.end());
 }
 
 void View::sendSubviewToBack(View* view) {
-  auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == view; });
+  auto it =
+      std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == view; });
   if (it != m_subviews.end()) std::rotate(m_subviews.begin(), it, it + 1);
 }
 
@@ -142,7 +149,9 @@ Point View::convertPoint(Point p, const View* to) const {
   return to ? to->convertFromWindow(w) : w;
 }
 
-Rect View::convertRect(const Rect& r, const View* to) const { return {convertPoint(r.origin, to), r.size}; }
+Rect View::convertRect(const Rect& r, const View* to) const {
+  return {convertPoint(r.origin, to), r.size};
+}
 
 View* View::hitTest(Point p) {
   if (m_hidden || !m_interaction || m_alpha < 0.01 || !pointInside(p)) return nullptr;
@@ -205,42 +214,73 @@ bool View::setAttribute(const std::string& key, const std::string& value, std::s
   double n[4];
   bool flag = false;
   if (key == "frame") {
-    if (parseNumbers(value, n, 4)) setFrame({n[0], n[1], n[2], n[3]});
-    else error = "frame needs x,y,w,h";
+    if (parseNumbers(value, n, 4))
+      setFrame({n[0], n[1], n[2], n[3]});
+    else
+      error = "frame needs x,y,w,h";
   } else if (key == "bg") {
     if (!Color::parse(value, m_background)) error = "bad colour '" + value + "'";
   } else if (key == "hidden" || key == "interaction" || key == "clip" || key == "opaque") {
-    if (!parseBool(value, flag)) error = key + " needs 0 or 1";
-    else if (key == "hidden") m_hidden = flag;
-    else if (key == "interaction") m_interaction = flag;
-    else if (key == "clip") m_clips = flag;
-    else m_opaque = flag;
+    if (!parseBool(value, flag))
+      error = key + " needs 0 or 1";
+    else if (key == "hidden")
+      m_hidden = flag;
+    else if (key == "interaction")
+      m_interaction = flag;
+    else if (key == "clip")
+      m_clips = flag;
+    else
+      m_opaque = flag;
   } else if (key == "alpha" || key == "tag" || key == "radius" || key == "rotate") {
-    if (!parseNumbers(value, n, 1)) error = key + " needs a number";
-    else if (key == "alpha") m_alpha = n[0];
-    else if (key == "tag") m_tag = static_cast<int>(n[0]);
-    else if (key == "radius") m_cornerRadius = n[0];
-    else m_transform.rotationDegrees = n[0];
+    if (!parseNumbers(value, n, 1))
+      error = key + " needs a number";
+    else if (key == "alpha")
+      m_alpha = n[0];
+    else if (key == "tag")
+      m_tag = static_cast<int>(n[0]);
+    else if (key == "radius")
+      m_cornerRadius = n[0];
+    else
+      m_transform.rotationDegrees = n[0];
   } else if (key == "resize") {
     m_autoresizing = kResizeNone;
     for (char c : value) {
       switch (c) {
-        case 'W': m_autoresizing |= kFlexibleWidth; break;
-        case 'H': m_autoresizing |= kFlexibleHeight; break;
-        case 'L': m_autoresizing |= kFlexibleLeftMargin; break;
-        case 'R': m_autoresizing |= kFlexibleRightMargin; break;
-        case 'T': m_autoresizing |= kFlexibleTopMargin; break;
-        case 'B': m_autoresizing |= kFlexibleBottomMargin; break;
-        case ',': break;
-        default: error = "resize takes W,H,L,R,T,B";
+        case 'W':
+          m_autoresizing |= kFlexibleWidth;
+          break;
+        case 'H':
+          m_autoresizing |= kFlexibleHeight;
+          break;
+        case 'L':
+          m_autoresizing |= kFlexibleLeftMargin;
+          break;
+        case 'R':
+          m_autoresizing |= kFlexibleRightMargin;
+          break;
+        case 'T':
+          m_autoresizing |= kFlexibleTopMargin;
+          break;
+        case 'B':
+          m_autoresizing |= kFlexibleBottomMargin;
+          break;
+        case ',':
+          break;
+        default:
+          error = "resize takes W,H,L,R,T,B";
       }
     }
   } else if (key == "mode") {
-    if (value == "fill") m_contentMode = ContentMode::ScaleToFill;
-    else if (value == "fit") m_contentMode = ContentMode::AspectFit;
-    else if (value == "aspectfill") m_contentMode = ContentMode::AspectFill;
-    else if (value == "center") m_contentMode = ContentMode::Center;
-    else error = "mode takes fill, fit, aspectfill or center";
+    if (value == "fill")
+      m_contentMode = ContentMode::ScaleToFill;
+    else if (value == "fit")
+      m_contentMode = ContentMode::AspectFit;
+    else if (value == "aspectfill")
+      m_contentMode = ContentMode::AspectFill;
+    else if (value == "center")
+      m_contentMode = ContentMode::Center;
+    else
+      error = "mode takes fill, fit, aspectfill or center";
   } else {
     return false;
   }
@@ -251,7 +291,8 @@ void View::animate(double duration, const std::function<void()>& changes,
                    std::function<void(bool)> completion) {
   if (changes) changes();
   if (completion)
-    MainLoop::main().after(duration, nullptr, [completion = std::move(completion)] { completion(true); });
+    MainLoop::main().after(duration, nullptr,
+                           [completion = std::move(completion)] { completion(true); });
 }
 
 }  // namespace orvella

@@ -109,7 +109,9 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
 
   void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
   void removeGestureRecognizer(GestureRecognizer* recognizer);
-  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+  const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+    return m_recognizers;
+  }
 
   // Resigns the first responder found in this tree; true when none is left.
   bool endEditing();

@@ -74,8 +74,10 @@ void ViewController::endAppearance(bool appearing, bool animated) {
   Appearance from = appearing ? Appearance::Appearing : Appearance::Disappearing;
   if (m_appearance != from) return;
   m_appearance = appearing ? Appearance::Appeared : Appearance::Disappeared;
-  if (appearing) viewDidAppear(animated);
-  else viewDidDisappear(animated);
+  if (appearing)
+    viewDidAppear(animated);
+  else
+    viewDidDisappear(animated);
   for (ViewController* child : visibleChildren()) child->endAppearance(appearing, animated);
 }
 
@@ -91,15 +93,16 @@ void ViewController::collectAll(std::vector<ViewController*>& out) {
   if (m_presented) m_presented->collectAll(out);
 }
 
-void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
-                                           std::function<void()> completion) {
+void ViewController::presentViewController(std::shared_ptr<ViewController> controller,
+                                           bool animated, std::function<void()> completion) {
   if (!controller || controller->m_presenting) return;
   // Presentation happens over the whole screen: from the outermost container, atop what it shows.
   ViewController* root = this;
   while (root->m_parent) root = root->m_parent;
   ViewController* presenter = root->topPresented();
-  Window* window = presenter->isViewLoaded() && presenter->m_view->window() ? presenter->m_view->window()
-                                                                           : Application::shared().window();
+  Window* window = presenter->isViewLoaded() && presenter->m_view->window()
+                       ? presenter->m_view->window()
+                       : Application::shared().window();
   presenter->m_presented = controller;
   controller->m_presenting = presenter;
   bool shown = presenter->isVisible();

@@ -34,7 +34,9 @@ enum OrientationMask : unsigned {
 // bound through outlets()/actions()), or is a plain view of the screen's size. The appearance calls
 // arrive in will/did pairs whenever it is pushed, popped, presented, dismissed, chosen as a tab or
 // switched onto the window, and pass down to the children that are shown with it.
-class ViewController : public Responder, public LayoutOwner, public std::enable_shared_from_this<ViewController> {
+class ViewController : public Responder,
+                       public LayoutOwner,
+                       public std::enable_shared_from_this<ViewController> {
  public:
   explicit ViewController(std::string layoutName = "");
   ~ViewController() override;
@@ -70,7 +72,9 @@ class ViewController : public Responder, public LayoutOwner, public std::enable_
   ViewController* presentingViewController() const { return m_presenting; }
 
   // Between the will and the did call of appearing and after; false once disappearing starts.
-  bool isVisible() const { return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared; }
+  bool isVisible() const {
+    return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
+  }
 
   // Appearance driving, for containers and the window.
   void beginAppearance(bool appearing, bool animated);

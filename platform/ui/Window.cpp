@@ -72,13 +72,17 @@ View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
     case Phase::Cancelled: {
       bool cancel = phase == Phase::Cancelled;
       for (auto& r : recognizers) {
-        if (cancel) r->handleCancelled(touches);
-        else r->handleEnded(touches);
+        if (cancel)
+          r->handleCancelled(touches);
+        else
+          r->handleEnded(touches);
         cancel = cancel || (r->recognizedThisSequence() && r->cancelsTouchesInView());
       }
       if (target) {
-        if (cancel) target->touchesCancelled(touches);
-        else target->touchesEnded(touches);
+        if (cancel)
+          target->touchesCancelled(touches);
+        else
+          target->touchesEnded(touches);
       }
       m_touchView.reset();
       m_recognizers.clear();

@@ -14,10 +14,15 @@ namespace {
 class SampleCell : public TableViewCell {
  public:
   std::shared_ptr<Label> NameLable, StatusLable;
-  OutletTable outlets() override { return {outlet("NameLable", NameLable), outlet("StatusLable", StatusLable)}; }
+  OutletTable outlets() override {
+    return {outlet("NameLable", NameLable), outlet("StatusLable", StatusLable)};
+  }
 };
 
-class SampleForm : public ViewController, public TableViewDataSource, public TableViewDelegate, public AlertViewDelegate {
+class SampleForm : public ViewController,
+                   public TableViewDataSource,
+                   public TableViewDelegate,
+                   public AlertViewDelegate {
  public:
   SampleForm() : ViewController("SampleForm") {}
   std::shared_ptr<NavigationBar> navigationBar;
@@ -124,7 +129,8 @@ TEST_F(SampleScreenTest, AddSelectDeleteAndAlertThroughTheHarness) {
   EXPECT_EQ(form->cameras, (std::vector<std::string>{"Garden", "门口"}));
   auto cells = ui.visibleCells(form->cameraList.get());
   ASSERT_EQ(cells.size(), 2u);
-  EXPECT_EQ(static_cast<SampleCell*>(form->cameraList->cellForRow({0, 0}))->NameLable->text(), "Garden");
+  EXPECT_EQ(static_cast<SampleCell*>(form->cameraList->cellForRow({0, 0}))->NameLable->text(),
+            "Garden");
   EXPECT_FALSE(ui.findLabel("Door"));
 }
 

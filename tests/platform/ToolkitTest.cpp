@@ -47,22 +47,26 @@ TEST(AppearanceTest, PassesThroughNavigationTabsModalsAndWindowSwitches) {
   EXPECT_EQ(takeCalls(), (Calls{"list:willAppear", "list:didAppear"}));
 
   ui.tapTab(tabs.get(), 1);
-  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "pictures:willAppear", "list:didDisappear", "pictures:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "pictures:willAppear", "list:didDisappear",
+                                "pictures:didAppear"}));
   ui.tapTab(tabs.get(), 0);
   takeCalls();
 
   auto form = std::make_shared<Screen>("form");
   list->navigationController()->pushViewController(form, true);
-  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "form:willAppear", "list:didDisappear", "form:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "form:willAppear", "list:didDisappear",
+                                "form:didAppear"}));
   EXPECT_EQ(ui.topController(), form.get());
   nav->popViewController(true);
-  EXPECT_EQ(takeCalls(), (Calls{"form:willDisappear", "list:willAppear", "form:didDisappear", "list:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"form:willDisappear", "list:willAppear", "form:didDisappear",
+                                "list:didAppear"}));
   EXPECT_EQ(form->parent(), nullptr);
 
   // A modal over a tab: the tab screen disappears and comes back when it is dismissed.
   auto fourPane = std::make_shared<Screen>("four");
   list->presentViewController(fourPane, true);
-  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "four:willAppear", "list:didDisappear", "four:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "four:willAppear", "list:didDisappear",
+                                "four:didAppear"}));
   EXPECT_EQ(ui.presented(), fourPane.get());
   EXPECT_EQ(fourPane->presentingViewController(), nav.get());
   auto settings = std::make_shared<Screen>("settings");
@@ -70,27 +74,33 @@ TEST(AppearanceTest, PassesThroughNavigationTabsModalsAndWindowSwitches) {
   takeCalls();
   ui.memoryWarning();
   // Every screen held hears it, shown or not; the popped form is gone.
-  EXPECT_EQ(takeCalls(), (Calls{"list:memory", "pictures:memory", "four:memory", "settings:memory"}));
+  EXPECT_EQ(takeCalls(),
+            (Calls{"list:memory", "pictures:memory", "four:memory", "settings:memory"}));
   fourPane->dismissViewController(true);  // drops settings, leaves four up
-  EXPECT_EQ(takeCalls(), (Calls{"settings:willDisappear", "four:willAppear", "settings:didDisappear", "four:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"settings:willDisappear", "four:willAppear",
+                                "settings:didDisappear", "four:didAppear"}));
   fourPane->dismissViewController(true);
-  EXPECT_EQ(takeCalls(), (Calls{"four:willDisappear", "list:willAppear", "four:didDisappear", "list:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"four:willDisappear", "list:willAppear", "four:didDisappear",
+                                "list:didAppear"}));
   EXPECT_EQ(ui.presented(), nullptr);
 
   // Switching the window to a player and back.
   auto player = std::make_shared<Screen>("player");
   ui.window().setContent(player);
-  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "player:willAppear", "list:didDisappear", "player:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"list:willDisappear", "player:willAppear", "list:didDisappear",
+                                "player:didAppear"}));
   EXPECT_EQ(ui.window().subviews().size(), 1u);
   ui.window().setContent(nav);
-  EXPECT_EQ(takeCalls(), (Calls{"player:willDisappear", "list:willAppear", "player:didDisappear", "list:didAppear"}));
+  EXPECT_EQ(takeCalls(), (Calls{"player:willDisappear", "list:willAppear", "player:didDisappear",
+                                "list:didAppear"}));
 
   // Pushing twice then popping to root: only the one shown and the root hear of it.
   nav->pushViewController(std::make_shared<Screen>("a"), false);
   nav->pushViewController(std::make_shared<Screen>("b"), false);
   takeCalls();
   nav->popToRootViewController(false);
-  EXPECT_EQ(takeCalls(), (Calls{"b:willDisappear", "list:willAppear", "b:didDisappear", "list:didAppear"}));
+  EXPECT_EQ(takeCalls(),
+            (Calls{"b:willDisappear", "list:willAppear", "b:didDisappear", "list:didAppear"}));
 }
 
 TEST(HitTestTest, HiddenAndTouchIgnoringViewsPassTouchesBelow) {
@@ -107,7 +117,8 @@ TEST(HitTestTest, HiddenAndTouchIgnoringViewsPassTouchesBelow) {
   faded->setAlpha(0.0);
   root->addSubview(below);
   root->addSubview(glView);
-  glView->addSubview(std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 100, 100}));  // inside an ignoring view
+  glView->addSubview(std::make_shared<Button>(ButtonType::Custom,
+                                              Rect{0, 0, 100, 100}));  // inside an ignoring view
   root->addSubview(hiddenOverlay);
   root->addSubview(faded);
   int taps = 0;
@@ -159,10 +170,13 @@ TEST(GestureTest, SingleTapWaitsForDoubleTapToFail) {
   auto picture = std::make_shared<View>(Rect{0, 0, 320, 400});
   screen->view()->addSubview(picture);
   std::vector<std::string> seen;
-  auto single = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { seen.push_back("single"); });
-  auto twice = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { seen.push_back("double"); });
+  auto single =
+      std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { seen.push_back("single"); });
+  auto twice =
+      std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { seen.push_back("double"); });
   twice->setNumberOfTapsRequired(2);
-  auto twoFinger = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { seen.push_back("two"); });
+  auto twoFinger =
+      std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { seen.push_back("two"); });
   twoFinger->setNumberOfTouchesRequired(2);
   single->requireGestureRecognizerToFail(twice);
   single->requireGestureRecognizerToFail(twoFinger);
@@ -323,7 +337,8 @@ TEST(AnimationTest, EndValuesAtOnceCompletionAfterTheDuration) {
   View toast(Rect{0, 0, 100, 30});
   toast.setAlpha(0);
   bool done = false;
-  View::animate(0.8, [&] { toast.setAlpha(1); }, [&](bool finished) { done = finished; });
+  View::animate(
+      0.8, [&] { toast.setAlpha(1); }, [&](bool finished) { done = finished; });
   EXPECT_EQ(toast.alpha(), 1);
   ui.advance(0.79);
   EXPECT_FALSE(done);
