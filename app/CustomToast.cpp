@@ -39,8 +39,9 @@ void CustomToast::showWithText(const std::string& text, View* superView, bool bL
 }
 
 void CustomToast::show(const std::shared_ptr<Label>& label) {
-  View::animate(kFadeIn, [label] { label->setAlpha(1.0); },
-                [label](bool) { MainLoop::main().after(kStay, label.get(), [label] { hide(label); }); });
+  View::animate(
+      kFadeIn, [label] { label->setAlpha(1.0); },
+      [label](bool) { MainLoop::main().after(kStay, label.get(), [label] { hide(label); }); });
 }
 
 void CustomToast::hide(const std::shared_ptr<Label>& label) {
@@ -48,5 +49,6 @@ void CustomToast::hide(const std::shared_ptr<Label>& label) {
 }
 
 void CustomToast::hideThread(const std::shared_ptr<Label>& label) {
-  View::animate(kFadeOut, [label] { label->setAlpha(0); }, [label](bool) { label->removeFromSuperview(); });
+  View::animate(
+      kFadeOut, [label] { label->setAlpha(0); }, [label](bool) { label->removeFromSuperview(); });
 }

@@ -12,13 +12,14 @@ void applyDialogButtonLook(Button& button, const Color& background, unsigned sta
   button.setBackgroundColor(background);
 }
 
-std::shared_ptr<Button> makeDialogButton(const Rect& frame, int tag, const Color& background, unsigned states,
-                                         std::function<void(Button&)> onClick) {
+std::shared_ptr<Button> makeDialogButton(const Rect& frame, int tag, const Color& background,
+                                         unsigned states, std::function<void(Button&)> onClick) {
   auto button = std::make_shared<Button>(ButtonType::Custom, frame);
   button->setTag(tag);
   applyDialogButtonLook(*button, background, states);
-  button->addAction(ControlEvent::TouchUpInside,
-                    [onClick = std::move(onClick)](Control& control) { onClick(static_cast<Button&>(control)); });
+  button->addAction(ControlEvent::TouchUpInside, [onClick = std::move(onClick)](Control& control) {
+    onClick(static_cast<Button&>(control));
+  });
   return button;
 }
 

@@ -23,7 +23,8 @@ MyPlayToolbar::MyPlayToolbar(const Rect& frame, int btnNumber)
     m_btnWidthArr.push_back(kButtonWidth);
     auto button = std::make_shared<Button>(ButtonType::Custom);
     button->setTag(i);
-    button->addAction(ControlEvent::TouchUpInside, [this](Control& control) { onClick(static_cast<Button&>(control)); });
+    button->addAction(ControlEvent::TouchUpInside,
+                      [this](Control& control) { onClick(static_cast<Button&>(control)); });
     m_btnArr.push_back(std::move(button));
   }
   setBackgroundColor(Color::clear());
@@ -73,8 +74,8 @@ void MyPlayToolbar::layoutSubviews() {
   double barHeight = frame().height();
   // Bars too short to have the sized button keep every width as set.
   if (m_mBtnNumber > kSizedButton) {
-    int fixed = m_btnWidthArr[kSizedButton] + (m_mBtnNumber - 1) * m_mSpace + kButtonWidth * m_mBtnNumber -
-                2 * kButtonWidth;
+    int fixed = m_btnWidthArr[kSizedButton] + (m_mBtnNumber - 1) * m_mSpace +
+                kButtonWidth * m_mBtnNumber - 2 * kButtonWidth;
     m_btnWidthArr[kStretchedButton] = static_cast<int>(barWidth) - fixed;
   }
   int total = std::accumulate(m_btnWidthArr.begin(), m_btnWidthArr.end(), 0);

@@ -16,7 +16,8 @@ MySetDialog::MySetDialog(const Rect& frame, int btnNumber) : View(frame) {
   int width = static_cast<int>(frame.width()) - 2 * kMargin;
   for (int i = 0; i < btnNumber; ++i) {
     Rect place(kMargin, kMargin + i * (height + kMargin), width, height);
-    auto button = makeDialogButton(place, i, greyColor(0.8, 0.8), kWhenPressedOrSelected, [this](Button& b) { onClick(b); });
+    auto button = makeDialogButton(place, i, greyColor(0.8, 0.8), kWhenPressedOrSelected,
+                                   [this](Button& b) { onClick(b); });
     button->setTitleShrinksToFit(true);
     addSubview(button);
     m_btnArr.push_back(std::move(button));

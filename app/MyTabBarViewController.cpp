@@ -4,5 +4,6 @@
 
 void MyTabBarViewController::viewDidAppear(bool animated) {
   TabBarController::viewDidAppear(animated);
-  if (orvella::NavigationController* navigation = navigationController()) navigation->setNavigationBarHidden(true);
+  if (orvella::NavigationController* navigation = navigationController())
+    navigation->setNavigationBarHidden(true);
 }

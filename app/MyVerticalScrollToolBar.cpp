@@ -12,7 +12,8 @@ constexpr double kButtonHeight = 40;
 constexpr double kPhoneHeight = 200;
 }  // namespace
 
-MyVerticalScrollToolBar::MyVerticalScrollToolBar(const Rect& frame, int btnNumber, float btnSpace, bool iphone)
+MyVerticalScrollToolBar::MyVerticalScrollToolBar(const Rect& frame, int btnNumber, float btnSpace,
+                                                 bool iphone)
     : View(frame) {
   double count = std::max(btnNumber, 0);
   double content = kButtonHeight * count + btnSpace * (count - 1);
@@ -25,7 +26,8 @@ MyVerticalScrollToolBar::MyVerticalScrollToolBar(const Rect& frame, int btnNumbe
   m_scrollView->setBackgroundColor(greyColor(0.4, 0.5));
   for (int i = 0; i < btnNumber; ++i) {
     Rect place(0, kButtonHeight * i + btnSpace * i, width, kButtonHeight);
-    auto button = makeDialogButton(place, i, greyColor(0.4, 0), kWhenPressedOrSelected, [this](Button& b) { onClick(b); });
+    auto button = makeDialogButton(place, i, greyColor(0.4, 0), kWhenPressedOrSelected,
+                                   [this](Button& b) { onClick(b); });
     button->setTitleFont(Font::system(10));
     m_scrollView->addSubview(button);
     m_btnArr.push_back(std::move(button));
@@ -54,7 +56,8 @@ void MyVerticalScrollToolBar::setBtnSelected(bool selected, int index) {
 }
 
 void MyVerticalScrollToolBar::setBtnTitleColor(const Color& color, ControlState, int index) {
-  if (Button* button = buttonAt(m_btnArr, index)) button->setTitleColor(color, ControlState::Normal);
+  if (Button* button = buttonAt(m_btnArr, index))
+    button->setTitleColor(color, ControlState::Normal);
 }
 
 void MyVerticalScrollToolBar::onClick(Button& button) {

@@ -21,7 +21,8 @@ PresetDialog::PresetDialog(const Rect& frame, int num) : View(frame) {
   m_btnCall = makeDialogButton(Rect(0, 0, half, kModeHeight), kCallTag, look, kWhenSelected, click);
   m_btnCall->setSelected(true);
   m_btnCall->setTitle(localized("preset_call"));
-  m_btnSet = makeDialogButton(Rect(half, 0, half, kModeHeight), kSetTag, look, kWhenSelected, click);
+  m_btnSet =
+      makeDialogButton(Rect(half, 0, half, kModeHeight), kSetTag, look, kWhenSelected, click);
   m_btnSet->setTitle(localized("preset_set"));
   addSubview(m_btnCall);
   addSubview(m_btnSet);
@@ -31,8 +32,8 @@ PresetDialog::PresetDialog(const Rect& frame, int num) : View(frame) {
   for (int row = 0; row < num; ++row) {
     for (int column = 0; column < num; ++column) {
       int tag = row * num + column + 1;
-      Rect place(kMargin + column * (cellWidth + kMargin), kModeHeight + kMargin + row * (cellHeight + kMargin),
-                 cellWidth, cellHeight);
+      Rect place(kMargin + column * (cellWidth + kMargin),
+                 kModeHeight + kMargin + row * (cellHeight + kMargin), cellWidth, cellHeight);
       auto button = makeDialogButton(place, tag, look, kWhenPressed, click);
       button->setTitle(std::to_string(tag));
       addSubview(button);

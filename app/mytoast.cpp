@@ -26,8 +26,8 @@ Rect boxFor(Size content, double lift) {
 }
 
 Rect centred(Size content, Size box) {
-  return {std::floor((box.width - content.width) * 0.5), std::floor((box.height - content.height) * 0.5),
-          content.width, content.height};
+  return {std::floor((box.width - content.width) * 0.5),
+          std::floor((box.height - content.height) * 0.5), content.width, content.height};
 }
 }  // namespace
 
@@ -88,8 +88,11 @@ void mytoast::present(std::shared_ptr<mytoast> toast) {
 // Each step holds the toast alive until the next; the window holds it while it shows.
 void mytoast::show() {
   auto self = std::static_pointer_cast<mytoast>(shared_from_this());
-  animate(kFadeIn, [self] { self->setAlpha(1.0); },
-          [self](bool) { MainLoop::main().scheduleTimer(kStay, false, [self](Timer&) { self->hide(); }); });
+  animate(
+      kFadeIn, [self] { self->setAlpha(1.0); },
+      [self](bool) {
+        MainLoop::main().scheduleTimer(kStay, false, [self](Timer&) { self->hide(); });
+      });
 }
 
 void mytoast::hide() {
@@ -99,5 +102,6 @@ void mytoast::hide() {
 
 void mytoast::hideThread() {
   auto self = std::static_pointer_cast<mytoast>(shared_from_this());
-  animate(kFadeOut, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
+  animate(
+      kFadeOut, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }

@@ -12,6 +12,7 @@ namespace orvella {
 namespace {
 
 // As the screens name them; some without ".png".
+// clang-format off
 const std::vector<std::string> kImages = {
     "ipc30.png", "picture30.png", "record30.png", "about", "bottom.png",
     "resolution_vga_pressed", "resolution_qvga", "resolution_720p_pressed", "ptz_playmode_standard",
@@ -31,6 +32,7 @@ const std::vector<std::string> kImages = {
     "videobk.png", "videodefault.png", "video_play_pause_normal.png", "video_play_pause_pressed.png",
     "video_play_play_normal.png", "video_play_play_pressed.png", "navbk.png", "about_back.png",
 };
+// clang-format on
 
 std::vector<std::string> numbered(const std::string& prefix, int first, int last) {
   std::vector<std::string> keys;
@@ -39,6 +41,7 @@ std::vector<std::string> numbered(const std::string& prefix, int first, int last
 }
 
 std::vector<std::string> stringKeys() {
+  // clang-format off
   std::vector<std::string> keys = {
       "IPCamera", "LocalPic", "Record", "About",
       "Connecting", "RelayModeTimeout", "StrSeconds", "play_stop_record_p", "PPPPStatusDisconnected",
@@ -85,6 +88,7 @@ std::vector<std::string> stringKeys() {
       "MailSender", "InputMailSender", "InputMailServer", "MailSmtpPort", "MailAuth", "MailUser",
       "InputMailUser", "InputMailRecv", "MailPwd",
   };
+  // clang-format on
   for (const auto& range : {numbered("datetimeZone", 0, 28), numbered("MailRecv", 1, 4)})
     keys.insert(keys.end(), range.begin(), range.end());
   return keys;
@@ -105,7 +109,8 @@ TEST(Resources, EveryTextKeyIsInBothLanguages) {
   ASSERT_EQ(keys.size(), 228u);
   for (const char* language : {"en", "zh-Hans"}) {
     StringTable table;
-    ASSERT_TRUE(table.load(resourcesPath() + "/strings/" + language + "/Orvella.strings")) << language;
+    ASSERT_TRUE(table.load(resourcesPath() + "/strings/" + language + "/Orvella.strings"))
+        << language;
     for (const auto& key : keys) {
       EXPECT_TRUE(table.contains(key)) << language << ": " << key;
       EXPECT_FALSE(table.lookup(key).empty()) << language << ": " << key;

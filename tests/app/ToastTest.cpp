@@ -43,7 +43,8 @@ TEST_F(WidgetFixture, ToastBoxGrowsWithItsTextButNotNarrowerOrShorterThanItsMini
     ASSERT_EQ(toasts.size(), 1u);
     mytoast& toast = *toasts[0];
     EXPECT_EQ(toast.text(), c.text);
-    EXPECT_EQ(toast.frame(), Rect(10, std::floor(screen.height() - height - 15) - 50, screen.width() - 20, height));
+    EXPECT_EQ(toast.frame(), Rect(10, std::floor(screen.height() - height - 15) - 50,
+                                  screen.width() - 20, height));
     EXPECT_EQ(toast.cornerRadius(), 10);
     auto& label = static_cast<Label&>(*toast.subviews().at(0));
     EXPECT_EQ(label.frame().size, text);
@@ -142,7 +143,8 @@ TEST_F(WidgetFixture, CustomToastWithoutAViewShowsNothing) {
 TEST(MyTabBarViewController, HidesTheBarOfItsNavigationControllerEachTimeItAppears) {
   UiHarness ui;
   auto tabs = std::make_shared<MyTabBarViewController>();
-  tabs->setViewControllers({std::make_shared<ViewController>(), std::make_shared<ViewController>()});
+  tabs->setViewControllers(
+      {std::make_shared<ViewController>(), std::make_shared<ViewController>()});
   auto navigation = std::make_shared<NavigationController>(tabs);
   ui.show(navigation);
   EXPECT_TRUE(navigation->isNavigationBarHidden());
