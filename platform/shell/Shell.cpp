@@ -55,7 +55,8 @@ struct Shell::Impl {
   }
 };
 
-Shell::Shell(ShellOptions options) : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
+Shell::Shell(ShellOptions options)
+    : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
 
 Shell::~Shell() = default;
 
@@ -75,8 +76,7 @@ bool Shell::open(Window& window) {
   const int height = static_cast<int>(std::lround(window.frame().height()));
   m_impl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                     SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_RESIZABLE);
-  if (m_impl->window)
-    m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, 0);
+  if (m_impl->window) m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, 0);
   if (!m_impl->renderer) {
     log("shell: no window: %s", SDL_GetError());
     return false;
@@ -123,21 +123,26 @@ void Shell::handleEvents() {
           window.sendTouches(Window::Phase::Moved, {at});
         else if (s.drag == Impl::Drag::Pinch)
           // Dragging right spreads the fingers, left closes them.
-          window.sendTouches(Window::Phase::Moved,
-                             pinchFingers(s.pressedAt, std::max(2.0, kPinchHalfSpan + (at.x - s.pressedAt.x) / 2)));
+          window.sendTouches(
+              Window::Phase::Moved,
+              pinchFingers(s.pressedAt,
+                           std::max(2.0, kPinchHalfSpan + (at.x - s.pressedAt.x) / 2)));
         break;
       }
       case SDL_MOUSEBUTTONUP: {
         if (event.button.button != SDL_BUTTON_LEFT) break;
         const Point at{double(event.button.x), double(event.button.y)};
         if (s.drag == Impl::Drag::Key) {
-          const std::vector<Key> keys = keyboardKeys(Keyboard::shared().frame(), Keyboard::shared().type());
+          const std::vector<Key> keys =
+              keyboardKeys(Keyboard::shared().frame(), Keyboard::shared().type());
           if (const Key* key = keyAt(keys, at)) pressKey(*key);
         } else if (s.drag == Impl::Drag::Finger) {
           window.sendTouches(Window::Phase::Ended, {at});
         } else if (s.drag == Impl::Drag::Pinch) {
-          window.sendTouches(Window::Phase::Ended,
-                             pinchFingers(s.pressedAt, std::max(2.0, kPinchHalfSpan + (at.x - s.pressedAt.x) / 2)));
+          window.sendTouches(
+              Window::Phase::Ended,
+              pinchFingers(s.pressedAt,
+                           std::max(2.0, kPinchHalfSpan + (at.x - s.pressedAt.x) / 2)));
         }
         s.drag = Impl::Drag::None;
         break;
@@ -149,7 +154,8 @@ void Shell::handleEvents() {
         float lx = 0, ly = 0;
         SDL_RenderWindowToLogical(s.renderer, x, y, &lx, &ly);
         const Point at{lx, ly};
-        const double span = kPinchHalfSpan * std::pow(kWheelStep, std::clamp(event.wheel.y, -10, 10));
+        const double span =
+            kPinchHalfSpan * std::pow(kWheelStep, std::clamp(event.wheel.y, -10, 10));
         window.sendTouches(Window::Phase::Began, pinchFingers(at, kPinchHalfSpan));
         window.sendTouches(Window::Phase::Moved, pinchFingers(at, span));
         window.sendTouches(Window::Phase::Ended, pinchFingers(at, span));
@@ -200,8 +206,8 @@ void Shell::draw() {
 bool Shell::step() {
   if (!m_window || g_quit) return false;
   const bool headless = m_options.headlessPNG.empty() == false;
-  const double frame = headless ? std::min(0.05, m_options.interval)
-                                : 1.0 / std::max(1, m_options.framesPerSecond);
+  const double frame =
+      headless ? std::min(0.05, m_options.interval) : 1.0 / std::max(1, m_options.framesPerSecond);
   if (!headless) handleEvents();
   MainLoop& loop = MainLoop::main();
   if (loop.virtualClock()) {

@@ -59,8 +59,9 @@ class TapScreen : public ViewController {
     view()->setBackgroundColor(Color::white());
     button = std::make_shared<Button>(ButtonType::RoundedRect, Rect{60, 100, 200, 60});
     button->setTitle("Tap me");
-    button->addAction(ControlEvent::TouchUpInside,
-                      [this](Control&) { view()->setBackgroundColor({1, 0, 0, 1}); });
+    button->addAction(ControlEvent::TouchUpInside, [this](Control&) {
+      view()->setBackgroundColor({1, 0, 0, 1});
+    });
     view()->addSubview(button);
     field = std::make_shared<TextField>(Rect{10, 200, 300, 31});
     view()->addSubview(field);
