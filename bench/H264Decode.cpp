@@ -1,0 +1,94 @@
+// CH264Decoder against the ffmpeg command line decoding the same file single-threaded to null.
+// Streams are made with the ffmpeg CLI at start: camera-like main profile without B-frames.
+// Our side includes the YUV hand-over copy of every picture, as every consumer does it; the
+// command line's side includes its process start and file reading.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/CH264Decoder.h"
+#include "platform/foundation/Documents.h"
+#include "tests/core/MediaFixtures.h"
+
+namespace {
+
+struct Stream {
+  std::string path;
+  std::vector<std::string> units;
+};
+
+orvella::test::TempDir& folder() {
+  static orvella::test::TempDir dir;
+  return dir;
+}
+
+const Stream& stream(int width, int height, int frames) {
+  static std::map<int, Stream> made;
+  Stream& s = made[height];
+  if (s.path.empty()) {
+    s.path = orvella::test::makeH264(folder(), std::to_string(height) + ".h264", width, height,
+                                     frames, "-profile:v main -bf 0 -preset veryfast");
+    std::string bytes;
+    orvella::readFile(s.path, bytes);
+    s.units = orvella::test::splitAccessUnits(bytes);
+  }
+  return s;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_DecodeAgainstFfmpegCli(benchmark::State& state) {
+  const Stream& s = stream(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                           static_cast<int>(state.range(2)));
+  if (s.units.empty()) {
+    state.SkipWithError("ffmpeg could not make the stream");
+    return;
+  }
+  double ours = 0;
+  double theirs = 0;
+  int64_t pictures = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    CH264Decoder decoder;
+    std::vector<unsigned char> yuv;
+    for (const std::string& unit : s.units) {
+      int width = 0;
+      int height = 0;
+      if (decoder.DecoderFrame(reinterpret_cast<unsigned char*>(const_cast<char*>(unit.data())),
+                               static_cast<int>(unit.size()), width, height) != 0) {
+        yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
+        decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size()));
+        ++pictures;
+      }
+    }
+    ours += secondsSince(start);
+
+    start = std::chrono::steady_clock::now();
+    if (!orvella::test::run("ffmpeg -nostdin -loglevel error -threads 1 -i '" + s.path +
+                            "' -f null -")) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+    theirs += secondsSince(start);
+  }
+  const double frames = static_cast<double>(s.units.size()) * state.iterations();
+  state.counters["decoder_fps"] = static_cast<double>(pictures) / ours;
+  state.counters["ffmpeg_fps"] = frames / theirs;
+  state.counters["ratio"] = (static_cast<double>(pictures) / ours) / (frames / theirs);
+}
+
+BENCHMARK(BM_DecodeAgainstFfmpegCli)
+    ->Args({640, 480, 300})
+    ->Args({1920, 1080, 120})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,213 @@
+#include "core/CH264Decoder.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/mem.h>
+}
+
+#include "platform/foundation/Log.h"
+
+std::mutex g_Lock;
+std::mutex g_DecoderLock;
+
+namespace {
+
+constexpr int kTableEntries = 256;
+constexpr int kClampEntries = 768;
+
+// The hand-over is planar 8-bit 4:2:0; other layouts cannot be copied out as one.
+bool isHandOverFormat(const AVFrame* frame) {
+  return frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
+}
+
+// A picture the decoder had to patch up is not shown; the next key frame brings a clean one.
+bool isDamaged(const AVFrame* frame) {
+  return frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
+}
+
+void copyPlane(unsigned char*& dst, const uint8_t* src, int lineSize, int width, int rows) {
+  for (int row = 0; row < rows; ++row) {
+    std::memcpy(dst, src + static_cast<ptrdiff_t>(row) * lineSize, width);
+    dst += width;
+  }
+}
+
+}  // namespace
+
+CH264Decoder::CH264Decoder() {
+  CreateYUVTab_16();
+  m_pCodec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  if (m_pCodec == nullptr) {
+    orvella::log("pCodec == NULL\n");
+    return;
+  }
+  m_pCodecCtx = avcodec_alloc_context3(m_pCodec);
+  if (m_pCodecCtx == nullptr) {
+    orvella::log("if(pCodecCtx == NULL)\n");
+    return;
+  }
+  // Live video wants each picture as soon as its access unit is in: frame threading would hold
+  // pictures back by one per thread.
+  m_pCodecCtx->thread_count = 1;
+  // Show only pictures decoded from intact references.
+  m_pCodecCtx->flags &= ~AV_CODEC_FLAG_OUTPUT_CORRUPT;
+  std::lock_guard<std::mutex> lock(g_Lock);
+  if (avcodec_open2(m_pCodecCtx, m_pCodec, nullptr) == 0) {
+    m_pFrame = av_frame_alloc();
+    m_pReceived = av_frame_alloc();
+    m_pPacket = av_packet_alloc();
+    if (m_pFrame == nullptr || m_pReceived == nullptr || m_pPacket == nullptr) {
+      av_frame_free(&m_pFrame);
+      av_frame_free(&m_pReceived);
+      av_packet_free(&m_pPacket);
+    }
+  }
+}
+
+CH264Decoder::~CH264Decoder() {
+  av_frame_free(&m_pFrame);
+  av_frame_free(&m_pReceived);
+  av_packet_free(&m_pPacket);
+  avcodec_free_context(&m_pCodecCtx);
+  av_freep(&m_pCoefficients);
+  av_freep(&m_pClamp);
+}
+
+int CH264Decoder::DecoderFrame(unsigned char* data, int length, int& width, int& height) {
+  if (m_pCodecCtx == nullptr) {
+    orvella::log("CH264Decoder  DecoderFrame()  m_pCodecCtx==NULL");
+    return 0;
+  }
+  if (m_pFrame == nullptr) {
+    orvella::log("CH264Decoder  DecoderFrame()  m_pFrame==NULL");
+    return 0;
+  }
+  int gotPicture = 0;
+  // An empty packet would put the decoder into draining mode for good.
+  if (data != nullptr && length > 0) {
+    m_pPacket->data = data;
+    m_pPacket->size = length;
+    // Without a buffer reference FFmpeg copies the bytes (with its read padding) before use.
+    int sent = avcodec_send_packet(m_pCodecCtx, m_pPacket);
+    if (avcodec_receive_frame(m_pCodecCtx, m_pReceived) == 0) {
+      if (isHandOverFormat(m_pReceived) && !isDamaged(m_pReceived)) {
+        av_frame_unref(m_pFrame);
+        av_frame_move_ref(m_pFrame, m_pReceived);
+        m_nPictureWidth = m_pFrame->width;
+        m_nPictureHeight = m_pFrame->height;
+        gotPicture = 1;
+      } else {
+        av_frame_unref(m_pReceived);
+        avcodec_flush_buffers(m_pCodecCtx);
+      }
+    }
+    if (sent == AVERROR(EAGAIN)) {
+      avcodec_send_packet(m_pCodecCtx, m_pPacket);
+    }
+    av_packet_unref(m_pPacket);
+  }
+  // A picture carries its own size: reordered pictures may precede a size change in the stream.
+  width = gotPicture ? m_nPictureWidth : m_pCodecCtx->width;
+  height = gotPicture ? m_nPictureHeight : m_pCodecCtx->height;
+  return gotPicture;
+}
+
+int CH264Decoder::GetYUVBuffer(unsigned char* dst, int length) {
+  if (dst == nullptr) {
+    return 0;
+  }
+  const int w = m_nPictureWidth;
+  const int h = m_nPictureHeight;
+  if (static_cast<int64_t>(length) < static_cast<int64_t>(w) * h + 2 * (w / 2) * (h / 2)) {
+    return 0;
+  }
+  if (h < 1) {
+    return 1;
+  }
+  copyPlane(dst, m_pFrame->data[0], m_pFrame->linesize[0], w, h);
+  if (h >= 2) {
+    copyPlane(dst, m_pFrame->data[1], m_pFrame->linesize[1], w / 2, h / 2);
+    copyPlane(dst, m_pFrame->data[2], m_pFrame->linesize[2], w / 2, h / 2);
+  }
+  return 1;
+}
+
+int CH264Decoder::YUV4202RGB565(unsigned char* yuv, unsigned char* rgb, int width, int height) {
+  const int lumaSize = width * height;
+  return DisplayYUV_16(reinterpret_cast<unsigned int*>(rgb), yuv, yuv + lumaSize,
+                       yuv + lumaSize * 5 / 4, width, height, width, width / 2, width);
+}
+
+int CH264Decoder::DisplayYUV_16(unsigned int* out, unsigned char* y, unsigned char* u,
+                                unsigned char* v, int width, int height, int yStride, int uvStride,
+                                int outStride) {
+  if (width < 2 || height < 2 || m_pClamp == nullptr) {
+    return 0;
+  }
+  const int pairs = height / 2;
+  const int columns = width / 2;
+  for (int r = 0; r < pairs; ++r) {
+    unsigned int* out0 = out;
+    unsigned int* out1 = out + outStride / 2;
+    const unsigned char* y0 = y;
+    const unsigned char* y1 = y + yStride;
+    for (int j = 0; j < columns; ++j) {
+      const int ub = m_pUBlue[u[j]];
+      const int g = m_pUGreen[u[j]] + m_pVGreen[v[j]];
+      const int vr = m_pVRed[v[j]];
+      auto pixel = [&](int luma) -> unsigned int {
+        return m_pRedClamp[luma + vr] + m_pGreenClamp[luma - g] + m_pBlueClamp[luma + ub];
+      };
+      out0[j] = pixel(y0[2 * j]) | (pixel(y0[2 * j + 1]) << 16);
+      out1[j] = pixel(y1[2 * j]) | (pixel(y1[2 * j + 1]) << 16);
+    }
+    y += 2 * yStride;
+    u += uvStride;
+    v += uvStride;
+    out += outStride;
+  }
+  return pairs;
+}
+
+void CH264Decoder::CreateYUVTab_16() {
+  m_pCoefficients = static_cast<int32_t*>(av_malloc(4 * kTableEntries * sizeof(int32_t)));
+  m_pClamp = static_cast<int32_t*>(av_malloc(3 * kClampEntries * sizeof(int32_t)));
+  if (m_pCoefficients == nullptr || m_pClamp == nullptr) {
+    av_freep(&m_pCoefficients);
+    av_freep(&m_pClamp);
+    return;  // DisplayYUV_16 then converts nothing
+  }
+  m_pUBlue = m_pCoefficients;
+  m_pUGreen = m_pCoefficients + kTableEntries;
+  m_pVGreen = m_pCoefficients + 2 * kTableEntries;
+  m_pVRed = m_pCoefficients + 3 * kTableEntries;
+  for (int i = 0; i < kTableEntries; ++i) {
+    const double c = i - 128;
+    m_pUBlue[i] = static_cast<int32_t>(c * 1.772);
+    m_pUGreen[i] = static_cast<int32_t>(c * 0.34414);
+    m_pVGreen[i] = static_cast<int32_t>(c * 0.71414);
+    m_pVRed[i] = static_cast<int32_t>(c * 1.402);
+  }
+  int32_t* red = m_pClamp;
+  int32_t* green = m_pClamp + kClampEntries;
+  int32_t* blue = m_pClamp + 2 * kClampEntries;
+  for (int e = 0; e < kClampEntries; ++e) {
+    const int i = e - 256;
+    if (i < 0) {
+      red[e] = green[e] = blue[e] = 0;
+    } else if (i < 256) {
+      red[e] = (i >> 3) << 11;
+      green[e] = (i >> 2) << 5;
+      blue[e] = i >> 3;
+    } else {
+      red[e] = 0xF800;
+      green[e] = 0x07E0;
+      blue[e] = 0x001F;
+    }
+  }
+  m_pRedClamp = red + 256;
+  m_pGreenClamp = green + 256;
+  m_pBlueClamp = blue + 256;
+}

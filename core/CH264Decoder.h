@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+struct AVCodecContext;
+struct AVCodec;
+struct AVFrame;
+struct AVPacket;
+
+// Serialises the opening of decoders across the process; several decoding threads may start at
+// once (live view, playback, four-pane view).
+extern std::mutex g_Lock;
+// Held by a live play thread while it decodes one frame and hands the picture over, so only one
+// camera's live frame is decoded at a time.
+extern std::mutex g_DecoderLock;
+
+// One H.264 access unit in, at most one picture out, handed over as planar YUV 4:2:0.
+// Used by one thread for its whole life; feed all frames of one stream to the same decoder.
+//
+// Hand-over: after DecoderFrame returns non-zero the caller allocates W*H*3/2 bytes and calls
+// GetYUVBuffer. That buffer belongs to the caller; a receiver that keeps the picture copies it.
+class CH264Decoder {
+ public:
+  CH264Decoder();
+  ~CH264Decoder();
+  CH264Decoder(const CH264Decoder&) = delete;
+  CH264Decoder& operator=(const CH264Decoder&) = delete;
+
+  // Decodes one access unit (with its start codes). data is only read and stays the caller's.
+  // width and height receive the size of the picture that came out, or the decoder's current
+  // size when none did (0 before it has learnt one). Returns 1 with a picture, else 0.
+  int DecoderFrame(unsigned char* data, int length, int& width, int& height);
+
+  // Copies the last picture into dst without row padding: Y, then U, then V. Returns 0 when dst is
+  // null or length is below the W*H + 2*(W/2)*(H/2) bytes the picture needs, else 1.
+  int GetYUVBuffer(unsigned char* dst, int length);
+
+  // YUV frame (U at width*height, V at width*height*5/4) to RGB565 pixels; rgb holds
+  // width*height*2 bytes. Returns height/2.
+  int YUV4202RGB565(unsigned char* yuv, unsigned char* rgb, int width, int height);
+
+  // The conversion loop. outStride counts 32-bit words per pair of output rows. An odd last
+  // column or row keeps what out held.
+  int DisplayYUV_16(unsigned int* out, unsigned char* y, unsigned char* u, unsigned char* v,
+                    int width, int height, int yStride, int uvStride, int outStride);
+
+ private:
+  void CreateYUVTab_16();
+
+  // Owned; null when the decoder could not be made (every DecoderFrame then returns 0).
+  AVCodecContext* m_pCodecCtx = nullptr;
+  // FFmpeg's static decoder description, not owned.
+  const AVCodec* m_pCodec = nullptr;
+  // Owned; the last picture, allocated only when the codec opened.
+  AVFrame* m_pFrame = nullptr;
+  // Owned; receives the decoder's output before it replaces m_pFrame.
+  AVFrame* m_pReceived = nullptr;
+  // Owned; reused for every access unit, never owns the caller's bytes.
+  AVPacket* m_pPacket = nullptr;
+  // Size of the picture in m_pFrame; 0 until one came out.
+  int m_nPictureWidth = 0;
+  int m_nPictureHeight = 0;
+
+  // Owned (av_malloc): four 256-entry tables, U to blue, U to green, V to green, V to red.
+  int32_t* m_pCoefficients = nullptr;
+  int32_t* m_pUBlue = nullptr;
+  int32_t* m_pUGreen = nullptr;
+  int32_t* m_pVGreen = nullptr;
+  int32_t* m_pVRed = nullptr;
+  // Owned (av_malloc): three 768-entry clamp tables of RGB565 bits in place.
+  int32_t* m_pClamp = nullptr;
+  // Point at entry 256 of their table, so indices -256 to 511 are valid.
+  int32_t* m_pRedClamp = nullptr;
+  int32_t* m_pGreenClamp = nullptr;
+  int32_t* m_pBlueClamp = nullptr;
+};

@@ -1,0 +1,297 @@
+#include "core/CH264Decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/foundation/Documents.h"
+#include "tests/core/MediaFixtures.h"
+
+using orvella::test::TempDir;
+
+namespace {
+
+struct Picture {
+  int width;
+  int height;
+  std::string md5;
+};
+
+// Feeds every access unit to one decoder and follows the hand-over for each picture.
+std::vector<Picture> decodeAll(CH264Decoder& decoder, const std::vector<std::string>& units) {
+  std::vector<Picture> pictures;
+  for (const std::string& unit : units) {
+    std::string bytes = unit;
+    int width = -1;
+    int height = -1;
+    if (decoder.DecoderFrame(reinterpret_cast<unsigned char*>(bytes.data()),
+                             static_cast<int>(bytes.size()), width, height) == 0) {
+      continue;
+    }
+    const int length = width * height * 3 / 2;
+    std::vector<uint8_t> yuv(length);
+    EXPECT_EQ(decoder.GetYUVBuffer(yuv.data(), length), 1);
+    pictures.push_back({width, height, orvella::test::md5Hex(yuv.data(), yuv.size())});
+  }
+  return pictures;
+}
+
+std::vector<std::string> accessUnits(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(orvella::readFile(path, bytes)) << path;
+  return orvella::test::splitAccessUnits(bytes);
+}
+
+struct StreamCase {
+  const char* name;
+  int width;
+  int height;
+  const char* x264Args;
+  // Pictures still held for reordering when the stream ends (B-frames).
+  int maxHeldBack;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class H264DecoderStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(H264DecoderStreams, EveryPictureEqualsFfmpegsOwnDecode) {
+  const StreamCase& c = GetParam();
+  TempDir dir;
+  const std::string path =
+      orvella::test::makeH264(dir, "s.h264", c.width, c.height, 30, c.x264Args);
+  ASSERT_FALSE(path.empty());
+  const std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(path);
+  ASSERT_EQ(expected.size(), 30u);
+
+  CH264Decoder decoder;
+  const std::vector<Picture> pictures = decodeAll(decoder, accessUnits(path));
+
+  ASSERT_GE(pictures.size() + c.maxHeldBack, expected.size());
+  ASSERT_LE(pictures.size(), expected.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].width, c.width);
+    EXPECT_EQ(pictures[i].height, c.height);
+    EXPECT_EQ(pictures[i].md5, expected[i]) << "picture " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, H264DecoderStreams,
+    testing::Values(
+        StreamCase{"Baseline480", 640, 480, "-profile:v baseline", 0},
+        StreamCase{"Main720WithBFrames", 1280, 720, "-profile:v main", 3},
+        StreamCase{"Main720NoBFrames", 1280, 720, "-profile:v main -bf 0", 0},
+        StreamCase{"Baseline720", 1280, 720, "-profile:v baseline", 0},
+        StreamCase{"FourSlicesPerFrame", 640, 480, "-profile:v main -bf 0 -x264-params slices=4",
+                   0},
+        // Rows narrower than FFmpeg's aligned line size: the hand-over drops the padding.
+        StreamCase{"PaddedRows", 352, 288, "-profile:v baseline", 0}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
+
+TEST(H264Decoder, FollowsAResolutionChangeMidStream) {
+  TempDir dir;
+  const std::string first =
+      orvella::test::makeH264(dir, "a.h264", 640, 480, 12, "-profile:v baseline");
+  const std::string second =
+      orvella::test::makeH264(dir, "b.h264", 352, 288, 12, "-profile:v baseline");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  std::vector<std::string> units = accessUnits(first);
+  for (const std::string& unit : accessUnits(second)) {
+    units.push_back(unit);
+  }
+  std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(first);
+  for (const std::string& md5 : orvella::test::ffmpegFrameMd5s(second)) {
+    expected.push_back(md5);
+  }
+
+  CH264Decoder decoder;
+  const std::vector<Picture> pictures = decodeAll(decoder, units);
+
+  ASSERT_EQ(pictures.size(), 24u);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].width, i < 12 ? 640 : 352) << i;
+    EXPECT_EQ(pictures[i].height, i < 12 ? 480 : 288) << i;
+    EXPECT_EQ(pictures[i].md5, expected[i]) << "picture " << i;
+  }
+}
+
+TEST(H264Decoder, NoPictureReportsTheSizeItKnows) {
+  CH264Decoder decoder;
+  unsigned char garbage[] = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33};
+  int width = -1;
+  int height = -1;
+  EXPECT_EQ(decoder.DecoderFrame(garbage, sizeof garbage, width, height), 0);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+  EXPECT_EQ(decoder.DecoderFrame(nullptr, 0, width, height), 0);
+
+  TempDir dir;
+  const std::vector<std::string> units =
+      accessUnits(orvella::test::makeH264(dir, "s.h264", 352, 288, 2, "-profile:v baseline"));
+  ASSERT_EQ(units.size(), 2u);
+  std::string unit = units[0];
+  ASSERT_EQ(decoder.DecoderFrame(reinterpret_cast<unsigned char*>(unit.data()),
+                                 static_cast<int>(unit.size()), width, height),
+            1);
+  // A later unit without a picture still reports the decoder's size.
+  EXPECT_EQ(decoder.DecoderFrame(garbage, 5, width, height), 0);
+  EXPECT_EQ(width, 352);
+  EXPECT_EQ(height, 288);
+}
+
+TEST(H264Decoder, GetYUVBufferRefusesNullOrShortBuffers) {
+  TempDir dir;
+  std::vector<std::string> units =
+      accessUnits(orvella::test::makeH264(dir, "s.h264", 352, 288, 1, "-profile:v baseline"));
+  ASSERT_EQ(units.size(), 1u);
+  CH264Decoder decoder;
+  int width = 0;
+  int height = 0;
+  ASSERT_EQ(decoder.DecoderFrame(reinterpret_cast<unsigned char*>(units[0].data()),
+                                 static_cast<int>(units[0].size()), width, height),
+            1);
+  const int length = width * height * 3 / 2;
+  std::vector<uint8_t> yuv(length + 1, 0xAB);
+  EXPECT_EQ(decoder.GetYUVBuffer(nullptr, length), 0);
+  EXPECT_EQ(decoder.GetYUVBuffer(yuv.data(), length - 1), 0);
+  EXPECT_EQ(yuv[0], 0xAB);
+  EXPECT_EQ(decoder.GetYUVBuffer(yuv.data(), length), 1);
+  EXPECT_EQ(yuv[length], 0xAB);  // exactly the three planes, nothing beyond
+}
+
+struct Damage {
+  const char* name;
+  size_t unit;  // which access unit of the stream is damaged
+  std::string (*apply)(std::string unit);
+  // Whether the P-frames between the damage and the next key frame still show: a damaged picture
+  // makes the decoder wait for a key frame, a unit without any slice is simply skipped.
+  bool pFramesAfterShow;
+};
+
+std::string truncateToHalf(std::string unit) { return unit.substr(0, unit.size() / 2); }
+std::string flipSliceBytes(std::string unit) {
+  for (size_t i = unit.size() / 3; i < unit.size(); i += 7) {
+    unit[i] = static_cast<char>(unit[i] ^ 0x5A);
+  }
+  return unit;
+}
+std::string startCodeOnly(std::string) { return std::string("\0\0\0\1", 4); }
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+class H264DecoderDamage : public testing::TestWithParam<Damage> {};
+
+// Key frames at units 0 and 12; from the second one on every picture equals ffmpeg's own decode of
+// the same damaged stream.
+TEST_P(H264DecoderDamage, YieldsNoPictureUntilTheNextKeyFrame) {
+  const Damage& d = GetParam();
+  TempDir dir;
+  const std::string path =
+      orvella::test::makeH264(dir, "s.h264", 640, 480, 24, "-profile:v baseline");
+  std::vector<std::string> units = accessUnits(path);
+  ASSERT_EQ(units.size(), 24u);
+  units[d.unit] = d.apply(units[d.unit]);
+  std::string damagedStream;
+  for (const std::string& unit : units) {
+    damagedStream += unit;
+  }
+  ASSERT_TRUE(orvella::writeFileAtomically(dir.file("damaged.h264"), damagedStream));
+  const std::vector<std::string> expected =
+      orvella::test::ffmpegFrameMd5s(dir.file("damaged.h264"));
+  ASSERT_GE(expected.size(), 12u);
+
+  CH264Decoder decoder;
+  const auto slice = [&units](size_t from, size_t to) {
+    return std::vector<std::string>(units.begin() + from, units.begin() + to);
+  };
+  EXPECT_EQ(decodeAll(decoder, slice(0, d.unit)).size(), d.unit);
+  EXPECT_EQ(decodeAll(decoder, slice(d.unit, d.unit + 1)).size(), 0u);
+  EXPECT_EQ(decodeAll(decoder, slice(d.unit + 1, 12)).size(), d.pFramesAfterShow ? 11 - d.unit : 0);
+  const std::vector<Picture> after = decodeAll(decoder, slice(12, 24));
+  ASSERT_EQ(after.size(), 12u);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].md5, expected[expected.size() - 12 + i]) << "picture " << 12 + i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, H264DecoderDamage,
+                         testing::Values(Damage{"TruncatedKeyFrame", 0, truncateToHalf, false},
+                                         Damage{"TruncatedPFrame", 5, truncateToHalf, false},
+                                         Damage{"FlippedBytesInKeyFrame", 0, flipSliceBytes, false},
+                                         Damage{"StartCodeOnly", 3, startCodeOnly, true}),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           return info.param.name;
+                         });
+
+TEST(H264Decoder, DecodersOnSeveralThreadsAtOnce) {
+  TempDir dir;
+  const std::string path =
+      orvella::test::makeH264(dir, "s.h264", 352, 288, 12, "-profile:v baseline");
+  const std::vector<std::string> units = accessUnits(path);
+  const std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(path);
+  std::vector<std::vector<Picture>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&units, &result] {
+      CH264Decoder decoder;
+      result = decodeAll(decoder, units);
+    });
+  }
+  for (auto& t : threads) {
+    t.join();
+  }
+  for (const auto& result : results) {
+    ASSERT_EQ(result.size(), expected.size());
+    for (size_t i = 0; i < result.size(); ++i) {
+      EXPECT_EQ(result[i].md5, expected[i]);
+    }
+  }
+}
+
+struct ColourCase {
+  uint8_t y, u, v;
+  uint16_t rgb565;
+};
+
+TEST(H264Decoder, RGB565Pixels) {
+  const ColourCase cases[] = {
+      {128, 128, 128, 0x8410},  // mid grey
+      {255, 128, 128, 0xFFFF},  // white
+      {0, 128, 128, 0x0000},    // black
+      {0, 128, 0, 0x02C0},      // red index below zero clamps to 0
+      {255, 128, 0, 0x4FFF},    // red 255 - 179, green clamps at the top
+      {0, 128, 255, 0xB000},    // red 178, green below zero
+      {76, 85, 255, 0xF800},    // pure red
+  };
+  CH264Decoder decoder;
+  for (const ColourCase& c : cases) {
+    // A 2x2 picture of one colour; every pixel converts the same.
+    uint8_t yuv[6] = {c.y, c.y, c.y, c.y, c.u, c.v};
+    uint16_t rgb[4] = {};
+    EXPECT_EQ(decoder.YUV4202RGB565(yuv, reinterpret_cast<unsigned char*>(rgb), 2, 2), 1);
+    for (uint16_t pixel : rgb) {
+      EXPECT_EQ(pixel, c.rgb565) << int(c.y) << "," << int(c.u) << "," << int(c.v);
+    }
+  }
+}
+
+TEST(H264Decoder, RGB565LeavesAnOddLastColumnAndRowAlone) {
+  CH264Decoder decoder;
+  // 3x3 luma; chroma planes of 1x1 sit at 9 and 9*5/4 = 11.
+  uint8_t yuv[14] = {255, 255, 0, 255, 255, 0, 0, 0, 0, 128, 0, 128, 0, 0};
+  uint16_t rgb[10];
+  std::fill(std::begin(rgb), std::end(rgb), 0x1234);
+  EXPECT_EQ(decoder.YUV4202RGB565(yuv, reinterpret_cast<unsigned char*>(rgb), 3, 3), 1);
+  // Output stride is width words per pair of rows: row 1 starts 3/2 = 1 word (2 pixels) in.
+  EXPECT_EQ(rgb[0], 0xFFFF);
+  EXPECT_EQ(rgb[1], 0xFFFF);
+  EXPECT_EQ(rgb[2], 0xFFFF);
+  EXPECT_EQ(rgb[3], 0xFFFF);
+  for (int i = 4; i < 10; ++i) {
+    EXPECT_EQ(rgb[i], 0x1234) << i;
+  }
+}
+
+}  // namespace

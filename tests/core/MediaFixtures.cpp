@@ -1,0 +1,122 @@
+#include "tests/core/MediaFixtures.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern "C" {
+#include <libavutil/md5.h>
+}
+
+namespace orvella::test {
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvella-XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) {
+    m_path = pattern;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!m_path.empty()) {
+    std::filesystem::remove_all(m_path, ignored);
+  }
+}
+
+bool run(const std::string& commandLine) { return std::system(commandLine.c_str()) == 0; }
+
+std::string makeH264(const TempDir& dir, const std::string& name, int width, int height, int frames,
+                     const std::string& x264Args) {
+  const std::string path = dir.file(name);
+  std::ostringstream cmd;
+  cmd << "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" << width
+      << "x" << height << ":rate=25 -frames:v " << frames
+      << " -c:v libx264 -pix_fmt yuv420p -g 12 -threads 1 " << x264Args << " -f h264 '" << path
+      << "'";
+  return run(cmd.str()) ? path : std::string();
+}
+
+namespace {
+
+struct Nal {
+  size_t start;   // first byte of its start code
+  size_t header;  // the NAL header byte
+};
+
+std::vector<Nal> findNals(const std::string& s) {
+  std::vector<Nal> nals;
+  for (size_t i = 0; i + 3 <= s.size(); ++i) {
+    if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
+      const size_t start = (i > 0 && s[i - 1] == 0) ? i - 1 : i;
+      nals.push_back({start, i + 3});
+      i += 2;
+    }
+  }
+  return nals;
+}
+
+}  // namespace
+
+std::vector<std::string> splitAccessUnits(const std::string& annexB) {
+  std::vector<std::string> units;
+  const std::vector<Nal> nals = findNals(annexB);
+  size_t unitStart = 0;
+  bool sawPicture = false;
+  for (const Nal& nal : nals) {
+    if (nal.header >= annexB.size()) {
+      break;
+    }
+    const int type = annexB[nal.header] & 0x1F;
+    const bool slice = type == 1 || type == 5;
+    // first_mb_in_slice is 0 exactly when its Exp-Golomb code is the single bit 1.
+    const bool firstSlice =
+        slice && nal.header + 1 < annexB.size() && (annexB[nal.header + 1] & 0x80) != 0;
+    const bool opensUnit = (type >= 6 && type <= 9) || firstSlice;
+    if (sawPicture && opensUnit) {
+      units.push_back(annexB.substr(unitStart, nal.start - unitStart));
+      unitStart = nal.start;
+      sawPicture = false;
+    }
+    sawPicture = sawPicture || slice;
+  }
+  if (unitStart < annexB.size()) {
+    units.push_back(annexB.substr(unitStart));
+  }
+  return units;
+}
+
+std::vector<std::string> ffmpegFrameMd5s(const std::string& path) {
+  const std::string out = path + ".framemd5";
+  std::vector<std::string> md5s;
+  if (!run("ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -i '" + path +
+           "' -fps_mode passthrough -f framemd5 '" + out + "'")) {
+    return md5s;
+  }
+  std::ifstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    md5s.push_back(line.substr(line.rfind(',') + 1));
+    md5s.back().erase(0, md5s.back().find_first_not_of(' '));
+  }
+  return md5s;
+}
+
+std::string md5Hex(const uint8_t* data, size_t size) {
+  uint8_t digest[16];
+  av_md5_sum(digest, data, size);
+  char hex[33];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  }
+  return hex;
+}
+
+}  // namespace orvella::test
