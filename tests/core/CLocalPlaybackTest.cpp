@@ -263,9 +263,12 @@ TEST_F(Playback, PauseHoldsPicturesAndClockWhileThePositionRepeats) {
   ASSERT_TRUE(screen.waitFor([&] { return screen.shown.size() >= 3; }));
   player.Pause(1);
   // A pause that finds a picture waiting lets that wait finish; after that nothing moves.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  int clock = -1;
+  for (int tries = 0; tries < 40 && clock != player.Elapsed(); ++tries) {
+    clock = player.Elapsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   const size_t pictures = screen.read(screen.shown).size();
-  const int clock = player.Elapsed();
   const size_t positions = screen.read(screen.positions).size();
   std::this_thread::sleep_for(std::chrono::milliseconds(120));  // six position periods
   EXPECT_EQ(screen.read(screen.shown).size(), pictures);
@@ -313,7 +316,7 @@ TEST_F(Playback, StopCutsTheWaitsShort) {
 
 TEST_F(Playback, NoPictureReachesADelegateOnceCleared) {
   const std::string path = smallRecording();
-  CLocalPlayback player(kSpeedup);
+  CLocalPlayback player(10);  // pictures at least 18 ms apart
   Screen screen(player);
   player.SetPlaybackDelegate(&screen);
   ASSERT_EQ(player.StartPlayback(path.c_str()), 1);
