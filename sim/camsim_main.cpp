@@ -3,7 +3,9 @@
 //
 //   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
-//          [--seed S] [--seconds N]
+//          [--seed S] [--seconds N] [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]
+//
+// Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,8 @@ orvella::DeviceConfig parseDevice(const std::string& spec) {
 int usage() {
   fprintf(stderr,
           "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
-          "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n");
+          "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
+          "              [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]\n");
   return 2;
 }
 
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
       config.faults.delayMs = atoi(value.c_str());
     } else if (arg == "--seed") {
       config.faults.seed = strtoull(value.c_str(), nullptr, 10);
+    } else if (arg == "--search-camera") {
+      config.searchCameras.emplace_back();
+      if (!orvella::parseSearchCamera(value, &config.searchCameras.back())) return usage();
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {
