@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CgiQuery.h"
 #include "core/PercentEncode.h"
 #include "platform/foundation/Log.h"
 
@@ -24,28 +25,6 @@ void copyField(char (&field)[N], const char* text) {
   if (n > 0) memcpy(field, text, n);
   field[n] = '\0';
 }
-
-// A CGI text built key by key: "name.cgi?key=value&key=value&"; text values are encoded.
-class CgiQuery {
- public:
-  explicit CgiQuery(const char* cgi) : m_text(cgi) {}
-  CgiQuery& num(const char* key, int value) { return put(key, std::to_string(value)); }
-  CgiQuery& str(const char* key, std::string_view value) {
-    return put(key, orvella::percentEncode(value));
-  }
-  template <size_t N>
-  CgiQuery& str(const char* key, const char (&field)[N]) {
-    return str(key, fieldText(field));
-  }
-  const std::string& text() const { return m_text; }
-
- private:
-  CgiQuery& put(const char* key, const std::string& value) {
-    m_text.append(key).append("=").append(value).append("&");
-    return *this;
-  }
-  std::string m_text;
-};
 
 template <class Record>
 const Record* recordOf(const void* data, int size) {
@@ -433,8 +412,7 @@ void CCommandProtocol::ProcessCommand(int type, const uint8_t* body, int length)
   if (body == nullptr || length <= 0) return;
   if (type == CGI_IESET_SNAPSHOT) {
     orvella::log("ProcessSnapshot....");
-    m_SnapshotSlot.CallUnlocked(
-        [&](PPPPObjectProtocol& r) { r.SnapshotNotify(m_szDID, body, length); });
+    m_SnapshotSlot.Call([&](PPPPObjectProtocol& r) { r.SnapshotNotify(m_szDID, body, length); });
     return;
   }
   // Reply texts are searched as C texts; the body is not terminated on the wire.
@@ -554,7 +532,7 @@ void CCommandProtocol::ProcessCheckUser(const char* t) {
 }
 
 void CCommandProtocol::MsgNotify(int type, int value) {
-  m_StatusSlot.CallUnlocked([&](PPPPObjectProtocol& r) { r.PPPPStatus(m_szDID, type, value); });
+  m_StatusSlot.Call([&](PPPPObjectProtocol& r) { r.PPPPStatus(m_szDID, type, value); });
   m_PlayViewStatusSlot.Call([&](PPPPObjectProtocol& r) { r.PPPPStatus(m_szDID, type, value); });
 }
 
