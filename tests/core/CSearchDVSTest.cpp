@@ -122,6 +122,13 @@ int threadCount() {
   return n;
 }
 
+// The count once a thread has been started and joined: some runtimes (ThreadSanitizer's) add a
+// helper thread of their own at the first start.
+int baselineThreadCount() {
+  std::thread([] {}).join();
+  return threadCount();
+}
+
 std::vector<uint8_t> answer(const char* ip, uint16_t port, const char* did, const char* name) {
   SearchAnswer a;
   a.ipaddr = ip;
@@ -160,7 +167,7 @@ TEST(CSearchDVSTest, FailsWithoutThreadsWhenEveryPortIsTaken) {
   std::vector<std::unique_ptr<Udp>> taken;
   for (uint16_t port = 9600; port <= 9609; ++port) taken.push_back(std::make_unique<Udp>(port));
   LogCapture logs;
-  const int threadsBefore = threadCount();
+  const int threadsBefore = baselineThreadCount();
   CSearchDVS search;
   EXPECT_EQ(search.Open(), 0);
   EXPECT_TRUE(logs.has("bind failed"));
@@ -219,7 +226,7 @@ TEST(CSearchDVSTest, SendsElevenRequestsToPort8600AndStopsSending) {
 }
 
 TEST(CSearchDVSTest, OpenCloseCyclesLeaveNoThreadAndNoReportAfterClearing) {
-  const int threadsBefore = threadCount();
+  const int threadsBefore = baselineThreadCount();
   Udp camera(0);
   Collector collector;
   for (int cycle = 0; cycle < 20; ++cycle) {

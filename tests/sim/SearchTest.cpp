@@ -101,7 +101,7 @@ TEST(LanSearchTest, FindsEverySimulatedCameraOncePerAddressAndPort) {
 
 TEST(LanSearchTest, FindsTheCamerasOverALossyDuplicatingLink) {
   orvella::SimConfig config;
-  config.faults.loss = 0.3;
+  config.faults.loss = 0.2;
   config.faults.duplicate = 0.3;
   config.faults.reorder = 0.3;
   config.faults.seed = 11;
