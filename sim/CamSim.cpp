@@ -22,6 +22,10 @@ CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
       },
       true);
   m_ok = m_ok && lan >= 0;
+  for (const auto& c : config.searchCameras) {
+    m_searchResponders.push_back(std::make_unique<SimSearchResponder>(m_loop, c));
+    m_ok = m_ok && m_searchResponders.back()->listening();
+  }
   for (const auto& c : config.cameras) {
     if (SimDevice* d = device(c.did)) m_cameras.emplace_back(d, std::make_unique<SimCamera>(*d, c));
   }

@@ -1,6 +1,7 @@
 // Every outside party of a P2P session in one object: 1 to 3 servers on 127.0.0.1 to 127.0.0.3
-// port 32100, a relay node, the LAN search responder on port 32108 and any number of devices,
-// all on one event thread with seeded faults on every datagram.
+// port 32100, a relay node, the LAN search responder on port 32108, any number of devices and
+// the cameras that answer LAN device searches on port 8600, all on one event thread with seeded
+// faults on every datagram.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "sim/SimDevice.h"
 #include "sim/SimLoop.h"
 #include "sim/SimRelay.h"
+#include "sim/SimSearchResponder.h"
 #include "sim/SimServer.h"
 
 namespace orvella {
@@ -19,6 +21,7 @@ namespace orvella {
 struct SimConfig {
   std::vector<ServerConfig> servers{ServerConfig{}};  // 1 to 3
   std::vector<DeviceConfig> devices;
+  std::vector<SearchCameraConfig> searchCameras;
   std::vector<CameraConfig> cameras;  // each behind the device of its DID
   Faults faults;
 };
@@ -44,6 +47,7 @@ class CamSim {
   std::unique_ptr<SimRelay> m_relay;
   std::vector<std::unique_ptr<SimServer>> m_servers;
   std::vector<std::unique_ptr<SimDevice>> m_devices;
+  std::vector<std::unique_ptr<SimSearchResponder>> m_searchResponders;
   std::vector<std::pair<SimDevice*, std::unique_ptr<SimCamera>>> m_cameras;
   bool m_ok = true;
 };

@@ -4,11 +4,13 @@
 //   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
 //          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]
-//          [--http-camera PORT,USER,PWD[,H264FILE]]
+//          [--http-camera PORT,USER,PWD[,H264FILE]] [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]
 //
 // A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
 // with the ffmpeg CLI), or JPEG pictures without one. --log-requests prints every request it
 // receives, passwords masked.
+//
+// Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +89,8 @@ int usage() {
           "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
           "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
           "              [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]\n"
-          "              [--http-camera PORT,USER,PWD[,H264FILE]]\n");
+          "              [--http-camera PORT,USER,PWD[,H264FILE]]\n"
+          "              [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]\n");
   return 2;
 }
 
@@ -133,6 +136,9 @@ int main(int argc, char** argv) {
       logRequests = value == "1";
     } else if (arg == "--http-camera") {
       if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
+    } else if (arg == "--search-camera") {
+      config.searchCameras.emplace_back();
+      if (!orvella::parseSearchCamera(value, &config.searchCameras.back())) return usage();
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {
