@@ -53,12 +53,13 @@ TEST_P(ConnectPathTest, ConnectsWithTheExpectedKindAndCarriesBytesBothWays) {
   EXPECT_EQ(PPPP_ForceClose(handle), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ConnectPathTest,
-                         ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
-                                           PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"),
-                                                    0},
-                                           PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ConnectPathTest,
+    ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
+                      PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"), 0},
+                      PathCase{"LanAndPunch", lanPunchDevice("ABCD-123456-EFGH"), 0},
+                      PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<char> pattern(size_t n, uint32_t seed) {
   std::vector<char> v(n);

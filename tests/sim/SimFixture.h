@@ -61,6 +61,12 @@ inline orvella::DeviceConfig punchDevice(const char* did) {
   d.punch = true;
   return d;
 }
+// Found both by LAN search and by punching: the two connect paths race.
+inline orvella::DeviceConfig lanPunchDevice(const char* did) {
+  orvella::DeviceConfig d = lanDevice(did);
+  d.punch = true;
+  return d;
+}
 inline orvella::DeviceConfig relayDevice(const char* did) {
   orvella::DeviceConfig d;
   d.did = did;
