@@ -112,10 +112,7 @@ TEST_F(SimTest, ALateHandshakeFromTheClientsOtherAddressKeepsTheDevicesSession) 
 
   // The session goes on where it was: the client's data arrives, the device's numbers continue.
   client.sendData(loopback, 0, "hello");
-  for (int i = 0; i < 200 && device->receivedSize(0) < 5; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto received = device->received(0);
-  EXPECT_EQ(std::string(received.begin(), received.end()), "hello");
+  EXPECT_EQ(receivedByDevice(device, 0, 5), "hello");
   client.send(loopback, [](p2p_message* m) {
     const uint16_t sn = 0;
     return pack_drwAck(m, 0, &sn, 1);
@@ -150,19 +147,8 @@ TEST_P(RacingPathsTest, BytesFlowBothWaysWhicheverPathWins) {
             static_cast<int>(up.size()));
   const std::string down = "to the client";
   device->write(0, reinterpret_cast<const uint8_t*>(down.data()), down.size());
-  char buf[32] = {};
-  int size = 0;
-  int r = PPPP_ERR_TIME_OUT;
-  for (int i = 0; i < 300 && r == PPPP_ERR_TIME_OUT; ++i) {
-    size = static_cast<int>(down.size());
-    r = PPPP_Read(handle, 0, buf, &size, 20000);
-  }
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(std::string(buf, size), down);
-  for (int i = 0; i < 300 && device->receivedSize(0) < up.size(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto got = device->received(0);
-  EXPECT_EQ(std::string(got.begin(), got.end()), up);
+  EXPECT_EQ(readFromDevice(handle, 0, down.size()), down);
+  EXPECT_EQ(receivedByDevice(device, 0, up.size()), up);
   PPPP_ForceClose(handle);
 }
 
