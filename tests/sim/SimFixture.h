@@ -72,27 +72,10 @@ class SimTest : public ::testing::Test {
   std::unique_ptr<orvella::CamSim> sim;
 };
 
-inline orvella::DeviceConfig lanDevice(const char* did) {
-  orvella::DeviceConfig d;
-  d.did = did;
-  d.lan = true;
-  return d;
-}
-inline orvella::DeviceConfig punchDevice(const char* did) {
-  orvella::DeviceConfig d;
-  d.did = did;
-  d.punch = true;
-  return d;
-}
+inline orvella::DeviceConfig lanDevice(const char* did) { return {.did = did, .lan = true}; }
+inline orvella::DeviceConfig punchDevice(const char* did) { return {.did = did, .punch = true}; }
 // Found both by LAN search and by punching: the two connect paths race.
 inline orvella::DeviceConfig lanPunchDevice(const char* did) {
-  orvella::DeviceConfig d = lanDevice(did);
-  d.punch = true;
-  return d;
+  return {.did = did, .lan = true, .punch = true};
 }
-inline orvella::DeviceConfig relayDevice(const char* did) {
-  orvella::DeviceConfig d;
-  d.did = did;
-  d.relay = true;
-  return d;
-}
+inline orvella::DeviceConfig relayDevice(const char* did) { return {.did = did, .relay = true}; }
