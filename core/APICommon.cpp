@@ -2,28 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "core/CH264Decoder.h"
+#include "core/CRecordFileReader.h"
+#include "core/MediaTypes.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 
 namespace {
 
 constexpr int kThumbnailSize = 75;
-constexpr size_t kFileHeadSize = 64;
-constexpr size_t kDataHeadSize = 28;
-constexpr uint32_t kFileMagic = 0xFF00FF00;
-constexpr uint32_t kDataMagic = 0xFFFF0000;
-constexpr uint32_t kVideoFormatH264 = 2;
-constexpr uint32_t kVideoFormatJPEG = 3;
-constexpr uint32_t kKeyFrame = 0;
-
-uint32_t readLE32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Folder and file names come from the camera list and the indexes; they must not lead out of the
 // documents folder.
@@ -129,46 +119,40 @@ orvella::ImagePtr APICommon::GetImageByName(const std::string& folder,
 }
 
 orvella::ImagePtr APICommon::GetFirstImageFromRecordFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  CRecordFileReader file;
+  if (!file.Open(path)) {
     orvella::log("GetFirstImageFromRecordFile..打开文件失败");
     return nullptr;
   }
-  unsigned char head[kFileHeadSize];
-  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) {
-    orvella::log("GetFirstImageFromRecordFile..读取头文件失败");
-    return nullptr;
+  REC_FILE_HEAD head;
+  switch (file.ReadFileHead(head)) {
+    case CRecordFileReader::kShort:
+      orvella::log("GetFirstImageFromRecordFile..读取头文件失败");
+      return nullptr;
+    case CRecordFileReader::kBadMagic:
+      orvella::log("GetFirstImageFromRecordFile..文件头不是0xff00ff00");
+      return nullptr;
+    case CRecordFileReader::kRead:
+      break;
   }
-  if (readLE32(head) != kFileMagic) {
-    orvella::log("GetFirstImageFromRecordFile..文件头不是0xff00ff00");
-    return nullptr;
+  REC_DATA_HEAD first;
+  switch (file.ReadDataHead(first)) {
+    case CRecordFileReader::kShort:
+      orvella::log("GetFirstImageFromRecordFile..读取录像文件第一帧头部失败");
+      return nullptr;
+    case CRecordFileReader::kBadMagic:
+      orvella::log("GetFirstImageFromRecordFile..读取录像文件第一帧头部不是0xffff0000");
+      return nullptr;
+    case CRecordFileReader::kRead:
+      break;
   }
-  const uint32_t videoFormat = readLE32(head + 8);
-  unsigned char dataHead[kDataHeadSize];
-  if (!file.read(reinterpret_cast<char*>(dataHead), sizeof dataHead)) {
-    orvella::log("GetFirstImageFromRecordFile..读取录像文件第一帧头部失败");
-    return nullptr;
-  }
-  if (readLE32(dataHead) != kDataMagic) {
-    orvella::log("GetFirstImageFromRecordFile..读取录像文件第一帧头部不是0xffff0000");
-    return nullptr;
-  }
-  const uint32_t frameType = readLE32(dataHead + 8);
-  const uint32_t payloadLength = readLE32(dataHead + 12);
+  std::vector<unsigned char> payload;
+  if (file.ReadPayload(first.len, payload) != CRecordFileReader::kRead) return nullptr;
+  file.Close();
 
-  // The length is the file's word; only what the file really holds is allocated.
-  const std::streamoff payloadStart = file.tellg();
-  file.seekg(0, std::ios::end);
-  const std::streamoff available = file.tellg() - payloadStart;
-  if (payloadLength > static_cast<uint64_t>(std::max<std::streamoff>(available, 0))) return nullptr;
-  file.seekg(payloadStart);
-  std::vector<unsigned char> payload(payloadLength);
-  if (!file.read(reinterpret_cast<char*>(payload.data()), payloadLength)) return nullptr;
-  file.close();
-
-  if (videoFormat == kVideoFormatH264)
-    return frameType == kKeyFrame ? decodeKeyFrame(payload) : nullptr;
-  if (videoFormat == kVideoFormatJPEG)
+  if (head.videoformat == REC_VIDEO_FORMAT_H264)
+    return first.frametype == AV_FRAME_TYPE_I ? decodeKeyFrame(payload) : nullptr;
+  if (head.videoformat == REC_VIDEO_FORMAT_JPEG)
     return orvella::Image::fromJPEG(std::string(payload.begin(), payload.end()));
   return nullptr;
 }

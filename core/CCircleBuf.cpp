@@ -3,36 +3,26 @@
 #include <cstring>
 #include <new>
 
-namespace {
+#include "core/LittleEndian.h"
 
-void storeWord(uint8_t* out, uint32_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-  out[2] = static_cast<uint8_t>(v >> 16);
-  out[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t loadWord(const uint8_t* in) {
-  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
-}
-
-}  // namespace
+using orvella::loadLE32;
+using orvella::storeLE32;
 
 void VIDEO_BUF_HEAD::Store(uint8_t out[kSize]) const {
   const uint32_t words[] = {
       head, timestamp, sec, len, frametype, static_cast<uint32_t>(timezone), camtimestamp};
-  for (int i = 0; i < 7; ++i) storeWord(out + 4 * i, words[i]);
+  for (int i = 0; i < 7; ++i) storeLE32(out + 4 * i, words[i]);
 }
 
 VIDEO_BUF_HEAD VIDEO_BUF_HEAD::Load(const uint8_t in[kSize]) {
   VIDEO_BUF_HEAD h;
-  h.head = loadWord(in);
-  h.timestamp = loadWord(in + 4);
-  h.sec = loadWord(in + 8);
-  h.len = loadWord(in + 12);
-  h.frametype = loadWord(in + 16);
-  h.timezone = static_cast<int32_t>(loadWord(in + 20));
-  h.camtimestamp = loadWord(in + 24);
+  h.head = loadLE32(in);
+  h.timestamp = loadLE32(in + 4);
+  h.sec = loadLE32(in + 8);
+  h.len = loadLE32(in + 12);
+  h.frametype = loadLE32(in + 16);
+  h.timezone = static_cast<int32_t>(loadLE32(in + 20));
+  h.camtimestamp = loadLE32(in + 24);
   return h;
 }
 

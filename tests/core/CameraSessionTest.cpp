@@ -78,13 +78,12 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   startSim(config);
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
-  // A picture and its bytes come through two callbacks, one after the other.
-  ASSERT_TRUE(
-      m_view.waitFor([&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
+  // The picture and its bytes come through two callbacks, one after the other: wait for both.
+  ASSERT_TRUE(m_view.waitFor(
+      [&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
   m_view.read([&] {
     EXPECT_EQ(m_view.codecs, std::vector<int>{0});
     EXPECT_TRUE(m_view.pictures.empty());
-    EXPECT_GE(m_view.jpegs.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
       ASSERT_TRUE(m_view.images[i]) << i;
       EXPECT_EQ(m_view.images[i]->width(), 160);
