@@ -17,6 +17,10 @@ bool samePeer(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
+// Every party of the simulation lives on one host, where a client's one socket shows up under each
+// local address (loopback, the LAN address) with the same port.
+bool sameClient(const sockaddr_in& a, const sockaddr_in& b) { return a.sin_port == b.sin_port; }
+
 }  // namespace
 
 SimDevice::SimDevice(SimLoop& loop, const DeviceConfig& config) : m_loop(loop), m_config(config) {
@@ -66,25 +70,32 @@ void SimDevice::connectTo(const sockaddr_in& peer) {
 }
 
 void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from) {
+  bool connected = false;
   {
     std::lock_guard<std::mutex> g(m_mutex);
     if (m_silent || m_config.mute) return;
+    connected = m_connected;
   }
   p2p_view v{};
   if (p2p_decode(data, len, &v) != P2P_DECODE_OK) return;
   const bool fromPeer = m_channels && samePeer(from, m_peer);
+  // When the client reaches us on two paths at once (LAN search and punching), the handshake of
+  // the path that lost arrives after the session is up. A connected session ignores it: answering
+  // could lead the client onto the other path, and reconnecting would drop the queued bytes and
+  // start the sequence numbers again while the client goes on with the old ones.
+  const bool otherPathOfPeer = connected && !fromPeer && sameClient(from, m_peer);
   switch (v.type) {
     case MSG_PUNCH_TO:
       sendMsg(v.addr[0], [&](p2p_message* m) { return pack_punchPkt(m, m_devId); });
       break;
     case MSG_PUNCH_PKT:
-      if (v.devId == m_devId) {
+      if (v.devId == m_devId && !otherPathOfPeer) {
         sendMsg(from, [&](p2p_message* m) { return pack_p2pRdy(m, m_devId); });
         connectTo(from);
       }
       break;
     case MSG_P2P_RDY:
-      if (v.devId == m_devId) {
+      if (v.devId == m_devId && !otherPathOfPeer) {
         connectTo(from);
         sendMsg(from, pack_alive);
       }
@@ -94,7 +105,7 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
               [&](p2p_message* m) { return pack_helloToAck(m, v.magic, m_devId, kDeviceMode); });
       break;
     case MSG_RLY_RDY:
-      if (v.devId == m_devId) connectTo(from);
+      if (v.devId == m_devId && !otherPathOfPeer) connectTo(from);
       break;
     case MSG_ALIVE:
       sendMsg(from, pack_aliveAck);

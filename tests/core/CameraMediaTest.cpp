@@ -180,7 +180,10 @@ TEST_F(CameraMedia, StoppingSdCardPlaybackDropsTheFramesStillComing) {
 }
 
 TEST_F(CameraMedia, SettingsWrittenToTheCameraAreReadBack) {
-  startSim(oneH264Camera());
+  // Found by LAN search and by punching at once, as cameras often are: the connect paths race.
+  SimConfig config = oneH264Camera();
+  config.devices[0].punch = true;
+  startSim(config);
   startOnline();
   for (auto set :
        {&CPPPPChannelManagement::SetResultDelegate, &CPPPPChannelManagement::SetWifiParamDelegate,

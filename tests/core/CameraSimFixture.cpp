@@ -156,7 +156,8 @@ void CameraSimTest::startOnline(const std::string& did, const std::string& pwd) 
         return false;
       },
       15));
-  // The session's own first requests answered: the simulated device has settled its handshake.
+  // The session reports status 2 just before it starts taking requests, so one made at once may be
+  // refused; its own first snapshot shows that it takes them.
   ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
 }
 

@@ -105,7 +105,8 @@ class CameraSimTest : public SimTest {
   SimConfig oneCamera();
   // One camera with a live H.264 stream of 320x240 test pattern, 50 frames, no B-frames.
   SimConfig oneH264Camera();
-  // Starts the manager's session for did and waits for status 2 and the first snapshot.
+  // Starts the manager's session for did and waits for status 2 and the first snapshot, after
+  // which the session takes requests.
   void startOnline(const std::string& did = kDid, const std::string& pwd = kPwd);
 
   std::vector<int> statusValues();

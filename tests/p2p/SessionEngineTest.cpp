@@ -226,6 +226,21 @@ TEST_F(ConnectedEngineTest, CloseCountsOnlyFromTheRemoteAddress) {
   EXPECT_EQ(engine->status(), PPPP_ERR_CLOSED_BY_PEER);
 }
 
+TEST_F(ConnectedEngineTest, TheLosingPathsLateHandshakeLeavesTheFirstRemote) {
+  const sockaddr_in otherPath = ipv4("127.0.0.1", 4000);
+  receive(otherPath, [&](p2p_message* m) { return pack_punchPkt(m, own()); });
+  receive(otherPath, [&](p2p_message* m) { return pack_p2pRdy(m, own()); });
+  receive(otherPath, [&](p2p_message* m) { return pack_rlyRdy(m, own()); });
+  EXPECT_TRUE(sent.empty()) << "a connected session answers no handshake";
+  EXPECT_EQ(receive(otherPath, pack_alive), CSessionEngine::Verdict::Handled);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].type, MSG_ALIVE_ACK);
+  EXPECT_EQ(dotted(sent[0].to), "127.0.0.1");
+  EXPECT_EQ(engine->status(), 0);
+  EXPECT_EQ(engine->record().info.connectionKind, 0);
+  EXPECT_EQ(dotted(engine->record().info.remoteAddr), "10.0.0.7");
+}
+
 TEST_F(ConnectedEngineTest, AliveIsAnsweredAndDataGoesToTheChannels) {
   receive(device, pack_alive);
   EXPECT_EQ(drain(), (Types{MSG_ALIVE_ACK}));

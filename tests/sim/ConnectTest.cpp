@@ -37,28 +37,18 @@ TEST_P(ConnectPathTest, ConnectsWithTheExpectedKindAndCarriesBytesBothWays) {
   auto* device = sim->device(GetParam().device.did);
   const std::string back = "hello client";
   device->write(2, reinterpret_cast<const uint8_t*>(back.data()), back.size());
-  char buf[64] = {};
-  int size = static_cast<int>(back.size());
-  int r = PPPP_ERR_TIME_OUT;
-  for (int i = 0; i < 500 && r == PPPP_ERR_TIME_OUT; ++i) {
-    size = static_cast<int>(back.size());
-    r = PPPP_Read(handle, 2, buf, &size, 20000);
-  }
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(std::string(buf, size), back);
-  for (int i = 0; i < 200 && device->receivedSize(0) < hello.size(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  auto got = device->received(0);
-  EXPECT_EQ(std::string(got.begin(), got.end()), hello);
+  EXPECT_EQ(readFromDevice(handle, 2, back.size()), back);
+  EXPECT_EQ(receivedByDevice(device, 0, hello.size()), hello);
   EXPECT_EQ(PPPP_ForceClose(handle), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ConnectPathTest,
-                         ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
-                                           PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"),
-                                                    0},
-                                           PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ConnectPathTest,
+    ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
+                      PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"), 0},
+                      PathCase{"LanAndPunch", lanPunchDevice("ABCD-123456-EFGH"), 0},
+                      PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<char> pattern(size_t n, uint32_t seed) {
   std::vector<char> v(n);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
@@ -46,9 +47,35 @@ class SimTest : public ::testing::Test {
     return 0;
   }
 
+  // The first n bytes the client reads on a channel within about 10 seconds (fewer if they don't
+  // all come).
+  static std::string readFromDevice(int handle, unsigned char channel, size_t n) {
+    std::string got(n, '\0');
+    size_t done = 0;
+    for (int i = 0; i < 500 && done < n; ++i) {
+      int size = static_cast<int>(n - done);
+      const int r = PPPP_Read(handle, channel, got.data() + done, &size, 20000);
+      done += static_cast<size_t>(size);
+      if (r != 0 && r != PPPP_ERR_TIME_OUT) break;
+    }
+    got.resize(done);
+    return got;
+  }
+  // What the device has received on a channel once it holds n bytes, or after about 3 seconds.
+  static std::string receivedByDevice(orvella::SimDevice* device, int channel, size_t n) {
+    for (int i = 0; i < 300 && device->receivedSize(channel) < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto got = device->received(channel);
+    return std::string(got.begin(), got.end());
+  }
+
   std::unique_ptr<orvella::CamSim> sim;
 };
 
 inline orvella::DeviceConfig lanDevice(const char* did) { return {.did = did, .lan = true}; }
 inline orvella::DeviceConfig punchDevice(const char* did) { return {.did = did, .punch = true}; }
+// Found both by LAN search and by punching: the two connect paths race.
+inline orvella::DeviceConfig lanPunchDevice(const char* did) {
+  return {.did = did, .lan = true, .punch = true};
+}
 inline orvella::DeviceConfig relayDevice(const char* did) { return {.did = did, .relay = true}; }
