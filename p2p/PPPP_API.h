@@ -55,3 +55,19 @@ struct PPPP_NetInfo {
   char wanIP[16];
 };
 static_assert(sizeof(PPPP_NetInfo) == 36);
+
+// The flat interface. Session handles are slot numbers 0 to 31; every function may be called from
+// any thread.
+int PPPP_GetAPIVersion();
+int PPPP_Initialize(const char* initString);
+int PPPP_DeInitialize();
+int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort);
+int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort);
+int PPPP_Connect_Break();
+int PPPP_Listen_Break();
+int PPPP_Check(int handle, PPPP_Session* info);
+int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, unsigned* readSize);
+// Waits at most `timeout` microseconds; *size holds the bytes copied by this call on every return.
+int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned timeout);
+int PPPP_Write(int handle, unsigned char channel, const char* buf, int size);
+int PPPP_ForceClose(int handle);

@@ -1,0 +1,237 @@
+#include "p2p/P2PChannels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "p2p/MutexAutoLock.h"
+#include "p2p/P2PAlloc.h"
+#include "p2p/P2PMessage.h"
+
+namespace {
+
+constexpr unsigned short kSendCapacity = CDataQueue::kCapacity;
+constexpr unsigned int kSendPayloadBeforeReady = 768;
+constexpr unsigned int kRecvPayload = 1024;
+constexpr int kWindowMax = 30;
+constexpr int kBatchMax = 30;
+constexpr int kMinWindow = 2;
+constexpr int kMinBatch = 2;
+constexpr int kIntervalMax = 60;
+constexpr int kTickWrap = 60;
+// Refused packets kept per channel before the Enc thread stops taking new messages.
+constexpr size_t kHeldMax = 128;
+
+}  // namespace
+
+CP2PChannels::CP2PChannels() : m_received(kReceivedCapacity) {
+  for (int ch = 0; ch < kChannels; ++ch) {
+    m_send[ch] = std::make_unique<CDataQueue>(kSendCapacity, kSendPayloadBeforeReady);
+    m_recv[ch] = std::make_unique<CDataQueue>(CDataQueue::kCapacity, kRecvPayload);
+  }
+}
+
+CP2PChannels::~CP2PChannels() {
+  for (auto& held : m_held) {
+    for (data_Packet* packet : held) _dataPacket_free(packet);
+  }
+}
+
+CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
+  if (len < P2P_HEAD_SIZE || datagram[0] != 0xF1) return Wake::None;
+  if (datagram[1] == (MSG_DRW & 0xFF)) return RecvData(datagram, len) ? Wake::Resp : Wake::None;
+  if (datagram[1] == (MSG_DRW_ACK & 0xFF)) return RecvAck(datagram, len) ? Wake::Send : Wake::None;
+  return Wake::None;
+}
+
+bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW) return false;
+  p2p_message* msg = _msgPacket_get();
+  if (msg == nullptr) return false;
+  std::memcpy(msg->data, datagram, static_cast<size_t>(len));
+  msg->len = len;
+  if (m_received.postMsg(msg) < 0) {  // full: dropped unacknowledged, the sender will resend
+    _msgPacket_free(msg);
+    return false;
+  }
+  m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
+  CMutexAutoLock lock(&m_mutex);
+  ++m_recvd;
+  return true;
+}
+
+bool CP2PChannels::RecvAck(const uint8_t* datagram, int len) {
+  p2p_view view;
+  if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW_ACK) return false;
+  // Only the numbers the datagram really holds count, whatever its count field claims.
+  uint16_t numbers[P2P_MAX_ACK_COUNT];
+  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
+  m_acked[view.channel].addSN(numbers, view.listCount);
+  CMutexAutoLock lock(&m_mutex);
+  m_acks += view.listCount;
+  return true;
+}
+
+bool CP2PChannels::TimerTick() {
+  CMutexAutoLock lock(&m_mutex);
+  m_ackTick = true;
+  if (m_sendTick) return true;
+  m_sendTick = true;
+  return false;
+}
+
+bool CP2PChannels::EncProcess() {
+  bool moved = retryHeld();
+  for (const auto& held : m_held) {
+    if (held.size() >= kHeldMax) return moved;
+  }
+  p2p_message* msg = m_received.popUp();
+  if (msg == nullptr) return moved;
+  p2p_view view;
+  if (p2p_decode(msg->data, msg->len, &view) == P2P_DECODE_OK) {
+    data_Packet* packet = _dataPacket_get();
+    packet->sn = view.sn;
+    packet->len = static_cast<uint32_t>(view.payloadLen);
+    std::memcpy(packet->payload, view.payload, packet->len);
+    if (m_recv[view.channel]->postData(packet) == -1) m_held[view.channel].push_back(packet);
+  }
+  _msgPacket_free(msg);
+  return true;
+}
+
+bool CP2PChannels::retryHeld() {
+  bool moved = false;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    auto& held = m_held[ch];
+    while (!held.empty() && m_recv[ch]->postData(held.front()) != -1) {
+      held.pop_front();
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+void CP2PChannels::doSendData(const Sink& sink) {
+  CMutexAutoLock lock(&m_mutex);
+  int removed = 0;
+  if (m_acks >= m_window) {
+    if (CleanProcess(&removed) > 0) {
+      m_window = m_acks < kWindowMax ? m_acks + 1 : kWindowMax;
+      m_window = SendData(m_window, sink);
+    }
+    m_tickCount = 0;
+    m_interval = 1;
+    m_step = 1;
+    m_acks = 0;
+    m_sendTick = false;
+  }
+  if (!m_sendTick) return;
+  if (m_acks == 0) {
+    // Nothing acknowledged: resend the two oldest packets at widening intervals.
+    if (m_tickCount % m_interval == 0) {
+      SendData(2, sink);
+      if (m_interval < kIntervalMax) m_interval += 5 * m_step++;
+    }
+    m_tickCount = m_tickCount >= kTickWrap ? 0 : m_tickCount + 1;
+  } else {
+    m_window = std::max(m_window - 1, kMinWindow);
+    if (CleanProcess(&removed) > 0) {
+      m_window = std::max(SendData(m_window, sink), kMinWindow);
+      m_tickCount = 0;
+      m_interval = 1;
+      m_step = 1;
+    }
+    m_acks = 0;
+  }
+  m_sendTick = false;
+}
+
+void CP2PChannels::doRespData(const Sink& sink) {
+  CMutexAutoLock lock(&m_mutex);
+  const int received = m_recvd;
+  if (m_recvd >= m_batch) {
+    acknowledgeAll(sink);
+    m_batch = m_recvd < kBatchMax ? m_recvd + 1 : kBatchMax;
+    m_ackTick = false;
+    m_recvd = 0;
+  }
+  if (!m_ackTick) return;
+  if (received != 0) {
+    acknowledgeAll(sink);
+    m_batch = std::max(m_batch - 1, kMinBatch);
+    m_recvd = 0;
+  }
+  m_ackTick = false;
+}
+
+void CP2PChannels::acknowledgeAll(const Sink& sink) {
+  for (int ch = 0; ch < kChannels; ++ch) RespData(ch, sink);
+}
+
+int CP2PChannels::SendData(int count, const Sink& sink) {
+  data_Packet packet;
+  int sent = 0;
+  for (int pass = 0; sent < count; ++pass) {
+    int sentThisPass = 0;
+    for (int ch = 0; ch < kChannels && sent < count; ++ch) {
+      if (m_send[ch]->getData(pass, &packet) == nullptr) continue;
+      p2p_message msg{};
+      if (pack_drw(&msg, static_cast<uint8_t>(ch), &packet) < 0) continue;
+      sink(msg.data, msg.len);
+      ++sent;
+      ++sentThisPass;
+    }
+    if (sentThisPass == 0) break;
+  }
+  return sent;
+}
+
+void CP2PChannels::RespData(int channel, const Sink& sink) {
+  uint16_t numbers[CDataSN::kMaxNumbers];
+  const int k = m_toAck[channel].GetBuf(numbers);
+  if (k == 0) return;
+  p2p_message msg{};
+  if (pack_drwAck(&msg, static_cast<uint8_t>(channel), numbers, k) > 0) sink(msg.data, msg.len);
+}
+
+int CP2PChannels::CleanProcess(int* removed) {
+  int left = 0;
+  *removed = 0;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    int removedHere = 0;
+    left += clean_on_channel(ch, &removedHere);
+    *removed += removedHere;
+  }
+  return left;
+}
+
+int CP2PChannels::clean_on_channel(int channel, int* removed) {
+  uint16_t numbers[CDataSN::kMaxNumbers];
+  *removed = m_acked[channel].GetBuf(numbers);
+  return m_send[channel]->cleanDatas(numbers, removed);
+}
+
+void CP2PChannels::setSesstionDataQueue(unsigned int size) {
+  for (auto& queue : m_send) queue->setPktMaxSize(size);
+}
+
+int CP2PChannels::WriteData(int channel, const char* buf, int n) {
+  if (!validChannel(channel)) return -14;
+  return m_send[channel]->writeData(buf, n);
+}
+
+int CP2PChannels::ReadData(int channel, char* buf, int n, unsigned short* nextSeq) {
+  if (!validChannel(channel)) return -14;
+  return m_recv[channel]->readData(buf, n, nextSeq);
+}
+
+int CP2PChannels::GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize) {
+  if (!validChannel(channel)) return -14;
+  if (writeSize != nullptr) *writeSize = m_send[channel]->getSize();
+  if (readSize != nullptr) *readSize = m_recv[channel]->getRealSize();
+  return 0;
+}
+
+void CP2PChannels::setFarGapPause(void (*pause)()) {
+  for (auto& queue : m_recv) queue->setFarGapPause(pause);
+}

@@ -1,0 +1,317 @@
+// The PPPP_ functions, the process-wide state they share and the internal slot functions.
+// Lock order: a slot's lock, then the session's mutex, then a queue's mutex.
+#include "p2p/PPPP_API.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "p2p/InitString.h"
+#include "p2p/NetInfo.h"
+#include "p2p/NetworkDetect.h"
+#include "p2p/P2PAlloc.h"
+#include "p2p/P2PUtils.h"
+#include "p2p/SessionQueue.h"
+#include "p2p/XQP2PSession.h"
+
+namespace {
+
+constexpr int kSlots = 32;
+constexpr int kConnectDeadline = 5;  // idle seconds
+constexpr long long kWriteWaitUsec = 3000000;
+
+struct Slot {
+  int state;
+  CXQP2PSession* session;
+};
+
+long long nowUsec() {
+  timeval t;
+  gettimeofday(&t, nullptr);
+  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec;
+}
+
+void sleepUsec(long usec) {
+  timespec t{usec / 1000000, (usec % 1000000) * 1000};
+  nanosleep(&t, nullptr);
+}
+
+}  // namespace
+
+int _g_bInitialized = 0;
+Slot _g_session[kSlots];
+std::mutex _g_SessionLock[kSlots];
+CSessionQueue* _g_sessionQueue = nullptr;
+int _g_svrNmb = 0;
+sockaddr_in _g_svrSckaddr[3];
+CNetInfo* _g_netInfo = nullptr;
+uint32_t _g_appVer = 0;
+int _g_superDev = -1;
+int _g_superDevFlag = 0;
+std::mutex _g_SuperDevLock;
+
+namespace {
+
+uint32_t GetVersion() { return __builtin_bswap32(0x02090102u); }
+
+void SetSuperDev(int flag, int handle) {
+  std::lock_guard<std::mutex> g(_g_SuperDevLock);
+  _g_superDevFlag = flag;
+  _g_superDev = handle;
+}
+
+int CheckExistedSession(sockaddr_in* remote, int socket, int* result) {
+  *result = _g_sessionQueue ? _g_sessionQueue->checkSessionExistByPeerAddr(socket, *remote) : -1;
+  return 1;
+}
+
+int SessionCreate(int slot, char mode, const char* did, unsigned short udpPort, int deadline,
+                  unsigned short version) {
+  std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
+  if (_g_session[slot].state != 0) return -1;
+  _g_session[slot].state = 1;
+  _g_session[slot].session = new CXQP2PSession(mode, did, udpPort, deadline, version, _g_svrNmb,
+                                               _g_svrSckaddr, _g_netInfo, CheckExistedSession);
+  return 0;
+}
+
+int SessionGet(char mode, const char* did, unsigned short udpPort, int deadline,
+               unsigned short version) {
+  char normalised[24] = {};
+  _Utils_formatID(did, normalised);
+  if (normalised[0] == 0) return PPPP_ERR_INVALID_ID;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (SessionCreate(slot, mode, normalised, udpPort, deadline, version) == 0) return slot;
+    sleepUsec(1000);
+  }
+  return PPPP_ERR_NO_FREE_SLOT;
+}
+
+int SessionWaitUp1(int handle) {
+  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+  if (_g_session[handle].state == 0 || !_g_session[handle].session) return PPPP_ERR_CONNECT_BROKEN;
+  return _g_session[handle].session->GetStatus();
+}
+
+int SessionWaitUp(int handle) {
+  for (;;) {
+    int status = SessionWaitUp1(handle);
+    if (status <= 0) return status;
+    sleepUsec(1000);
+  }
+}
+
+void SessionDestroy(int slot) {
+  delete _g_session[slot].session;
+  _g_session[slot].session = nullptr;
+  _g_session[slot].state = 0;
+}
+
+int SessionClose(int handle) {
+  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+  SessionDestroy(handle);
+  return 0;
+}
+
+void SessionBreak(int slot, int mode) {
+  std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
+  CXQP2PSession* s = _g_session[slot].session;
+  if (_g_session[slot].state == 0 || !s) return;
+  PPPP_extSession rec;
+  s->GetSessionExtInfo(&rec);
+  if (rec.info.mode == mode && rec.status > 0) SessionDestroy(slot);
+}
+
+int SessionCheck(int handle, PPPP_Session* info) {
+  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+  if (_g_session[handle].state == 0 || !_g_session[handle].session) return PPPP_ERR_INVALID_HANDLE;
+  return _g_session[handle].session->GetSessionInfo(info);
+}
+
+int SessionQueuePush(int handle) {
+  PPPP_Session_Node* node = _sessionNode_get();
+  if (!node) return PPPP_ERR_OUT_OF_MEMORY;
+  if (SessionCheck(handle, &node->session) != 0) {
+    _sessionNode_free(node);
+    return 0;
+  }
+  node->handle = handle;
+  int count = _g_sessionQueue->postSession(node);
+  if (count == 0) _sessionNode_free(node);
+  return count;
+}
+
+int SessionLanSearch(int handle) {
+  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+  if (_g_session[handle].state != 0 && _g_session[handle].session)
+    _g_session[handle].session->LanSearch();
+  return 0;
+}
+
+bool validHandle(int handle) { return handle >= 0 && handle < kSlots; }
+
+void ReleaseRes() {
+  PPPP_Listen_Break();
+  PPPP_Connect_Break();
+  for (int i = 0; i < kSlots; ++i) SessionClose(i);
+  delete _g_netInfo;
+  _g_netInfo = nullptr;
+  delete _g_sessionQueue;
+  _g_sessionQueue = nullptr;
+  SetSuperDev(0, -1);
+  _g_svrNmb = 0;
+  memset(_g_svrSckaddr, 0, sizeof _g_svrSckaddr);
+}
+
+}  // namespace
+
+int PPPP_GetAPIVersion() { return static_cast<int>(GetVersion()); }
+
+int PPPP_Initialize(const char* initString) {
+  if (_g_bInitialized) return PPPP_ERR_ALREADY_INITIALIZED;
+  for (auto& s : _g_session) s = Slot{0, nullptr};
+  int count = deal_initString(initString, _g_svrSckaddr);
+  if (count < 0) return count;
+  _g_svrNmb = count;
+  _g_sessionQueue = new CSessionQueue(kSlots);
+  _g_netInfo = new CNetInfo();
+  _g_netInfo->setFlag(0, 1, 0);
+  _g_appVer = GetVersion();
+  SetSuperDev(0, -1);
+  _g_bInitialized = 1;
+  return PPPP_OK;
+}
+
+int PPPP_DeInitialize() {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  ReleaseRes();
+  _g_bInitialized = 0;
+  return PPPP_OK;
+}
+
+int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  int r = NetworkDetect(info, udpPort, _g_svrNmb, _g_svrSckaddr);
+  if (r == 0) _g_netInfo->setNetInf(*info);
+  return r;
+}
+
+int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  int handle = SessionGet(0, did, udpPort, kConnectDeadline, _g_appVer & 0xFFFF);
+  if (handle < 0) return handle;
+  if (bEnableLanSearch == 1) SessionLanSearch(handle);
+  int status = SessionWaitUp(handle);
+  if (status == 0) {
+    SessionQueuePush(handle);
+    return handle;
+  }
+  // A break has already freed the slot, which may now belong to another connect.
+  if (status != PPPP_ERR_CONNECT_BROKEN) SessionClose(handle);
+  return status;
+}
+
+int PPPP_Connect_Break() {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  for (int i = 0; i < kSlots; ++i) SessionBreak(i, 0);
+  return PPPP_OK;
+}
+
+int PPPP_Listen_Break() {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  for (int i = 0; i < kSlots; ++i) SessionBreak(i, 1);
+  return PPPP_OK;
+}
+
+int PPPP_Check(int handle, PPPP_Session* info) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
+  return SessionCheck(handle, info);
+}
+
+int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, unsigned* readSize) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
+  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+  if (_g_session[handle].state == 0 || !_g_session[handle].session) return PPPP_ERR_INVALID_HANDLE;
+  return _g_session[handle].session->GetChnlBuffer(channel, writeSize, readSize);
+}
+
+int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned timeout) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
+  int want = *size, got = 0;
+  const long long start = nowUsec();
+  for (;;) {
+    int r;
+    {
+      std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+      if (_g_session[handle].state == 0 || !_g_session[handle].session) {
+        *size = got;
+        return PPPP_ERR_INVALID_HANDLE;
+      }
+      // A status of 1 or 2 must not pass for a count of missing bytes.
+      int status = _g_session[handle].session->GetStatus();
+      if (status != 0) {
+        *size = got;
+        return status;
+      }
+      unsigned short nextSeq = 0;
+      r = _g_session[handle].session->ReadData(channel, buf + got, want, &nextSeq);
+    }
+    if (r < 0) {
+      *size = got;
+      return r;
+    }
+    if (r == 0) {
+      got += want;
+      *size = got;
+      return PPPP_OK;
+    }
+    got += want - r;
+    want = r;
+    if (nowUsec() - start > timeout) {
+      *size = got;
+      return PPPP_ERR_TIME_OUT;
+    }
+    sleepUsec(100);
+  }
+}
+
+int PPPP_Write(int handle, unsigned char channel, const char* buf, int size) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
+  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+  CXQP2PSession* s = _g_session[handle].session;
+  if (_g_session[handle].state == 0 || !s) return PPPP_ERR_INVALID_HANDLE;
+  const long long start = nowUsec();
+  int written = 0;
+  int result;
+  for (;;) {
+    int status = s->GetStatus();
+    if (status != 0) return status;
+    int r = s->WriteData(channel, buf + written, size - written);
+    if (r < 0) return r;
+    written += r;
+    if (written == size) {
+      result = size;
+      break;
+    }
+    if (nowUsec() - start > kWriteWaitUsec) {
+      result = PPPP_ERR_SEND_QUEUE_FULL;
+      break;
+    }
+  }
+  if (result > 0 && channel <= 1) s->SendData(2);
+  return result;
+}
+
+int PPPP_ForceClose(int handle) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
+  SessionClose(handle);
+  _g_sessionQueue->removeSession(handle);
+  return PPPP_OK;
+}

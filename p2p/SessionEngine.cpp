@@ -1,0 +1,268 @@
+#include "p2p/SessionEngine.h"
+
+#include <time.h>
+
+#include <cstring>
+
+#include "p2p/P2PUtils.h"
+
+namespace {
+
+bool sameAddr(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+}  // namespace
+
+CSessionEngine::CSessionEngine(const PPPP_extSession& initial, SendFn send, TakenFn taken)
+    : m_rec(initial), m_send(std::move(send)), m_taken(std::move(taken)) {}
+
+template <typename Pack>
+void CSessionEngine::sendTo(const sockaddr_in& to, Pack pack) {
+  p2p_message msg{};
+  if (pack(&msg) > 0) m_send(msg.data, msg.len, to);
+}
+
+template <typename Pack>
+void CSessionEngine::sendToServers(Pack pack) {
+  p2p_message msg{};
+  if (pack(&msg) <= 0) return;
+  for (uint32_t i = 0; i < m_rec.svrNmb && i < 3; ++i) m_send(msg.data, msg.len, m_rec.svrAddr[i]);
+}
+
+void CSessionEngine::sendP2PRequest() {
+  sendToServers([&](p2p_message* m) { return pack_p2pReq(m, m_rec.devId, m_rec.info.localAddr); });
+}
+
+void CSessionEngine::sendLogin() {
+  sendToServers([&](p2p_message* m) {
+    return pack_devLgn(m, m_rec.devId, m_rec.natType, m_rec.version, m_rec.info.localAddr);
+  });
+}
+
+void CSessionEngine::start() {
+  sendToServers(pack_hello);
+  if (mode() == 0) {
+    sendP2PRequest();
+  } else if (mode() == 1) {
+    sendLogin();
+  } else {
+    sendToServers([&](p2p_message* m) { return pack_sdevLgn(m, m_rec.devId); });
+  }
+}
+
+void CSessionEngine::lanSearch() {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(P2P_LAN_SEARCH_PORT);
+  to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  p2p_message msg{};
+  if (pack_lanSearch(&msg) <= 0) return;
+  for (int i = 0; i < 6; ++i) {
+    m_send(msg.data, msg.len, to);
+    timespec pause{0, 100 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void CSessionEngine::trust(const sockaddr_in& addr) {
+  if (!trusted(addr)) m_trusted.push_back(addr);
+}
+
+bool CSessionEngine::trusted(const sockaddr_in& addr) const {
+  for (const auto& a : m_trusted)
+    if (sameAddr(a, addr)) return true;
+  return false;
+}
+
+void CSessionEngine::fail(int code) {
+  if (m_rec.status >= 0) m_rec.status = code;
+}
+
+void CSessionEngine::setReady(uint8_t kind, const sockaddr_in& remote) {
+  m_rec.status = 0;
+  m_rec.info.connectionKind = kind;
+  m_rec.info.remoteAddr = remote;
+  m_rec.heartbeat = 0;
+  m_idleSeconds = 0;
+  if (kind == 1) {
+    m_payloadSize = 512;
+    m_rec.tick = 200000;
+  } else if (_Utils_ifPrivateIP(remote)) {
+    m_payloadSize = 1024;
+    m_rec.tick = 50000;
+  } else {
+    m_payloadSize = 768;
+    m_rec.tick = 100000;
+  }
+}
+
+void CSessionEngine::answerProof(const sockaddr_in& from,
+                                 int (*pack)(p2p_message*, const t_dev_id&)) {
+  trust(from);
+  sendTo(from, [&](p2p_message* m) { return pack(m, m_rec.devId); });
+}
+
+void CSessionEngine::becomeReady(uint8_t kind, const sockaddr_in& from) {
+  setReady(kind, from);
+  sendTo(from, pack_alive);
+}
+
+void CSessionEngine::onRelayPortAnswer(const p2p_view& v, const sockaddr_in& from) {
+  sockaddr_in relay = from;
+  relay.sin_port = htons(v.port);
+  trust(relay);
+  sendToServers([&](p2p_message* m) { return pack_rlyReq(m, m_rec.devId, v.port, from, v.magic); });
+}
+
+void CSessionEngine::onAlive(const sockaddr_in& from) {
+  if (m_rec.status == 0) {
+    sendTo(from, pack_aliveAck);
+    m_rec.heartbeat = 0;
+    return;
+  }
+  // An alive names no device: only a peer that already showed our ID, or our relay, may use it.
+  if (!trusted(from)) return;
+  setReady(m_rec.status == 2 ? 0 : 1, from);
+}
+
+CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
+                                               const sockaddr_in& from) {
+  if (connecting() && m_taken && m_taken(from)) return Verdict::Handled;
+  p2p_view v{};
+  const int decoded = p2p_decode(data, len, &v);
+  if (decoded == P2P_DECODE_DROP) return Verdict::Handled;
+  const bool device = mode() == 1;
+  const int before = m_rec.status;
+
+  // A punch order is counted whatever its size; every other short message is ignored.
+  if (v.type == MSG_PUNCH_TO && (m_rec.status == 2 || device)) ++m_punchOrders;
+  if (decoded != P2P_DECODE_OK) return Verdict::Handled;
+
+  switch (v.type) {
+    case MSG_HELLO_ACK:
+      m_rec.info.wanAddr = v.addr[0];
+      break;
+    case MSG_P2P_REQ_ACK:
+      if (m_rec.status == 2) {
+        int mapped = p2p_result_status(v.result);
+        if (mapped != PPPP_ERR_REFUSED) m_rec.reqAnswer = mapped;
+      }
+      break;
+    case MSG_DEV_LGN_ACK:
+      if (connecting() && v.result != 0) fail(p2p_result_status(v.result));
+      break;
+    case MSG_PUNCH_TO:
+      if (m_rec.status == 2 || device)
+        sendTo(v.addr[0], [&](p2p_message* m) { return pack_punchPkt(m, m_rec.devId); });
+      break;
+    case MSG_PUNCH_PKT:
+      if (connecting() && v.devId == m_rec.devId) answerProof(from, pack_p2pRdy);
+      break;
+    case MSG_P2P_RDY:
+      if (connecting() && v.devId == m_rec.devId) becomeReady(0, from);
+      break;
+    case MSG_LIST_REQ_ACK:
+      if (m_rec.status == 1 || device) {
+        for (int i = 0; i < v.listCount; ++i) {
+          sockaddr_in relay = p2p_view_relay(v, i);
+          trust(relay);
+          sendTo(relay, pack_rlyHello);
+        }
+      }
+      break;
+    case MSG_RLY_HELLO_ACK:
+      if (m_rec.status == 1 || device) sendTo(from, pack_rlyPort);
+      break;
+    case MSG_RLY_PORT_ACK:
+      if (m_rec.status == 1 || device) onRelayPortAnswer(v, from);
+      break;
+    case MSG_RLY_REQ_ACK:
+      if ((m_rec.status == 1 || device) && v.result != 0) fail(p2p_result_status(v.result));
+      break;
+    case MSG_HELLO_TO:
+      if (m_rec.status == 1 || device) {
+        trust(v.addr[0]);
+        sendTo(v.addr[0], [&](p2p_message* m) {
+          return pack_helloToAck(m, v.magic, m_rec.devId, m_rec.info.mode);
+        });
+      }
+      break;
+    case MSG_HELLO_TO_ACK:
+      if (connecting() && v.devId == m_rec.devId) answerProof(from, pack_rlyRdy);
+      break;
+    case MSG_RLY_RDY:
+      if (connecting() && v.devId == m_rec.devId) becomeReady(1, from);
+      break;
+    case MSG_ALIVE:
+      onAlive(from);
+      break;
+    case MSG_ALIVE_ACK:
+      if (m_rec.status == 0) m_rec.heartbeat = 0;
+      break;
+    case MSG_CLOSE:
+      if (m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr)) {
+        sendTo(from, pack_close);
+        m_rec.status = PPPP_ERR_CLOSED_BY_PEER;
+      }
+      break;
+    case MSG_DRW:
+    case MSG_DRW_ACK:
+      if (m_rec.status == 0) {
+        m_rec.heartbeat = 0;
+        return Verdict::ChannelData;
+      }
+      break;
+    default:
+      break;
+  }
+  return before != 0 && m_rec.status == 0 ? Verdict::BecameReady : Verdict::Handled;
+}
+
+void CSessionEngine::datagramArrived() {
+  if (m_rec.status == 0) m_idleSeconds = 0;
+}
+
+bool CSessionEngine::idleSecond() {
+  ++m_idleSeconds;
+  if (m_rec.status < 0) return false;
+  if (m_rec.status == 0) return true;
+  if (mode() != 0) {
+    if (m_idleSeconds > m_rec.deadline) {
+      fail(PPPP_ERR_TIME_OUT);
+    } else if (m_idleSeconds % 45 == 0) {
+      m_rec.status = 2;
+      if (mode() == 1) {
+        sendLogin();
+      } else {
+        sendToServers([&](p2p_message* m) { return pack_sdevLgn(m, m_rec.devId); });
+      }
+    }
+    return true;
+  }
+  if (m_idleSeconds > m_rec.deadline) {
+    fail(m_punchOrders > 0 ? PPPP_ERR_PUNCH_FAILED : PPPP_ERR_TIME_OUT);
+  } else {
+    if (m_requests < 2) {
+      m_rec.status = 2;
+      sendP2PRequest();
+    } else if (m_rec.reqAnswer == 0) {
+      m_rec.status = 1;
+      sendToServers([&](p2p_message* m) { return pack_listReq(m, m_rec.devId); });
+    } else {
+      fail(m_rec.reqAnswer);
+    }
+    ++m_requests;
+  }
+  return true;
+}
+
+void CSessionEngine::heartbeatTick() {
+  if (m_rec.status != 0) return;
+  if (++m_rec.heartbeat > 3) {
+    sendTo(m_rec.info.remoteAddr, pack_close);
+    m_rec.status = PPPP_ERR_PEER_SILENT;
+  } else if (mode() == 0) {
+    sendTo(m_rec.info.remoteAddr, pack_alive);
+  }
+}

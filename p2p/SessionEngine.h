@@ -1,0 +1,94 @@
+// The protocol state machine of one P2P session: how it finds its way to a device and keeps the
+// connection alive. It makes no system calls: datagrams, idle seconds and timer ticks come in from
+// the session's threads, datagrams go out through a callback, so tests can drive it directly.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/time.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "p2p/P2PMessage.h"
+#include "p2p/PPPP_API.h"
+
+// The session record; the fields from Skt to the reserved bytes are exactly PPPP_Session.
+struct PPPP_extSession {
+  char magic[4];
+  t_dev_id devId;  // of the normalised DID
+  uint16_t version;
+  uint16_t natType;
+  int32_t status;
+  uint32_t heartbeat;
+  int32_t reqAnswer;
+  int32_t deadline;  // in idle seconds
+  uint32_t tick;     // microseconds between timer ticks
+  timeval created;
+  uint32_t svrNmb;
+  sockaddr_in svrAddr[3];
+  PPPP_Session info;
+};
+
+class CSessionEngine {
+ public:
+  using SendFn = std::function<void(const uint8_t* data, int len, const sockaddr_in& to)>;
+  // True when another connected session (on another socket) already talks to this address.
+  using TakenFn = std::function<bool(const sockaddr_in& from)>;
+
+  enum class Verdict {
+    Handled,      // nothing more for the caller to do
+    BecameReady,  // the session has just connected: size the send queues for the path
+    ChannelData,  // a data message or acknowledgement of a connected session
+  };
+
+  CSessionEngine(const PPPP_extSession& initial, SendFn send, TakenFn taken);
+
+  // First words to the servers: hello, then the request of the session's mode.
+  void start();
+  Verdict handle(const uint8_t* data, int len, const sockaddr_in& from);
+  // One second without a datagram. Returns false once the receiver should stop (failed session).
+  bool idleSecond();
+  // A datagram arrived: while connected that keeps the idle-second count at 0.
+  void datagramArrived();
+  // The timer's every-15th-tick heartbeat of a connected session.
+  void heartbeatTick();
+  void resetHeartbeat() { m_rec.heartbeat = 0; }
+  void lanSearch();
+
+  const PPPP_extSession& record() const { return m_rec; }
+  int status() const { return m_rec.status; }
+  int mode() const { return m_rec.info.mode; }
+  // Payload bytes per data packet on the path the session connected by.
+  unsigned payloadSize() const { return m_payloadSize; }
+
+ private:
+  // A message built by one of the packers, sent to one address or to every server.
+  template <typename Pack>
+  void sendTo(const sockaddr_in& to, Pack pack);
+  template <typename Pack>
+  void sendToServers(Pack pack);
+  void sendP2PRequest();
+  void sendLogin();
+  void setReady(uint8_t kind, const sockaddr_in& remote);
+  void fail(int code);
+  bool connecting() const { return m_rec.status > 0; }
+  void trust(const sockaddr_in& addr);
+  bool trusted(const sockaddr_in& addr) const;
+  // A peer showed our device ID: it may now connect us, and gets the ready message `pack` builds.
+  void answerProof(const sockaddr_in& from, int (*pack)(p2p_message*, const t_dev_id&));
+  void becomeReady(uint8_t kind, const sockaddr_in& from);
+  void onRelayPortAnswer(const p2p_view& v, const sockaddr_in& from);
+  void onAlive(const sockaddr_in& from);
+
+  PPPP_extSession m_rec;
+  SendFn m_send;
+  TakenFn m_taken;
+  unsigned m_payloadSize = 768;
+  int m_punchOrders = 0;
+  int m_requests = 0;
+  int m_idleSeconds = 0;
+  // Addresses that have shown this session's device ID, and relays this session contacted: the
+  // only ones whose alive may connect a session that is still connecting.
+  std::vector<sockaddr_in> m_trusted;
+};

@@ -1,0 +1,274 @@
+#include "p2p/XQP2PSession.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "p2p/NetInfo.h"
+#include "p2p/P2PUtils.h"
+
+namespace {
+
+constexpr int kStopPosts = 20;
+
+}  // namespace
+
+CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int deadline,
+                             unsigned short version, unsigned serverCount,
+                             const sockaddr_in* servers, CNetInfo* netInfo,
+                             CheckExistedSessionFn checkExisted)
+    : m_checkExisted(checkExisted) {
+  PPPP_extSession rec{};
+  PPPP_NetInfo net{};
+  if (netInfo) netInfo->getNetInf(&net);
+
+  unsigned port = udpPort;
+  m_socket = _Utils_GetSocket(&port, SO_BROADCAST);
+  m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+  rec.status = PPPP_CONNECTING;
+  snprintf(rec.info.did, sizeof rec.info.did, "%s", did);
+  _Utils_str2did(did, &rec.devId);
+  rec.info.mode = static_cast<uint8_t>(mode);
+  rec.version = version;
+  rec.natType = net.natType;
+  _Utils_createMagic(rec.magic);
+  rec.info.connectionKind = 2;
+  rec.info.socket = m_socket;
+  _Utils_getRlanAddr(m_socket, static_cast<unsigned short>(port), &rec.info.localAddr);
+  gettimeofday(&rec.created, nullptr);
+  rec.svrNmb = serverCount > 3 ? 3 : serverCount;
+  for (unsigned i = 0; i < rec.svrNmb; ++i) rec.svrAddr[i] = servers[i];
+  rec.deadline = deadline;
+  rec.tick = 50000;
+
+  m_engine = new CSessionEngine(
+      rec, [this](const uint8_t* d, int n, const sockaddr_in& to) { sendDatagram(d, n, to); },
+      [this](const sockaddr_in& from) {
+        if (!m_checkExisted) return false;
+        sockaddr_in a = from;
+        int result = -1;
+        m_checkExisted(&a, m_socket, &result);
+        return result == 0;
+      });
+  StartAllThread();
+}
+
+CXQP2PSession::~CXQP2PSession() {
+  StopAllThread();
+  delete m_engine;
+  _Utils_CloseSocket(m_socket);
+  if (m_wake >= 0) close(m_wake);
+}
+
+void CXQP2PSession::StartAllThread() {
+  m_runRecv = m_runSend = m_runEnc = m_runResp = m_runTimer = 1;
+  m_recv = std::thread([this] { RecvProcess(); });
+  m_send = std::thread([this] { SendProcess(); });
+  m_enc = std::thread([this] { EncProcess(); });
+  m_resp = std::thread([this] { RespProcess(); });
+  m_timer = std::thread([this] { TimerProcess(); });
+}
+
+void CXQP2PSession::StopAllThread() {
+  {
+    std::lock_guard<std::mutex> g(m_stopMutex);
+    m_stopping = true;
+  }
+  m_stopCv.notify_all();
+  uint64_t one = 1;
+  m_runRecv = 0;
+  if (m_wake >= 0) (void)!write(m_wake, &one, sizeof one);
+  if (m_recv.joinable()) m_recv.join();
+  m_runSend = 0;
+  m_sendSem.release(kStopPosts);
+  if (m_send.joinable()) m_send.join();
+  m_runEnc = 0;
+  if (m_enc.joinable()) m_enc.join();
+  m_runTimer = 0;
+  if (m_timer.joinable()) m_timer.join();
+  m_runResp = 0;
+  m_respSem.release(kStopPosts);
+  if (m_resp.joinable()) m_resp.join();
+}
+
+void CXQP2PSession::pause(unsigned usec) {
+  std::unique_lock<std::mutex> g(m_stopMutex);
+  m_stopCv.wait_for(g, std::chrono::microseconds(usec), [this] { return m_stopping; });
+}
+
+void CXQP2PSession::sendDatagram(const uint8_t* data, int len, const sockaddr_in& to) {
+  _Utils_SendUdpPkt(data, len, m_socket, to);
+}
+
+int CXQP2PSession::GetStatus() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  return m_engine->status();
+}
+
+int CXQP2PSession::GetSessionExtInfo(PPPP_extSession* out) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  *out = m_engine->record();
+  return 1;
+}
+
+int CXQP2PSession::GetSessionInfo(PPPP_Session* out) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  const PPPP_extSession& rec = m_engine->record();
+  if (rec.status != 0) return rec.status;
+  *out = rec.info;
+  timeval now;
+  gettimeofday(&now, nullptr);
+  out->connectTime = static_cast<uint32_t>(now.tv_sec - rec.created.tv_sec);
+  return 0;
+}
+
+int CXQP2PSession::LanSearch() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_engine->lanSearch();
+  return 0;
+}
+
+CP2PChannels::Sink CXQP2PSession::remoteSink() {
+  sockaddr_in remote;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    remote = m_engine->record().info.remoteAddr;
+  }
+  return [this, remote](const unsigned char* d, int n) { sendDatagram(d, n, remote); };
+}
+
+void CXQP2PSession::receiveOne() {
+  uint8_t data[P2P_MAX_DATAGRAM];
+  sockaddr_in from{};
+  ssize_t len;
+  for (;;) {
+    socklen_t fromLen = sizeof from;
+    len = recvfrom(m_socket, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (len >= 0) break;
+    bool transient =
+        errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED;
+    if (!transient || m_recvRetries >= 3) break;
+    ++m_recvRetries;
+  }
+  if (len <= 3) return;
+  const int n = static_cast<int>(len);
+  CSessionEngine::Verdict verdict;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_engine->datagramArrived();
+    verdict = m_engine->handle(data, n, from);
+    if (verdict == CSessionEngine::Verdict::BecameReady)
+      m_channels.setSesstionDataQueue(m_engine->payloadSize());
+  }
+  if (verdict != CSessionEngine::Verdict::ChannelData) return;
+  switch (m_channels.Receive(data, n)) {
+    case CP2PChannels::Wake::Resp:
+      m_respSem.release();
+      break;
+    case CP2PChannels::Wake::Send:
+      m_sendSem.release();
+      break;
+    case CP2PChannels::Wake::None:
+      break;
+  }
+}
+
+void CXQP2PSession::RecvProcess() {
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_engine->start();
+  }
+  while (m_runRecv) {
+    pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    int ready = poll(fds, 2, 1000);
+    if (ready < 0 || !m_runRecv) continue;
+    if (fds[0].revents & POLLIN) {
+      receiveOne();
+      timespec pauseAfter{0, 100 * 1000};
+      nanosleep(&pauseAfter, nullptr);
+      continue;
+    }
+    if (ready > 0) continue;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_engine->idleSecond()) break;
+  }
+}
+
+void CXQP2PSession::TimerProcess() {
+  unsigned ticks = 0;
+  while (m_runTimer) {
+    unsigned tick;
+    {
+      std::lock_guard<std::mutex> g(m_mutex);
+      tick = m_engine->record().tick;
+    }
+    pause(tick);
+    if (!m_runTimer) break;
+    {
+      std::lock_guard<std::mutex> g(m_mutex);
+      if (m_engine->status() != 0) continue;
+      if (ticks > 14) {
+        m_engine->heartbeatTick();
+        ticks = 0;
+      }
+    }
+    ++ticks;
+    if (m_channels.TimerTick()) m_sendSem.release();
+    m_respSem.release();
+  }
+}
+
+void CXQP2PSession::EncProcess() {
+  while (m_runEnc) {
+    // Drain what is there, then rest: one message per 100 us would cap a channel's throughput.
+    if (!m_channels.EncProcess()) {
+      timespec p{0, 100 * 1000};
+      nanosleep(&p, nullptr);
+    }
+  }
+}
+
+void CXQP2PSession::RespProcess() {
+  while (m_runResp) {
+    m_respSem.acquire();
+    if (!m_runResp) break;
+    if (GetStatus() == 0) m_channels.doRespData(remoteSink());
+  }
+}
+
+void CXQP2PSession::SendProcess() {
+  while (m_runSend) {
+    m_sendSem.acquire();
+    if (!m_runSend) break;
+    if (GetStatus() == 0) m_channels.doSendData(remoteSink());
+  }
+}
+
+int CXQP2PSession::ReadData(unsigned char channel, char* buf, int n, unsigned short* nextSeq) {
+  int status = GetStatus();
+  if (status != 0) return status;
+  return m_channels.ReadData(channel, buf, n, nextSeq);
+}
+
+int CXQP2PSession::WriteData(unsigned char channel, const char* buf, int n) {
+  int status = GetStatus();
+  if (status != 0) return status;
+  return m_channels.WriteData(channel, buf, n);
+}
+
+int CXQP2PSession::GetChnlBuffer(unsigned char channel, unsigned* writeSize, unsigned* readSize) {
+  int status = GetStatus();
+  if (status != 0) return status;
+  return m_channels.GetChnlBuffer(channel, writeSize, readSize);
+}
+
+int CXQP2PSession::SendData(int count) {
+  if (GetStatus() != 0) return 0;
+  return m_channels.SendData(count, remoteSink());
+}

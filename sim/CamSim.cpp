@@ -1,0 +1,44 @@
+#include "sim/CamSim.h"
+
+#include "p2p/P2PUtils.h"
+
+namespace orvella {
+
+CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
+  m_relay = std::make_unique<SimRelay>(m_loop);
+  for (const auto& d : config.devices) m_devices.push_back(std::make_unique<SimDevice>(m_loop, d));
+  for (size_t i = 0; i < config.servers.size() && i < 3; ++i) {
+    m_servers.push_back(std::make_unique<SimServer>(
+        m_loop, static_cast<int>(i), config.servers[i],
+        [this](const t_dev_id& id) { return find(id); }, m_relay->address()));
+    m_ok = m_ok && m_servers.back()->listening();
+  }
+  const int lan = m_loop.open(
+      INADDR_ANY, P2P_LAN_SEARCH_PORT,
+      [this](const uint8_t* data, int len, const sockaddr_in& from) {
+        p2p_view v{};
+        if (p2p_decode(data, len, &v) != P2P_DECODE_OK || v.type != MSG_LAN_SEARCH) return;
+        for (auto& d : m_devices) d->onLanSearch(from);
+      },
+      true);
+  m_ok = m_ok && lan >= 0;
+  m_loop.start();
+}
+
+CamSim::~CamSim() { m_loop.stop(); }
+
+SimDevice* CamSim::find(const t_dev_id& id) {
+  for (auto& d : m_devices)
+    if (d->devId() == id) return d.get();
+  return nullptr;
+}
+
+SimDevice* CamSim::device(const std::string& did) {
+  char normalised[P2P_DID_TEXT_SIZE] = {};
+  _Utils_formatID(did.c_str(), normalised);
+  t_dev_id id{};
+  _Utils_str2did(normalised, &id);
+  return normalised[0] ? find(id) : nullptr;
+}
+
+}  // namespace orvella

@@ -1,0 +1,46 @@
+// Every outside party of a P2P session in one object: 1 to 3 servers on 127.0.0.1 to 127.0.0.3
+// port 32100, a relay node, the LAN search responder on port 32108 and any number of devices,
+// all on one event thread with seeded faults on every datagram.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/FaultyLink.h"
+#include "sim/SimDevice.h"
+#include "sim/SimLoop.h"
+#include "sim/SimRelay.h"
+#include "sim/SimServer.h"
+
+namespace orvella {
+
+struct SimConfig {
+  std::vector<ServerConfig> servers{ServerConfig{}};  // 1 to 3
+  std::vector<DeviceConfig> devices;
+  Faults faults;
+};
+
+class CamSim {
+ public:
+  explicit CamSim(const SimConfig& config);
+  ~CamSim();
+  CamSim(const CamSim&) = delete;
+  CamSim& operator=(const CamSim&) = delete;
+
+  // False when a socket could not be opened (another simulator already runs here).
+  bool ok() const { return m_ok; }
+  // The device of that ID (any spelling), or null.
+  SimDevice* device(const std::string& did);
+
+ private:
+  SimDevice* find(const t_dev_id& id);
+
+  SimLoop m_loop;
+  std::unique_ptr<SimRelay> m_relay;
+  std::vector<std::unique_ptr<SimServer>> m_servers;
+  std::vector<std::unique_ptr<SimDevice>> m_devices;
+  bool m_ok = true;
+};
+
+}  // namespace orvella

@@ -1,0 +1,106 @@
+// camsim: the simulated P2P servers, relay and devices as a program. Run it only inside
+// scripts/netns-run: clients broadcast their LAN searches.
+//
+//   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
+//          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
+//          [--seed S] [--seconds N]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "sim/CamSim.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+bool parseMode(const std::string& text, orvella::ServerMode* mode) {
+  using orvella::ServerMode;
+  static const std::pair<const char*, ServerMode> kModes[] = {{"normal", ServerMode::Normal},
+                                                              {"offline", ServerMode::Offline},
+                                                              {"invalid", ServerMode::InvalidId},
+                                                              {"refused", ServerMode::Refused},
+                                                              {"silent", ServerMode::Silent}};
+  for (auto& [name, m] : kModes) {
+    if (text == name) {
+      *mode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
+orvella::DeviceConfig parseDevice(const std::string& spec) {
+  orvella::DeviceConfig d;
+  const size_t colon = spec.find(':');
+  d.did = spec.substr(0, colon);
+  const std::string flags = colon == std::string::npos ? "lan,punch,relay" : spec.substr(colon + 1);
+  d.lan = flags.find("lan") != std::string::npos;
+  d.punch = flags.find("punch") != std::string::npos;
+  d.relay = flags.find("relay") != std::string::npos;
+  d.mute = flags.find("mute") != std::string::npos;
+  return d;
+}
+
+int usage() {
+  fprintf(stderr,
+          "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
+          "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  orvella::SimConfig config;
+  int seconds = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return usage();
+    const std::string value = argv[++i];
+    if (arg == "--servers") {
+      const int n = atoi(value.c_str());
+      if (n < 1 || n > 3) return usage();
+      config.servers.resize(n);
+    } else if (arg == "--server-mode") {
+      const size_t eq = value.find('=');
+      const int index = atoi(value.substr(0, eq).c_str());
+      if (eq == std::string::npos || index < 0 || index >= 3) return usage();
+      if (config.servers.size() <= static_cast<size_t>(index)) config.servers.resize(index + 1);
+      if (!parseMode(value.substr(eq + 1), &config.servers[index].mode)) return usage();
+    } else if (arg == "--device") {
+      config.devices.push_back(parseDevice(value));
+    } else if (arg == "--loss") {
+      config.faults.loss = atof(value.c_str());
+    } else if (arg == "--dup") {
+      config.faults.duplicate = atof(value.c_str());
+    } else if (arg == "--reorder") {
+      config.faults.reorder = atof(value.c_str());
+    } else if (arg == "--delay") {
+      config.faults.delayMs = atoi(value.c_str());
+    } else if (arg == "--seed") {
+      config.faults.seed = strtoull(value.c_str(), nullptr, 10);
+    } else if (arg == "--seconds") {
+      seconds = atoi(value.c_str());
+    } else {
+      return usage();
+    }
+  }
+  orvella::CamSim sim(config);
+  if (!sim.ok()) {
+    fprintf(stderr, "camsim: cannot open its sockets\n");
+    return 1;
+  }
+  std::signal(SIGINT, [](int) { g_stop = 1; });
+  std::signal(SIGTERM, [](int) { g_stop = 1; });
+  printf("camsim: %zu server(s), %zu device(s)\n", config.servers.size(), config.devices.size());
+  fflush(stdout);
+  // Bounded: a day at most, or the given seconds.
+  const int limit = seconds > 0 ? seconds * 10 : 24 * 3600 * 10;
+  for (int i = 0; i < limit && !g_stop; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return 0;
+}

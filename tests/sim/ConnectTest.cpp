@@ -1,0 +1,138 @@
+// Connecting to simulated devices on each path, and moving bytes both ways over a lossy link.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "SimFixture.h"
+
+namespace {
+
+struct PathCase {
+  const char* name;
+  orvella::DeviceConfig device;
+  int kind;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectPathTest : public SimTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ConnectPathTest, ConnectsWithTheExpectedKindAndCarriesBytesBothWays) {
+  orvella::SimConfig config;
+  config.devices = {GetParam().device};
+  start(config);
+
+  const int handle = PPPP_Connect(GetParam().device.did.c_str(), 1, 0);
+  ASSERT_GE(handle, 0);
+  PPPP_Session info{};
+  ASSERT_EQ(PPPP_Check(handle, &info), 0);
+  EXPECT_EQ(info.connectionKind, GetParam().kind);
+  EXPECT_STREQ(info.did, "ABCD-123456-EFGH");
+
+  const std::string hello = "hello camera";
+  ASSERT_EQ(PPPP_Write(handle, 0, hello.data(), static_cast<int>(hello.size())),
+            static_cast<int>(hello.size()));
+  auto* device = sim->device(GetParam().device.did);
+  const std::string back = "hello client";
+  device->write(2, reinterpret_cast<const uint8_t*>(back.data()), back.size());
+  char buf[64] = {};
+  int size = static_cast<int>(back.size());
+  int r = PPPP_ERR_TIME_OUT;
+  for (int i = 0; i < 500 && r == PPPP_ERR_TIME_OUT; ++i) {
+    size = static_cast<int>(back.size());
+    r = PPPP_Read(handle, 2, buf, &size, 20000);
+  }
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(std::string(buf, size), back);
+  for (int i = 0; i < 200 && device->receivedSize(0) < hello.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto got = device->received(0);
+  EXPECT_EQ(std::string(got.begin(), got.end()), hello);
+  EXPECT_EQ(PPPP_ForceClose(handle), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConnectPathTest,
+                         ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
+                                           PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"),
+                                                    0},
+                                           PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<char> pattern(size_t n, uint32_t seed) {
+  std::vector<char> v(n);
+  std::mt19937 rng(seed);
+  for (auto& c : v) c = static_cast<char>(rng());
+  return v;
+}
+
+class TransferTest : public SimTest {};
+
+TEST_F(TransferTest, FourMiBEachWayOnChannelsZeroToFourWithFivePercentLoss) {
+  constexpr size_t kBytes = 4 << 20;
+  constexpr int kChannels = 5;
+  orvella::SimConfig config;
+  config.devices = {lanDevice("ABCD-123456-EFGH")};
+  config.faults.loss = 0.05;
+  config.faults.seed = 7;
+  start(config);
+  const int handle = PPPP_Connect("ABCD-123456-EFGH", 1, 0);
+  ASSERT_GE(handle, 0);
+  auto* device = sim->device("ABCD-123456-EFGH");
+
+  std::vector<std::vector<char>> up, down;
+  for (int ch = 0; ch < kChannels; ++ch) {
+    up.push_back(pattern(kBytes, 100 + ch));
+    down.push_back(pattern(kBytes, 200 + ch));
+    device->write(ch, reinterpret_cast<const uint8_t*>(down[ch].data()), kBytes);
+  }
+
+  std::vector<std::thread> threads;
+  std::vector<int> writeResult(kChannels), readResult(kChannels);
+  std::vector<std::vector<char>> got(kChannels, std::vector<char>(kBytes));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  for (int ch = 0; ch < kChannels; ++ch) {
+    threads.emplace_back([&, ch] {
+      size_t done = 0;
+      int r = 0;
+      while (done < kBytes && std::chrono::steady_clock::now() < deadline) {
+        const int n = static_cast<int>(std::min<size_t>(64 << 10, kBytes - done));
+        r = PPPP_Write(handle, static_cast<unsigned char>(ch), up[ch].data() + done, n);
+        if (r == n) {
+          done += n;
+        } else if (r != PPPP_ERR_SEND_QUEUE_FULL) {
+          break;
+        }
+      }
+      writeResult[ch] = done == kBytes ? 0 : r;
+    });
+    threads.emplace_back([&, ch] {
+      size_t done = 0;
+      int r = 0;
+      while (done < kBytes && std::chrono::steady_clock::now() < deadline) {
+        int size = static_cast<int>(std::min<size_t>(64 << 10, kBytes - done));
+        r = PPPP_Read(handle, static_cast<unsigned char>(ch), got[ch].data() + done, &size, 100000);
+        done += size;
+        if (r != 0 && r != PPPP_ERR_TIME_OUT) break;
+      }
+      readResult[ch] = done == kBytes ? 0 : r;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int ch = 0; ch < kChannels; ++ch) {
+    SCOPED_TRACE(ch);
+    EXPECT_EQ(writeResult[ch], 0);
+    EXPECT_EQ(readResult[ch], 0);
+    EXPECT_TRUE(got[ch] == down[ch]) << "client received other bytes";
+  }
+  for (int ch = 0; ch < kChannels; ++ch) {
+    for (int i = 0; i < 6000 && device->receivedSize(ch) < kBytes; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(device->received(ch) == std::vector<uint8_t>(up[ch].begin(), up[ch].end()))
+        << "device received other bytes on channel " << ch;
+  }
+  PPPP_ForceClose(handle);
+}
+
+}  // namespace
