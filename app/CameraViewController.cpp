@@ -31,7 +31,11 @@ CameraViewController::~CameraViewController() {
   m_pPPPPChannelMgt.reset();
 }
 
-void CameraViewController::setPPPPPChannelMgt(std::unique_ptr<CameraSessions> manager) {
+void CameraViewController::viewDidLoad() {
+  if (m_isP2P) StartPPPPThread();
+}
+
+void CameraViewController::setPPPPPChannelMgt(std::unique_ptr<CPPPPChannelManagement> manager) {
   joinStarter();
   m_pPPPPChannelMgt = std::move(manager);
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/CameraSessions.h"
+#include "core/PPPPChannelManagement.h"
 #include "platform/ui/ViewController.h"
 
 class CameraListMgt;
@@ -29,7 +29,7 @@ class CameraViewController : public orvella::ViewController {
   void setRecordNotifyEventDelegate(NotifyEventProtocol* receiver) {
     RecordNotifyEventDelegate = receiver;
   }
-  void setPPPPPChannelMgt(std::unique_ptr<CameraSessions> manager);
+  void setPPPPPChannelMgt(std::unique_ptr<CPPPPChannelManagement> manager);
   void setIsP2P(bool isP2P) { m_isP2P = isP2P; }
   void setPicViewController(std::shared_ptr<PictureViewController> screen) {
     picViewController = std::move(screen);
@@ -39,6 +39,9 @@ class CameraViewController : public orvella::ViewController {
   }
   CameraListMgt* cameraListMgt() const { return m_pCameraListMgt; }
   bool isP2P() const { return m_isP2P; }
+
+  // P2P mode: starts every camera once the list is first shown.
+  void viewDidLoad() override;
 
   // Starts every camera on a thread: after 1 s, per camera a stop, 100 ms, a start.
   void StartPPPPThread();
@@ -54,7 +57,7 @@ class CameraViewController : public orvella::ViewController {
   RecPathManagement* m_pRecPathMgt = nullptr;
   NotifyEventProtocol* PicNotifyEventDelegate = nullptr;
   NotifyEventProtocol* RecordNotifyEventDelegate = nullptr;
-  std::unique_ptr<CameraSessions> m_pPPPPChannelMgt;
+  std::unique_ptr<CPPPPChannelManagement> m_pPPPPChannelMgt;
   bool m_isP2P = true;
   std::shared_ptr<PictureViewController> picViewController;
   std::shared_ptr<RecordViewController> recViewController;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AppServices.h"
 #include "platform/ui/Application.h"
@@ -22,6 +23,7 @@ class PlaybackViewController;
 class RemotePlaybackViewController;
 class MoreViewPlayProtocol;
 class MyTabBarViewController;
+class CPPPPChannelManagement;
 
 // The root object of the process: builds the stores, the channel manager and the tab screens,
 // shows the splash screen while the network is detected, switches the window between the tabs and
@@ -74,7 +76,7 @@ class OrvellaAppDelegate : public orvella::ApplicationDelegate {
   std::unique_ptr<PicPathManagement> m_pPicPathMgt;
   std::unique_ptr<RecPathManagement> m_pRecPathMgt;
   // Owned by the camera list once handed over; kept here only to hand to the screens.
-  CameraSessions* m_pPPPPChannelMgt = nullptr;
+  CPPPPChannelManagement* m_pPPPPChannelMgt = nullptr;
   std::shared_ptr<MyTabBarViewController> myTabViewController;
   MoreViewPlayProtocol* moreViewPlayProtocol = nullptr;
 
@@ -82,6 +84,7 @@ class OrvellaAppDelegate : public orvella::ApplicationDelegate {
   void buildGraph(bool isP2P);
   void releaseGraph();
   std::string chooseInitString() const;
+  std::vector<std::string> cameraPasswords() const;
 
   AppServices m_services;
   std::shared_ptr<orvella::Window> m_window;

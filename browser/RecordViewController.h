@@ -5,7 +5,7 @@
 
 class CameraListMgt;
 class RecPathManagement;
-class CameraSessions;
+class CPPPPChannelManagement;
 
 // The recording tab: for now its tab item and the collaborators the application hands it.
 class RecordViewController : public orvella::ViewController, public NotifyEventProtocol {
@@ -14,7 +14,7 @@ class RecordViewController : public orvella::ViewController, public NotifyEventP
 
   void setM_pCameraListMgt(CameraListMgt* store) { m_pCameraListMgt = store; }
   void setM_pRecPathMgt(RecPathManagement* index) { m_pRecPathMgt = index; }
-  void setM_pPPPPChannelMgt(CameraSessions* manager) { m_pPPPPChannelMgt = manager; }
+  void setM_pPPPPChannelMgt(CPPPPChannelManagement* manager) { m_pPPPPChannelMgt = manager; }
   void setIsP2P(bool isP2P) { m_isP2P = isP2P; }
   CameraListMgt* cameraListMgt() const { return m_pCameraListMgt; }
   bool isP2P() const { return m_isP2P; }
@@ -22,6 +22,6 @@ class RecordViewController : public orvella::ViewController, public NotifyEventP
  private:
   CameraListMgt* m_pCameraListMgt = nullptr;
   RecPathManagement* m_pRecPathMgt = nullptr;
-  CameraSessions* m_pPPPPChannelMgt = nullptr;
+  CPPPPChannelManagement* m_pPPPPChannelMgt = nullptr;
   bool m_isP2P = true;
 };
