@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,13 @@ struct Options {
 };
 
 std::vector<std::string> fields(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == ',')
+      out.emplace_back();
+    else
+      out.back().push_back(c);
+  }
   return out;
 }
 
@@ -84,19 +87,19 @@ bool parse(int argc, char** argv, Options& options) {
   return true;
 }
 
-// Adds the cameras asked for that the lists do not hold yet.
+// Adds the cameras asked for that the lists do not hold yet (the Check calls answer "not listed").
 void seedCameras(const Options& options) {
   if (!options.p2pCameras.empty()) {
     CameraListMgt store;
     store.selectP2PAll(true);
     for (const auto& c : options.p2pCameras)
-      if (!store.CheckCamere(c[1])) store.AddCamera(c[0], c[1], c[2], c[3], nullptr);
+      if (store.CheckCamere(c[1])) store.AddCamera(c[0], c[1], c[2], c[3], nullptr);
   }
   if (!options.ipCameras.empty()) {
     CameraListMgt store;
     store.selectP2PAll(false);
     for (const auto& c : options.ipCameras)
-      if (!store.CheckCameraIp(c[1])) store.AddIpCamera(c[0], c[1], c[2], c[3], c[4]);
+      if (store.CheckCameraIp(c[1])) store.AddIpCamera(c[0], c[1], c[2], c[3], c[4]);
   }
 }
 
