@@ -25,7 +25,9 @@ class CameraViewController : public orvella::ViewController {
   void setCameraListMgt(CameraListMgt* store) { m_pCameraListMgt = store; }
   void setM_pPicPathMgt(PicPathManagement* index) { m_pPicPathMgt = index; }
   void setM_pRecPathMgt(RecPathManagement* index) { m_pRecPathMgt = index; }
-  void setPicNotifyEventDelegate(NotifyEventProtocol* receiver) { PicNotifyEventDelegate = receiver; }
+  void setPicNotifyEventDelegate(NotifyEventProtocol* receiver) {
+    PicNotifyEventDelegate = receiver;
+  }
   void setRecordNotifyEventDelegate(NotifyEventProtocol* receiver) {
     RecordNotifyEventDelegate = receiver;
   }

@@ -65,8 +65,8 @@ bool OrvellaAppDelegate::didFinishLaunching(const std::string& launchURL) {
   Application& app = Application::shared();
   app.setStatusBarHidden(true);
   app.setStatusBarStyle(orvella::StatusBarStyle::BlackOpaque, true);
-  startViewController = std::make_shared<StartViewController>(isiPhone() ? "StartView"
-                                                                          : "StartView_Ipad");
+  startViewController =
+      std::make_shared<StartViewController>(isiPhone() ? "StartView" : "StartView_Ipad");
   buildGraph(true);
   m_window = app.windowPtr();
   m_window->setContent(startViewController);
@@ -86,7 +86,8 @@ std::string OrvellaAppDelegate::chooseInitString() const {
   if (std::filesystem::exists(serverFilePath()) && readPropertyList(serverFilePath(), stored)) {
     const auto* items = stored.get<orvella::PlistValue::Array>();
     // The about screen always writes a text and a flag; anything else is not ours to trust.
-    const std::string* text = items && items->size() >= 2 ? (*items)[0].get<std::string>() : nullptr;
+    const std::string* text =
+        items && items->size() >= 2 ? (*items)[0].get<std::string>() : nullptr;
     const bool* builtIn = text ? (*items)[1].get<bool>() : nullptr;
     if (builtIn && !*builtIn) {
       orvella::log("使用更改的服务器地址");

@@ -21,8 +21,7 @@ std::function<std::vector<std::string>()> g_secretsProvider;
 std::string blotOut(std::string text, const std::vector<std::string>& secrets) {
   for (const std::string& secret : secrets) {
     if (secret.empty()) continue;
-    for (size_t at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + 6))
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 6))
       text.replace(at, secret.size(), "******");
   }
   return text;

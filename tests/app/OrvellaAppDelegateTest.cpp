@@ -2,10 +2,10 @@
 // time, window switching, background and foreground against simulated cameras, the mode switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -165,7 +165,8 @@ TEST_F(AppDelegateTest, ServerFileChoosesTheInitStringOnlyWhenItsFlagIsNo) {
     launch();
     ASSERT_EQ(held.initStrings.size(), 1u);
     EXPECT_EQ(held.initStrings[0], c.expected);
-    EXPECT_EQ(timesLogged("使用更改的服务器地址") - before, c.expected == kStoredInitString ? 1 : 0);
+    EXPECT_EQ(timesLogged("使用更改的服务器地址") - before,
+              c.expected == kStoredInitString ? 1 : 0);
     EXPECT_TRUE(logged("===============P2PVersion=2010902============"));
     held.finishDetection();
     delegate.reset();
@@ -369,8 +370,8 @@ class AppDelegateSessionTest : public AppDelegateTest {
 TEST_F(AppDelegateSessionTest, BackgroundClosesTheLiveViewAndStopsSessionsForegroundRestarts) {
   delegate = std::make_unique<OrvellaAppDelegate>();
   ASSERT_TRUE(ui.launch(*delegate));
-  ASSERT_TRUE(waitFor([&] { return ui.window().content() == delegate->navigationController.get(); },
-                      20));
+  ASSERT_TRUE(
+      waitFor([&] { return ui.window().content() == delegate->navigationController.get(); }, 20));
   ASSERT_TRUE(waitFor([&] { return connected(); }, 20)) << "the camera list started no session";
 
   auto live = std::make_shared<StandInLiveView>();
