@@ -130,6 +130,11 @@ int CDataQueue::cleanDatas(const uint16_t* numbers, int* count) {
   return m_count;
 }
 
+unsigned short CDataQueue::getNextSeq() {
+  CMutexAutoLock lock(&m_mutex);
+  return m_nextSeq;
+}
+
 unsigned int CDataQueue::getSize() {
   CMutexAutoLock lock(&m_mutex);
   return m_count * m_maxPayload;

@@ -30,6 +30,8 @@ class CDataQueue {
   // removed. Returns the packets left.
   int cleanDatas(const uint16_t* numbers, int* count);
 
+  // Receive side: the number the reader expects next.
+  unsigned short getNextSeq();
   unsigned int getSize();
   unsigned int getRealSize();
   void setPktMaxSize(unsigned int n);

@@ -18,8 +18,9 @@ constexpr int kMinWindow = 2;
 constexpr int kMinBatch = 2;
 constexpr int kIntervalMax = 60;
 constexpr int kTickWrap = 60;
-// Refused packets kept per channel before the Enc thread stops taking new messages.
-constexpr size_t kHeldMax = 128;
+// A data message this far or further ahead of what the reader expects is not taken: a receive
+// queue holds 128 packets, so every number it takes then fits in, ahead of a gap too.
+constexpr short kReceiveWindow = CDataQueue::kCapacity;
 
 }  // namespace
 
@@ -46,6 +47,9 @@ CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
 bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
   p2p_view view;
   if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW) return false;
+  // Refused unacknowledged, so the sender keeps it and sends it again once the reader moved on.
+  const auto ahead = static_cast<short>(view.sn - m_recv[view.channel]->getNextSeq());
+  if (ahead >= kReceiveWindow) return false;
   p2p_message* msg = _msgPacket_get();
   if (msg == nullptr) return false;
   std::memcpy(msg->data, datagram, static_cast<size_t>(len));
@@ -82,9 +86,6 @@ bool CP2PChannels::TimerTick() {
 
 bool CP2PChannels::EncProcess() {
   bool moved = retryHeld();
-  for (const auto& held : m_held) {
-    if (held.size() >= kHeldMax) return moved;
-  }
   p2p_message* msg = m_received.popUp();
   if (msg == nullptr) return moved;
   p2p_view view;
@@ -93,7 +94,9 @@ bool CP2PChannels::EncProcess() {
     packet->sn = view.sn;
     packet->len = static_cast<uint32_t>(view.payloadLen);
     std::memcpy(packet->payload, view.payload, packet->len);
-    if (m_recv[view.channel]->postData(packet) == -1) m_held[view.channel].push_back(packet);
+    if (m_recv[view.channel]->postData(packet) == -1) {
+      m_held[view.channel].push_back(packet);
+    }
   }
   _msgPacket_free(msg);
   return true;
@@ -103,8 +106,12 @@ bool CP2PChannels::retryHeld() {
   bool moved = false;
   for (int ch = 0; ch < kChannels; ++ch) {
     auto& held = m_held[ch];
-    while (!held.empty() && m_recv[ch]->postData(held.front()) != -1) {
-      held.pop_front();
+    for (auto it = held.begin(); it != held.end();) {
+      if (m_recv[ch]->postData(*it) == -1) {
+        ++it;
+        continue;
+      }
+      it = held.erase(it);
       moved = true;
     }
   }

@@ -78,8 +78,7 @@ class CP2PChannels {
   CDataSN m_acked[kChannels];  // numbers the peer acknowledged, not yet dropped
   CDataSN m_toAck[kChannels];  // numbers received, not yet acknowledged
   CMsgQueue m_received;        // data messages not yet moved into their receive queue
-  // Packets a full receive queue refused, retried before newer messages of any channel so that the
-  // one the reader waits for can still get past them.
+  // Packets a full receive queue refused (Enc thread only), retried on its every turn.
   std::deque<data_Packet*> m_held[kChannels];
 
   std::mutex m_mutex;  // the counters below

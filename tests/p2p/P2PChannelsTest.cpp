@@ -226,34 +226,35 @@ TEST(P2PChannels, FullReceivedMessageQueueDropsUnacknowledged) {
   EXPECT_EQ(acked, range(0, 64)) << "the list keeps its first 64 numbers";
 }
 
-// The Enc thread must not wait behind packets that a full receive queue refuses: the packet the
-// reader waits for overtakes them, and nothing is skipped.
-TEST(P2PChannels, ExpectedPacketOvertakesPacketsAFullQueueRefused) {
+// A receive queue holds 128 packets, so only numbers less than 128 ahead of the reader are
+// taken: the queue can then never fill up behind a gap, and nothing acknowledged is ever skipped.
+TEST(P2PChannels, PacketsBeyondTheReceiveWindowWaitUnacknowledged) {
   CP2PChannels c;
+  Recorder out;
   auto deliver = [&](uint16_t sn) {
-    receive(c, dataMessage(6, sn, std::to_string(sn) + ";"));
+    const auto wake = receive(c, dataMessage(6, sn, std::to_string(sn) + ";"));
     while (c.EncProcess()) {
     }
+    return wake;
   };
-  for (uint16_t sn = 1; sn <= 128; ++sn) deliver(sn);
-  deliver(129);
-  deliver(130);
+  for (uint16_t sn = 1; sn < 128; ++sn) ASSERT_EQ(deliver(sn), CP2PChannels::Wake::Resp);
+  EXPECT_EQ(deliver(128), CP2PChannels::Wake::None);
+  c.TimerTick();
+  c.doRespData(out.sink());
+  for (uint16_t sn : out.numbers()) EXPECT_LT(sn, 128);
+  out.sent.clear();
+
   std::string buf(16, '\0');
   unsigned short next = 0;
-  EXPECT_EQ(c.ReadData(6, buf.data(), 16, &next), 16);
-  EXPECT_EQ(next, 0);
-  deliver(0);
+  EXPECT_EQ(c.ReadData(6, buf.data(), 16, &next), 16) << "packet 0 is missing";
+  EXPECT_EQ(deliver(0), CP2PChannels::Wake::Resp);
   std::string expected;
-  for (int sn = 0; sn <= 130; ++sn) expected += std::to_string(sn) + ";";
+  for (int sn = 0; sn < 128; ++sn) expected += std::to_string(sn) + ";";
   std::string got(expected.size(), '\0');
-  const int size = static_cast<int>(got.size());
-  const int missing = c.ReadData(6, got.data(), size, &next);
-  EXPECT_EQ(missing, 8) << "129 and 130 wait for the Enc thread's next turn";
-  while (c.EncProcess()) {
-  }
-  EXPECT_EQ(c.ReadData(6, got.data() + size - missing, missing, &next), 0);
+  EXPECT_EQ(c.ReadData(6, got.data(), static_cast<int>(got.size()), &next), 0);
   EXPECT_EQ(got, expected);
-  EXPECT_EQ(next, 131);
+  EXPECT_EQ(next, 128);
+  EXPECT_EQ(deliver(128), CP2PChannels::Wake::Resp) << "the resent packet now fits";
 }
 
 TEST(P2PChannels, ChannelsAboveSevenHaveNoQueue) {

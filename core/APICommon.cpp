@@ -1,0 +1,192 @@
+#include "core/APICommon.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "core/CH264Decoder.h"
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+
+constexpr int kThumbnailSize = 75;
+constexpr size_t kFileHeadSize = 64;
+constexpr size_t kDataHeadSize = 28;
+constexpr uint32_t kFileMagic = 0xFF00FF00;
+constexpr uint32_t kDataMagic = 0xFFFF0000;
+constexpr uint32_t kVideoFormatH264 = 2;
+constexpr uint32_t kVideoFormatJPEG = 3;
+constexpr uint32_t kKeyFrame = 0;
+
+uint32_t readLE32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Folder and file names come from the camera list and the indexes; they must not lead out of the
+// documents folder.
+bool isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](unsigned char c) { return c == '/' || c < 0x20 || c == 0x7F; });
+}
+
+std::string documentsFile(const std::string& folder, const std::string& filename) {
+  return orvella::documentsPath() + "/" + folder + "/" + filename;
+}
+
+// Samples the source bilinearly at each target pixel's centre.
+orvella::ImagePtr stretch(const orvella::Image& source, int width, int height) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  const int sw = source.width(), sh = source.height();
+  const uint8_t* src = source.rgba().data();
+  for (int y = 0; y < height; ++y) {
+    const double fy = std::clamp((y + 0.5) * sh / height - 0.5, 0.0, sh - 1.0);
+    const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, sh - 1);
+    const double wy = fy - y0;
+    for (int x = 0; x < width; ++x) {
+      const double fx = std::clamp((x + 0.5) * sw / width - 0.5, 0.0, sw - 1.0);
+      const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
+      const double wx = fx - x0;
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int px, int py) { return src[(static_cast<size_t>(py) * sw + px) * 4 + c]; };
+        const double top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
+        const double bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
+        rgba[(static_cast<size_t>(y) * width + x) * 4 + c] =
+            static_cast<uint8_t>(top * (1 - wy) + bottom * wy + 0.5);
+      }
+    }
+  }
+  return std::make_shared<orvella::Image>(width, height, std::move(rgba));
+}
+
+orvella::ImagePtr convertYUV(CH264Decoder& decoder, const unsigned char* yuv, int width,
+                             int height) {
+  if (!yuv || width <= 0 || height <= 0) return nullptr;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  std::vector<unsigned char> rgb565(pixels * 2);
+  std::vector<unsigned char> rgb888(pixels * 3);
+  // The conversion only reads the frame.
+  decoder.YUV4202RGB565(const_cast<unsigned char*>(yuv), rgb565.data(), width, height);
+  RGB565toRGB888(rgb565.data(), rgb888.data(), width, height);
+  return APICommon::RGB888toImage(rgb888.data(), width, height);
+}
+
+orvella::ImagePtr decodeKeyFrame(std::vector<unsigned char>& accessUnit) {
+  CH264Decoder decoder;
+  int width = 0, height = 0;
+  if (!decoder.DecoderFrame(accessUnit.data(), static_cast<int>(accessUnit.size()), width, height))
+    return nullptr;
+  std::vector<unsigned char> yuv(static_cast<size_t>(width) * height * 3 / 2);
+  if (!decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size()))) return nullptr;
+  return convertYUV(decoder, yuv.data(), width, height);
+}
+
+}  // namespace
+
+void RGB565toRGB888(const unsigned char* src, unsigned char* dst, int width, int height) {
+  const size_t pixels = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < pixels; ++i) {
+    const unsigned v = src[2 * i] | (src[2 * i + 1] << 8);
+    dst[3 * i] = (v >> 8) & 0xF8;
+    dst[3 * i + 1] = (v >> 3) & 0xFC;
+    dst[3 * i + 2] = (v << 3) & 0xF8;
+  }
+}
+
+orvella::ImagePtr APICommon::imageWithImage(const orvella::ImagePtr& image, int width, int height) {
+  if (!image || image->width() <= 0 || image->height() <= 0 || width <= 0 || height <= 0)
+    return nullptr;
+  return orvella::Image::fromJPEG(stretch(*image, width, height)->toJPEG(1.0));
+}
+
+orvella::ImagePtr APICommon::GetImageByNameFromImage(const std::string& folder,
+                                                     const std::string& filename) {
+  if (folder.empty() || filename.empty()) return nullptr;
+  orvella::ImagePtr image;
+  if (isPlainName(folder) && isPlainName(filename))
+    image = orvella::Image::fromFile(documentsFile(folder, filename));
+  if (!image) {
+    orvella::log("APICommon...image==nil");
+    return nullptr;
+  }
+  return imageWithImage(image, kThumbnailSize, kThumbnailSize);
+}
+
+orvella::ImagePtr APICommon::GetImageByName(const std::string& folder,
+                                            const std::string& filename) {
+  if (folder.empty() || filename.empty()) return nullptr;
+  orvella::ImagePtr image;
+  if (isPlainName(folder) && isPlainName(filename))
+    image = GetFirstImageFromRecordFile(documentsFile(folder, filename));
+  if (!image) {
+    orvella::log("APICommon GetImageByName()  image==nil");
+    return nullptr;
+  }
+  return imageWithImage(image, kThumbnailSize, kThumbnailSize);
+}
+
+orvella::ImagePtr APICommon::GetFirstImageFromRecordFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    orvella::log("GetFirstImageFromRecordFile..打开文件失败");
+    return nullptr;
+  }
+  unsigned char head[kFileHeadSize];
+  if (!file.read(reinterpret_cast<char*>(head), sizeof head)) {
+    orvella::log("GetFirstImageFromRecordFile..读取头文件失败");
+    return nullptr;
+  }
+  if (readLE32(head) != kFileMagic) {
+    orvella::log("GetFirstImageFromRecordFile..文件头不是0xff00ff00");
+    return nullptr;
+  }
+  const uint32_t videoFormat = readLE32(head + 8);
+  unsigned char dataHead[kDataHeadSize];
+  if (!file.read(reinterpret_cast<char*>(dataHead), sizeof dataHead)) {
+    orvella::log("GetFirstImageFromRecordFile..读取录像文件第一帧头部失败");
+    return nullptr;
+  }
+  if (readLE32(dataHead) != kDataMagic) {
+    orvella::log("GetFirstImageFromRecordFile..读取录像文件第一帧头部不是0xffff0000");
+    return nullptr;
+  }
+  const uint32_t frameType = readLE32(dataHead + 8);
+  const uint32_t payloadLength = readLE32(dataHead + 12);
+
+  // The length is the file's word; only what the file really holds is allocated.
+  const std::streamoff payloadStart = file.tellg();
+  file.seekg(0, std::ios::end);
+  const std::streamoff available = file.tellg() - payloadStart;
+  if (payloadLength > static_cast<uint64_t>(std::max<std::streamoff>(available, 0))) return nullptr;
+  file.seekg(payloadStart);
+  std::vector<unsigned char> payload(payloadLength);
+  if (!file.read(reinterpret_cast<char*>(payload.data()), payloadLength)) return nullptr;
+  file.close();
+
+  if (videoFormat == kVideoFormatH264)
+    return frameType == kKeyFrame ? decodeKeyFrame(payload) : nullptr;
+  if (videoFormat == kVideoFormatJPEG)
+    return orvella::Image::fromJPEG(std::string(payload.begin(), payload.end()));
+  return nullptr;
+}
+
+orvella::ImagePtr APICommon::YUV420ToImage(const unsigned char* yuv, int width, int height) {
+  CH264Decoder decoder;
+  return convertYUV(decoder, yuv, width, height);
+}
+
+orvella::ImagePtr APICommon::RGB888toImage(const unsigned char* rgb, int width, int height) {
+  if (!rgb || width <= 0 || height <= 0) return nullptr;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  std::vector<uint8_t> rgba(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    rgba[4 * i] = rgb[3 * i];
+    rgba[4 * i + 1] = rgb[3 * i + 1];
+    rgba[4 * i + 2] = rgb[3 * i + 2];
+    rgba[4 * i + 3] = 0xFF;
+  }
+  return std::make_shared<orvella::Image>(width, height, std::move(rgba));
+}

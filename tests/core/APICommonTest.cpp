@@ -1,0 +1,204 @@
+#include "core/APICommon.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
+#include "tests/core/MediaFixtures.h"
+
+namespace {
+
+using orvella::ImagePtr;
+
+struct RGB {
+  int r, g, b;
+  bool operator==(const RGB&) const = default;
+};
+
+RGB pixelAt(const orvella::Image& image, int x, int y) {
+  const uint8_t* p = &image.rgba()[(static_cast<size_t>(y) * image.width() + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+std::vector<unsigned char> plainYUV(int width, int height, uint8_t y, uint8_t u, uint8_t v) {
+  std::vector<unsigned char> frame(width * height * 3 / 2, y);
+  std::fill(frame.begin() + width * height, frame.begin() + width * height * 5 / 4, u);
+  std::fill(frame.begin() + width * height * 5 / 4, frame.end(), v);
+  return frame;
+}
+
+TEST(APICommonTest, YUVFrameConvertsThroughRGB565) {
+  struct Case {
+    uint8_t y, u, v;
+    RGB rgb;
+  } cases[] = {
+      {255, 128, 128, {248, 252, 248}},  // white keeps the low bits at zero
+      {128, 128, 128, {128, 128, 128}},  // 0x8410
+      {0, 128, 0, {0, 88, 0}},           // red below zero clamps; green takes V's share
+      {0, 0, 128, {0, 44, 0}},           // blue below zero clamps
+      {200, 255, 255, {248, 64, 248}},   // red and blue above 255 clamp
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.y) << "," << int(c.u) << "," << int(c.v));
+    std::vector<unsigned char> frame = plainYUV(4, 2, c.y, c.u, c.v);
+    ImagePtr image = APICommon::YUV420ToImage(frame.data(), 4, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 4);
+    EXPECT_EQ(image->height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(*image, x, y), c.rgb);
+  }
+}
+
+TEST(APICommonTest, RGB888RowsKeepTheirOrder) {
+  const unsigned char rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2
+  ImagePtr image = APICommon::RGB888toImage(rgb, 2, 2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(pixelAt(*image, 1, 0), (RGB{4, 5, 6}));
+  EXPECT_EQ(pixelAt(*image, 0, 1), (RGB{7, 8, 9}));
+  EXPECT_EQ(image->rgba()[3], 0xFF);
+}
+
+void appendLE32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::string fileHead(uint32_t videoFormat, uint32_t magic = 0xFF00FF00) {
+  std::string head;
+  appendLE32(head, magic);
+  appendLE32(head, 0);
+  appendLE32(head, videoFormat);
+  head.resize(64, '\0');
+  head.replace(20, 9, "ABCD-1234");
+  return head;
+}
+
+std::string record(uint32_t frameType, const std::string& payload, uint32_t magic = 0xFFFF0000,
+                   uint32_t length = UINT32_MAX) {
+  std::string out;
+  appendLE32(out, magic);
+  appendLE32(out, 0);
+  appendLE32(out, frameType);
+  appendLE32(out, length == UINT32_MAX ? payload.size() : length);
+  appendLE32(out, 123456);
+  appendLE32(out, static_cast<uint32_t>(-28800));
+  appendLE32(out, 1700000000);
+  return out + payload;
+}
+
+class APICommonFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ORVELLA_HOME", m_dir.path().c_str(), 1);
+    orvella::setLogSink([this](const std::string& line) { m_logs.push_back(line); });
+    m_jpeg = orvella::Image(160, 120, std::vector<uint8_t>(160 * 120 * 4, 200)).toJPEG(0.9);
+    std::string h264 =
+        orvella::test::makeH264(m_dir, "clip.h264", 320, 240, 2, "-profile:v baseline");
+    ASSERT_FALSE(h264.empty());
+    std::string stream;
+    ASSERT_TRUE(orvella::readFile(h264, stream));
+    m_accessUnits = orvella::test::splitAccessUnits(stream);
+    ASSERT_GE(m_accessUnits.size(), 2u);
+  }
+  void TearDown() override { orvella::setLogSink(nullptr); }
+
+  std::string writeDocument(const std::string& folder, const std::string& name,
+                            const std::string& bytes) {
+    std::string dir = orvella::documentsPath() + "/" + folder;
+    orvella::createFolder(dir);
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return dir + "/" + name;
+  }
+
+  orvella::test::TempDir m_dir;
+  std::vector<std::string> m_logs;
+  std::string m_jpeg;
+  std::vector<std::string> m_accessUnits;
+};
+
+TEST_F(APICommonFileTest, FirstPictureOfARecording) {
+  const std::string jpegRecording = fileHead(3) + record(1, m_jpeg) + record(3, "not this one");
+  const std::string h264Recording =
+      fileHead(2) + record(0, m_accessUnits[0]) + record(1, m_accessUnits[1]);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width;  // 0: no picture
+    const char* log;
+  } cases[] = {
+      {"JPEG recording, whatever the frame type", jpegRecording, 160, nullptr},
+      {"H.264 recording starting at a key frame", h264Recording, 320, nullptr},
+      {"H.264 recording starting elsewhere", fileHead(2) + record(1, m_accessUnits[0]), 0, nullptr},
+      {"H.264 key frame that does not decode", fileHead(2) + record(0, "\0\0\0\1garbage"), 0,
+       nullptr},
+      {"video format 0", fileHead(0) + record(3, m_jpeg), 0, nullptr},
+      {"shorter than a file head", fileHead(3).substr(0, 63), 0,
+       "GetFirstImageFromRecordFile..读取头文件失败"},
+      {"foreign file head", fileHead(3, 0x12345678) + record(3, m_jpeg), 0,
+       "GetFirstImageFromRecordFile..文件头不是0xff00ff00"},
+      {"no first record", fileHead(3) + "BEGIN", 0,
+       "GetFirstImageFromRecordFile..读取录像文件第一帧头部失败"},
+      {"first record without its magic", fileHead(3) + record(3, m_jpeg, 0xFFFF0001), 0,
+       "GetFirstImageFromRecordFile..读取录像文件第一帧头部不是0xffff0000"},
+      {"payload longer than the file", fileHead(3) + record(3, m_jpeg, 0xFFFF0000, 0xFFFFFFF0), 0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_logs.clear();
+    ImagePtr image = APICommon::GetFirstImageFromRecordFile(writeDocument("CAM", "r.rec", c.bytes));
+    EXPECT_EQ(image ? image->width() : 0, c.width);
+    if (c.log) {
+      ASSERT_EQ(m_logs.size(), 1u);
+      EXPECT_EQ(m_logs[0], c.log);
+    }
+  }
+  m_logs.clear();
+  EXPECT_FALSE(APICommon::GetFirstImageFromRecordFile(m_dir.file("missing.rec")));
+  EXPECT_EQ(m_logs, std::vector<std::string>{"GetFirstImageFromRecordFile..打开文件失败"});
+}
+
+TEST_F(APICommonFileTest, ThumbnailsAre75By75) {
+  writeDocument("ABCD-1234", "snap.jpg", m_jpeg);
+  writeDocument("ABCD-1234", "rec.rec", fileHead(2) + record(0, m_accessUnits[0]));
+  for (ImagePtr thumbnail : {APICommon::GetImageByNameFromImage("ABCD-1234", "snap.jpg"),
+                             APICommon::GetImageByName("ABCD-1234", "rec.rec")}) {
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->width(), 75);
+    EXPECT_EQ(thumbnail->height(), 75);
+  }
+  EXPECT_TRUE(m_logs.empty());
+}
+
+TEST_F(APICommonFileTest, NoThumbnailWithoutAPicture) {
+  writeDocument("CAM", "text.jpg", "not a picture");
+  struct Case {
+    std::string folder, file;
+    const char* log;  // nullptr: no line
+  } snapshots[] = {
+      {"CAM", "text.jpg", "APICommon...image==nil"},
+      {"CAM", "missing.jpg", "APICommon...image==nil"},
+      {"..", "CAM/text.jpg", "APICommon...image==nil"},
+      {"", "text.jpg", nullptr},
+      {"CAM", "", nullptr},
+  };
+  for (const Case& c : snapshots) {
+    SCOPED_TRACE(c.folder + "|" + c.file);
+    m_logs.clear();
+    EXPECT_FALSE(APICommon::GetImageByNameFromImage(c.folder, c.file));
+    EXPECT_EQ(m_logs, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{});
+  }
+  m_logs.clear();
+  EXPECT_FALSE(APICommon::GetImageByName("CAM", "text.jpg"));
+  EXPECT_EQ(m_logs.back(), "APICommon GetImageByName()  image==nil");
+}
+
+}  // namespace
