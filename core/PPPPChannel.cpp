@@ -46,19 +46,18 @@ CPPPPChannel::CPPPPChannel(CCircleBuf* pVideoBuf, CCircleBuf* pPlaybackVideoBuf,
     : CCommandProtocol(did, user, pwd),
       m_pVideoBuf(pVideoBuf),
       m_pPlaybackVideoBuf(pPlaybackVideoBuf),
-      m_Audio(CSessionAudio::Hooks{
-          [this](const char* cgi) { cgi_get_common(cgi); },
-          [this] { return m_bPlaybackStarted.load() != 0; },
-          [this] {
-            std::lock_guard<std::mutex> guard(m_OnDemandLock);
-            if (m_TalkThread.joinable()) {
-              m_bTalkRunning = 0;
-              m_TalkThread.join();
-            }
-            m_bTalkRunning = 1;
-            m_TalkThread = std::thread(&CPPPPChannel::TalkProcess, this);
-          },
-          [this] { JoinOnDemand(m_bTalkRunning, m_TalkThread); }}) {}
+      m_Audio(CSessionAudio::Hooks{[this](const char* cgi) { cgi_get_common(cgi); },
+                                   [this] { return m_bPlaybackStarted.load() != 0; },
+                                   [this] {
+                                     std::lock_guard<std::mutex> guard(m_OnDemandLock);
+                                     if (m_TalkThread.joinable()) {
+                                       m_bTalkRunning = 0;
+                                       m_TalkThread.join();
+                                     }
+                                     m_bTalkRunning = 1;
+                                     m_TalkThread = std::thread(&CPPPPChannel::TalkProcess, this);
+                                   },
+                                   [this] { JoinOnDemand(m_bTalkRunning, m_TalkThread); }}) {}
 
 CPPPPChannel::~CPPPPChannel() { Stop(); }
 
@@ -228,9 +227,9 @@ void CPPPPChannel::WriterLoop() {
       m_bKeepGoing = 0;
       return;
     }
-    const int written = PPPP_Write(handle, SESSION_CHANNEL_COMMAND,
-                                   reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<int>(bytes.size()));
+    const int written =
+        PPPP_Write(handle, SESSION_CHANNEL_COMMAND, reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<int>(bytes.size()));
     if (FailureCloses(written)) return;
   }
 }
@@ -381,8 +380,7 @@ void CPPPPChannel::AudioProcess() {
       orvella::log("AudioProces PPPP_IndeedRead error: %d", r);
       return;
     }
-    if (m_Audio.DecodeCameraAudio(adpcm.data(), static_cast<int>(head.len), pcm) &&
-        !pcm.empty()) {
+    if (m_Audio.DecodeCameraAudio(adpcm.data(), static_cast<int>(head.len), pcm) && !pcm.empty()) {
       m_ImageSlot.Call([&](PPPPObjectProtocol& receiver) {
         receiver.AudioDataBack(pcm.data(), static_cast<int>(pcm.size()));
       });
@@ -649,7 +647,6 @@ int CPPPPChannel::SendTalk(const unsigned char* bytes, int n) {
                  sizeof headBytes) < 0) {
     return 0;
   }
-  return PPPP_Write(handle, SESSION_CHANNEL_TALK, reinterpret_cast<const char*>(bytes), n) >= 0
-             ? 1
-             : 0;
+  return PPPP_Write(handle, SESSION_CHANNEL_TALK, reinterpret_cast<const char*>(bytes), n) >= 0 ? 1
+                                                                                                : 0;
 }

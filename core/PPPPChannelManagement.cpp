@@ -101,10 +101,8 @@ int CPPPPChannelManagement::SetResultDelegate(const char* did, PPPPObjectProtoco
   return WithChannel(did, [&](CPPPPChannel& c) { return c.SetResultDelegate(receiver), 1; });
 }
 
-int CPPPPChannelManagement::SetUserPwdParamDelegate(const char* did,
-                                                    PPPPObjectProtocol* receiver) {
-  return WithChannel(did,
-                     [&](CPPPPChannel& c) { return c.SetUserPwdParamDelegate(receiver), 1; });
+int CPPPPChannelManagement::SetUserPwdParamDelegate(const char* did, PPPPObjectProtocol* receiver) {
+  return WithChannel(did, [&](CPPPPChannel& c) { return c.SetUserPwdParamDelegate(receiver), 1; });
 }
 
 int CPPPPChannelManagement::SetDateTimeDelegate(const char* did, PPPPObjectProtocol* receiver) {
@@ -117,8 +115,7 @@ int CPPPPChannelManagement::SetAlarmDelegate(const char* did, PPPPObjectProtocol
 
 int CPPPPChannelManagement::SetSDCardSearchDelegate(const char* did,
                                                     SDCardRecordFileSearchProtocol* receiver) {
-  return WithChannel(did,
-                     [&](CPPPPChannel& c) { return c.SetSDCardSearchDelegate(receiver), 1; });
+  return WithChannel(did, [&](CPPPPChannel& c) { return c.SetSDCardSearchDelegate(receiver), 1; });
 }
 
 int CPPPPChannelManagement::SetMailDelegate(const char* did, PPPPObjectProtocol* receiver) {
@@ -214,14 +211,13 @@ int CPPPPChannelManagement::SetSDCardOver(const char* did, int over) {
 }
 
 int CPPPPChannelManagement::SetWifi(const char* did, int enable, const char* ssid, int channel,
-                                    int mode, int authtype, int encrypt, int keyformat,
-                                    int defkey, const char* key1, const char* key2,
-                                    const char* key3, const char* key4, int key1_bits,
-                                    int key2_bits, int key3_bits, int key4_bits,
-                                    const char* wpa_psk) {
+                                    int mode, int authtype, int encrypt, int keyformat, int defkey,
+                                    const char* key1, const char* key2, const char* key3,
+                                    const char* key4, int key1_bits, int key2_bits, int key3_bits,
+                                    int key4_bits, const char* wpa_psk) {
   const int result = WithChannel(did, [&](CPPPPChannel& c) {
-    return c.SetWifi(enable, ssid, channel, mode, authtype, encrypt, keyformat, defkey, key1,
-                     key2, key3, key4, key1_bits, key2_bits, key3_bits, key4_bits, wpa_psk);
+    return c.SetWifi(enable, ssid, channel, mode, authtype, encrypt, keyformat, defkey, key1, key2,
+                     key3, key4, key1_bits, key2_bits, key3_bits, key4_bits, wpa_psk);
   });
   orvella::log("wifi..nResult=%d", result);
   return result;
@@ -230,9 +226,8 @@ int CPPPPChannelManagement::SetWifi(const char* did, int enable, const char* ssi
 int CPPPPChannelManagement::SetUserPwd(const char* did, const char* user1, const char* pwd1,
                                        const char* user2, const char* pwd2, const char* user3,
                                        const char* pwd3) {
-  return WithChannel(did, [&](CPPPPChannel& c) {
-    return c.SetUserPwd(user1, pwd1, user2, pwd2, user3, pwd3), 1;
-  });
+  return WithChannel(
+      did, [&](CPPPPChannel& c) { return c.SetUserPwd(user1, pwd1, user2, pwd2, user3, pwd3), 1; });
 }
 
 int CPPPPChannelManagement::SetDateTime(const char* did, int now, int tz, int ntp_enable,
@@ -241,11 +236,10 @@ int CPPPPChannelManagement::SetDateTime(const char* did, int now, int tz, int nt
       did, [&](CPPPPChannel& c) { return c.SetDateTime(now, tz, ntp_enable, ntp_svr), 1; });
 }
 
-int CPPPPChannelManagement::SetMail(const char* did, const char* sender, const char* svr,
-                                    int port, int ssl, int authentication, const char* user,
-                                    const char* pwd, const char* receiver1,
-                                    const char* receiver2, const char* receiver3,
-                                    const char* receiver4) {
+int CPPPPChannelManagement::SetMail(const char* did, const char* sender, const char* svr, int port,
+                                    int ssl, int authentication, const char* user, const char* pwd,
+                                    const char* receiver1, const char* receiver2,
+                                    const char* receiver3, const char* receiver4) {
   return WithChannel(did, [&](CPPPPChannel& c) {
     return c.SetMail(sender, svr, port, ssl, authentication, user, pwd, receiver1, receiver2,
                      receiver3, receiver4);
@@ -265,8 +259,8 @@ int CPPPPChannelManagement::SetAlarm(const char* did, int motion_armed, int moti
                                      int ioout_level, int mail, int upload_interval, int record,
                                      int enable_alarm_audio) {
   return WithChannel(did, [&](CPPPPChannel& c) {
-    return c.SetAlarm(motion_armed, motion_sensitivity, input_armed, ioin_level, preset,
-                      iolinkage, ioout_level, mail, upload_interval, record, enable_alarm_audio),
+    return c.SetAlarm(motion_armed, motion_sensitivity, input_armed, ioin_level, preset, iolinkage,
+                      ioout_level, mail, upload_interval, record, enable_alarm_audio),
            1;
   });
 }

@@ -188,7 +188,8 @@ void CXQP2PSession::RecvProcess() {
     pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
     int ready = poll(fds, 2, 1000);
     if (ready < 0 || !m_runRecv) continue;
-    if (fds[0].revents & POLLIN) {
+    // A pending socket error is taken by a receive too, or the wait would return at once forever.
+    if (fds[0].revents) {
       receiveOne();
       timespec pauseAfter{0, 100 * 1000};
       nanosleep(&pauseAfter, nullptr);

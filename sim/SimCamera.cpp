@@ -96,12 +96,12 @@ std::string masked(const std::string& name, const Query& q) {
 
 bool isTextKey(const std::string& key) {
   static const std::set<std::string> kTexts = {
-      "wifi_ssid",   "wifi_key1",      "wifi_key2",      "wifi_key3",      "wifi_key4",
-      "wifi_wpa_psk", "user1_name",    "user1_pwd",      "user2_name",     "user2_pwd",
-      "user3_name",  "user3_pwd",      "ntp_svr",        "ftp_svr",        "ftp_user",
-      "ftp_pwd",     "ftp_dir",        "mail_svr",       "mail_user",      "mail_pwd",
-      "mail_sender", "mail_receiver1", "mail_receiver2", "mail_receiver3", "mail_receiver4",
-      "alias",       "deviceid",       "sys_ver"};
+      "wifi_ssid",    "wifi_key1",      "wifi_key2",      "wifi_key3",      "wifi_key4",
+      "wifi_wpa_psk", "user1_name",     "user1_pwd",      "user2_name",     "user2_pwd",
+      "user3_name",   "user3_pwd",      "ntp_svr",        "ftp_svr",        "ftp_user",
+      "ftp_pwd",      "ftp_dir",        "mail_svr",       "mail_user",      "mail_pwd",
+      "mail_sender",  "mail_receiver1", "mail_receiver2", "mail_receiver3", "mail_receiver4",
+      "alias",        "deviceid",       "sys_ver"};
   return kTexts.count(key) != 0;
 }
 
@@ -135,25 +135,59 @@ std::string settingKey(const std::string& cgi, const std::string& key) {
 }
 
 std::map<std::string, std::string> defaultSettings(const CameraConfig& c) {
-  std::map<std::string, std::string> s = {
-      {"wifi_enable", "1"},      {"wifi_ssid", "orvella-lab"}, {"wifi_channel", "6"},
-      {"wifi_mode", "0"},        {"wifi_authtype", "3"},       {"wifi_encrypt", "0"},
-      {"wifi_keyformat", "0"},   {"wifi_defkey", "0"},         {"wifi_wpa_psk", ""},
-      {"user1_name", ""},        {"user1_pwd", ""},            {"user2_name", ""},
-      {"user2_pwd", ""},         {"user3_name", c.user},       {"user3_pwd", c.pwd},
-      {"now", "0"},              {"tz", "0"},                  {"ntp_enable", "1"},
-      {"ntp_svr", "pool.ntp.org"}, {"ftp_svr", ""},            {"ftp_user", ""},
-      {"ftp_pwd", ""},           {"ftp_dir", "/"},             {"ftp_port", "21"},
-      {"ftp_mode", "0"},         {"ftp_upload_interval", "0"}, {"mail_svr", ""},
-      {"mail_user", ""},         {"mail_pwd", ""},             {"mail_sender", ""},
-      {"mail_port", "25"},       {"mailssl", "0"},             {"enable_alarm_audio", "0"},
-      {"resolution", "0"},       {"vbright", "128"},           {"vcontrast", "128"},
-      {"vhue", "0"},             {"vsaturation", "0"},         {"OSDEnable", "0"},
-      {"mode", "0"},             {"flip", "0"},                {"enc_framerate", "25"},
-      {"record_cover_enable", "1"}, {"record_timer", "15"},    {"record_size", "0"},
-      {"record_time_enable", "0"}, {"enable_record_audio", "0"}, {"record_sd_status", "1"},
-      {"sdtotal", "7580"},       {"sdfree", "3120"},           {"alias", "Orvella camera"},
-      {"deviceid", c.did},       {"sys_ver", "21.37.2.47"}};
+  std::map<std::string, std::string> s = {{"wifi_enable", "1"},
+                                          {"wifi_ssid", "orvella-lab"},
+                                          {"wifi_channel", "6"},
+                                          {"wifi_mode", "0"},
+                                          {"wifi_authtype", "3"},
+                                          {"wifi_encrypt", "0"},
+                                          {"wifi_keyformat", "0"},
+                                          {"wifi_defkey", "0"},
+                                          {"wifi_wpa_psk", ""},
+                                          {"user1_name", ""},
+                                          {"user1_pwd", ""},
+                                          {"user2_name", ""},
+                                          {"user2_pwd", ""},
+                                          {"user3_name", c.user},
+                                          {"user3_pwd", c.pwd},
+                                          {"now", "0"},
+                                          {"tz", "0"},
+                                          {"ntp_enable", "1"},
+                                          {"ntp_svr", "pool.ntp.org"},
+                                          {"ftp_svr", ""},
+                                          {"ftp_user", ""},
+                                          {"ftp_pwd", ""},
+                                          {"ftp_dir", "/"},
+                                          {"ftp_port", "21"},
+                                          {"ftp_mode", "0"},
+                                          {"ftp_upload_interval", "0"},
+                                          {"mail_svr", ""},
+                                          {"mail_user", ""},
+                                          {"mail_pwd", ""},
+                                          {"mail_sender", ""},
+                                          {"mail_port", "25"},
+                                          {"mailssl", "0"},
+                                          {"enable_alarm_audio", "0"},
+                                          {"resolution", "0"},
+                                          {"vbright", "128"},
+                                          {"vcontrast", "128"},
+                                          {"vhue", "0"},
+                                          {"vsaturation", "0"},
+                                          {"OSDEnable", "0"},
+                                          {"mode", "0"},
+                                          {"flip", "0"},
+                                          {"enc_framerate", "25"},
+                                          {"record_cover_enable", "1"},
+                                          {"record_timer", "15"},
+                                          {"record_size", "0"},
+                                          {"record_time_enable", "0"},
+                                          {"enable_record_audio", "0"},
+                                          {"record_sd_status", "1"},
+                                          {"sdtotal", "7580"},
+                                          {"sdfree", "3120"},
+                                          {"alias", "Orvella camera"},
+                                          {"deviceid", c.did},
+                                          {"sys_ver", "21.37.2.47"}};
   for (int k = 1; k <= 4; ++k) {
     s["wifi_key" + std::to_string(k)] = "";
     s["wifi_key" + std::to_string(k) + "_bits"] = "0";
@@ -287,7 +321,7 @@ void SimCamera::onChannel(int channel, const uint8_t* data, size_t len) {
       m_cmdIn.clear();
       return;
     }
-    if (m_cmdIn.size() < CMD_HEAD::kSize + head.len) return;
+    if (m_cmdIn.size() < static_cast<size_t>(CMD_HEAD::kSize) + head.len) return;
     const std::string text = m_cmdIn.substr(CMD_HEAD::kSize, head.len);
     m_cmdIn.erase(0, CMD_HEAD::kSize + head.len);
     onRequest(text);
@@ -360,8 +394,8 @@ std::string SimCamera::recordFilePage(int pageIndex, int pageSize) const {
   const int pageCount = (total + pageSize - 1) / pageSize;
   const int first = std::max(0, pageIndex) * pageSize;
   const int count = std::clamp(total - first, 0, pageSize);
-  std::string text = "var record_num0=" + std::to_string(count) + ";\r\nvar PageCount=" +
-                     std::to_string(pageCount) + ";\r\n";
+  std::string text = "var record_num0=" + std::to_string(count) +
+                     ";\r\nvar PageCount=" + std::to_string(pageCount) + ";\r\n";
   for (int i = 0; i < count; ++i) {
     const SdCardFile& f = m_config.sdFiles[first + i];
     size_t size = 0;
@@ -428,10 +462,10 @@ void SimCamera::onRequest(const std::string& text) {
     for (int i = 0; i < 3; ++i) {
       const std::string n = "[" + std::to_string(i) + "]";
       body += "var ap_ssid" + n + " =\"lab-" + std::to_string(i) + "\";\r\nvar ap_mac" + n +
-              "=\"00:11:22:33:44:5" + std::to_string(i) + "\";\r\nvar ap_security" + n +
-              "=" + std::to_string(i) + ";\r\nvar ap_dbm0" + n + "=\"-" +
-              std::to_string(40 + 10 * i) + "\";\r\nvar ap_dbm1" + n + "=\"0\";\r\nvar ap_mode" +
-              n + "=0;\r\nvar ap_channel" + n + "=" + std::to_string(1 + 5 * i) + ";\r\n";
+              "=\"00:11:22:33:44:5" + std::to_string(i) + "\";\r\nvar ap_security" + n + "=" +
+              std::to_string(i) + ";\r\nvar ap_dbm0" + n + "=\"-" + std::to_string(40 + 10 * i) +
+              "\";\r\nvar ap_dbm1" + n + "=\"0\";\r\nvar ap_mode" + n + "=0;\r\nvar ap_channel" +
+              n + "=" + std::to_string(1 + 5 * i) + ";\r\n";
     }
     reply(CGI_IEGET_WIFI_SCAN, body);
   } else if (name == "livestream.cgi") {
@@ -452,9 +486,9 @@ void SimCamera::onRequest(const std::string& text) {
     m_audioDue = Clock::now();
     m_wake.notify_all();
   } else if (name == "camera_control.cgi") {
-    static const std::map<int, std::string> kParams = {
-        {0, "resolution"}, {1, "vbright"}, {2, "vcontrast"}, {3, "mode"}, {5, "flip"},
-        {6, "enc_framerate"}};
+    static const std::map<int, std::string> kParams = {{0, "resolution"}, {1, "vbright"},
+                                                       {2, "vcontrast"},  {3, "mode"},
+                                                       {5, "flip"},       {6, "enc_framerate"}};
     const int param = intOf(query, "param", -1);
     auto it = kParams.find(param);
     m_settings[it != kParams.end() ? it->second : "camera_control_" + std::to_string(param)] =

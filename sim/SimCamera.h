@@ -78,8 +78,8 @@ class SimCamera {
   void run();
   void sendLiveFrame();
   void sendAudioBlock();
-  void sendFrame(int channel, uint8_t type, const std::string& payload, uint32_t sec,
-                 uint16_t ms, uint32_t frameno, uint32_t nowframe, uint32_t allframe);
+  void sendFrame(int channel, uint8_t type, const std::string& payload, uint32_t sec, uint16_t ms,
+                 uint32_t frameno, uint32_t nowframe, uint32_t allframe);
   std::string textOf(const std::string& key) const;
 
   SimDevice& m_device;
