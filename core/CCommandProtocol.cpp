@@ -433,8 +433,7 @@ void CCommandProtocol::ProcessCommand(int type, const uint8_t* body, int length)
   if (body == nullptr || length <= 0) return;
   if (type == CGI_IESET_SNAPSHOT) {
     orvella::log("ProcessSnapshot....");
-    m_SnapshotSlot.CallUnlocked(
-        [&](PPPPObjectProtocol& r) { r.SnapshotNotify(m_szDID, body, length); });
+    m_SnapshotSlot.Call([&](PPPPObjectProtocol& r) { r.SnapshotNotify(m_szDID, body, length); });
     return;
   }
   // Reply texts are searched as C texts; the body is not terminated on the wire.
@@ -554,7 +553,7 @@ void CCommandProtocol::ProcessCheckUser(const char* t) {
 }
 
 void CCommandProtocol::MsgNotify(int type, int value) {
-  m_StatusSlot.CallUnlocked([&](PPPPObjectProtocol& r) { r.PPPPStatus(m_szDID, type, value); });
+  m_StatusSlot.Call([&](PPPPObjectProtocol& r) { r.PPPPStatus(m_szDID, type, value); });
   m_PlayViewStatusSlot.Call([&](PPPPObjectProtocol& r) { r.PPPPStatus(m_szDID, type, value); });
 }
 

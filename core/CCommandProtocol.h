@@ -102,8 +102,9 @@ class CCommandProtocol {
   CCgiPacket m_CgiPacket;
   std::atomic<int> m_bSDCardOver{0};
 
-  orvella::ReceiverSlot<PPPPObjectProtocol> m_StatusSlot;    // called without a lock
-  orvella::ReceiverSlot<PPPPObjectProtocol> m_SnapshotSlot;  // called without a lock
+  // Guarded like the others: screens clear them while sessions report.
+  orvella::ReceiverSlot<PPPPObjectProtocol> m_StatusSlot;
+  orvella::ReceiverSlot<PPPPObjectProtocol> m_SnapshotSlot;
   orvella::ReceiverSlot<PPPPObjectProtocol> m_PlayViewStatusSlot;
   orvella::ReceiverSlot<PPPPObjectProtocol> m_ParamSlot;
   orvella::ReceiverSlot<PPPPObjectProtocol> m_ImageSlot;

@@ -22,10 +22,16 @@ CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
       },
       true);
   m_ok = m_ok && lan >= 0;
+  for (const auto& c : config.cameras) {
+    if (SimDevice* d = device(c.did)) m_cameras.emplace_back(d, std::make_unique<SimCamera>(*d, c));
+  }
   m_loop.start();
 }
 
-CamSim::~CamSim() { m_loop.stop(); }
+CamSim::~CamSim() {
+  m_loop.stop();
+  m_cameras.clear();
+}
 
 SimDevice* CamSim::find(const t_dev_id& id) {
   for (auto& d : m_devices)
@@ -39,6 +45,17 @@ SimDevice* CamSim::device(const std::string& did) {
   t_dev_id id{};
   _Utils_str2did(normalised, &id);
   return normalised[0] ? find(id) : nullptr;
+}
+
+}  // namespace orvella
+
+namespace orvella {
+
+SimCamera* CamSim::camera(const std::string& did) {
+  SimDevice* d = device(did);
+  for (auto& [device, camera] : m_cameras)
+    if (device == d && d != nullptr) return camera.get();
+  return nullptr;
 }
 
 }  // namespace orvella

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/FaultyLink.h"
+#include "sim/SimCamera.h"
 #include "sim/SimDevice.h"
 #include "sim/SimLoop.h"
 #include "sim/SimRelay.h"
@@ -18,6 +19,7 @@ namespace orvella {
 struct SimConfig {
   std::vector<ServerConfig> servers{ServerConfig{}};  // 1 to 3
   std::vector<DeviceConfig> devices;
+  std::vector<CameraConfig> cameras;  // each behind the device of its DID
   Faults faults;
 };
 
@@ -32,6 +34,8 @@ class CamSim {
   bool ok() const { return m_ok; }
   // The device of that ID (any spelling), or null.
   SimDevice* device(const std::string& did);
+  // The camera behind that device, or null.
+  SimCamera* camera(const std::string& did);
 
  private:
   SimDevice* find(const t_dev_id& id);
@@ -40,6 +44,7 @@ class CamSim {
   std::unique_ptr<SimRelay> m_relay;
   std::vector<std::unique_ptr<SimServer>> m_servers;
   std::vector<std::unique_ptr<SimDevice>> m_devices;
+  std::vector<std::pair<SimDevice*, std::unique_ptr<SimCamera>>> m_cameras;
   bool m_ok = true;
 };
 

@@ -42,16 +42,27 @@ CP2PChannels::Sink SimDevice::sink() {
 
 void SimDevice::onLanSearch(const sockaddr_in& searcher) {
   if (!m_config.lan || m_config.mute) return;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_silent) return;
+  }
   sendMsg(searcher, [&](p2p_message* m) { return pack_punchPkt(m, m_devId); });
 }
 
 void SimDevice::connectTo(const sockaddr_in& peer) {
-  std::lock_guard<std::mutex> g(m_mutex);
-  if (m_connected && samePeer(peer, m_peer)) return;
-  m_peer = peer;
-  m_channels = std::make_unique<CP2PChannels>();
-  m_channels->setSesstionDataQueue(_Utils_ifPrivateIP(peer) ? 1024 : 512);
-  m_connected = true;
+  std::function<void()> onSession;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_connected && samePeer(peer, m_peer)) return;
+    m_peer = peer;
+    m_channels = std::make_unique<CP2PChannels>();
+    m_channels->setSesstionDataQueue(_Utils_ifPrivateIP(peer) ? 1024 : 512);
+    m_connected = true;
+    // Bytes meant for an earlier client are not the new one's.
+    for (auto& box : m_outbox) box.clear();
+    onSession = m_sessionHandler;
+  }
+  if (onSession) onSession();
 }
 
 void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from) {
@@ -199,6 +210,16 @@ void SimDevice::closeSession() {
 void SimDevice::goSilent() {
   std::lock_guard<std::mutex> g(m_mutex);
   m_silent = true;
+}
+
+void SimDevice::resume() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_silent = false;
+}
+
+void SimDevice::setSessionHandler(std::function<void()> handler) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_sessionHandler = std::move(handler);
 }
 
 void SimDevice::stall() {

@@ -51,6 +51,11 @@ class SimDevice {
   void closeSession();
   // Any thread: from now on drop every datagram (a peer that has gone silent).
   void goSilent();
+  // Any thread: answer again after goSilent (a camera back from a restart).
+  void resume();
+  // Any thread. Called on the simulator's thread whenever a client opens a new session; what was
+  // still queued for the previous client has been dropped.
+  void setSessionHandler(std::function<void()> handler);
   // Any thread: from now on take no channel data and acknowledge nothing (a stalled peer).
   void stall();
   bool connected();
@@ -73,6 +78,7 @@ class SimDevice {
   std::deque<uint8_t> m_outbox[P2P_CHANNEL_COUNT];
   std::vector<uint8_t> m_inbox[P2P_CHANNEL_COUNT];
   ChannelHandler m_handler;
+  std::function<void()> m_sessionHandler;
   bool m_silent = false;
   bool m_stalled = false;
   bool m_connected = false;

@@ -15,6 +15,7 @@ class StringTable {
   bool parse(const std::string& text, std::string& error);
   bool load(const std::string& path);
   std::string lookup(const std::string& key) const;
+  bool contains(const std::string& key) const { return m_entries.count(key) != 0; }
   size_t size() const { return m_entries.size(); }
 
  private:

@@ -43,6 +43,9 @@ class Button : public Control {
   std::string currentImage() const { return image(state()); }
   const Font& titleFont() const { return m_font; }
   void setTitleFont(const Font& font) { m_font = font; }
+  // The title's font shrinks until the title fits the button's width.
+  bool titleShrinksToFit() const { return m_shrinkTitle; }
+  void setTitleShrinksToFit(bool shrink) { m_shrinkTitle = shrink; }
 
   bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
 
@@ -55,6 +58,7 @@ class Button : public Control {
   }
   ButtonType m_type;
   Font m_font = Font::boldSystem(15);
+  bool m_shrinkTitle = false;
   std::map<ControlState, std::string> m_titles, m_images, m_backgrounds;
   std::map<ControlState, Color> m_titleColors;
 };

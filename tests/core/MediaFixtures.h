@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/AnnexB.h"
+
 namespace orvella::test {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at destruction.
@@ -30,7 +32,7 @@ std::string makeH264(const TempDir& dir, const std::string& name, int width, int
                      const std::string& x264Args);
 
 // Splits an Annex-B stream into access units, each with its start codes, as a camera sends them.
-std::vector<std::string> splitAccessUnits(const std::string& annexB);
+using orvella::splitAccessUnits;
 
 // The per-picture MD5s (hex) of ffmpeg's own single-threaded decode of an H.264 file.
 std::vector<std::string> ffmpegFrameMd5s(const std::string& path);

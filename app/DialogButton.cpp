@@ -1,0 +1,29 @@
+#include "app/DialogButton.h"
+
+using namespace orvella;
+
+namespace {
+constexpr const char* kPressedImage = "dialogbtnselect.png";
+}
+
+void applyDialogButtonLook(Button& button, const Color& background, unsigned states) {
+  if (states & kWhenPressed) button.setBackgroundImage(kPressedImage, ControlState::Highlighted);
+  if (states & kWhenSelected) button.setBackgroundImage(kPressedImage, ControlState::Selected);
+  button.setBackgroundColor(background);
+}
+
+std::shared_ptr<Button> makeDialogButton(const Rect& frame, int tag, const Color& background,
+                                         unsigned states, std::function<void(Button&)> onClick) {
+  auto button = std::make_shared<Button>(ButtonType::Custom, frame);
+  button->setTag(tag);
+  applyDialogButtonLook(*button, background, states);
+  button->addAction(ControlEvent::TouchUpInside, [onClick = std::move(onClick)](Control& control) {
+    onClick(static_cast<Button&>(control));
+  });
+  return button;
+}
+
+Button* buttonAt(const std::vector<std::shared_ptr<Button>>& buttons, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= buttons.size()) return nullptr;
+  return buttons[static_cast<size_t>(index)].get();
+}

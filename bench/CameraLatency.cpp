@@ -1,0 +1,179 @@
+// Camera to YUVNotify latency of live video on the loopback LAN path (640x480, 25 fps), and the
+// CPU time and memory a streaming session costs. Run it inside scripts/netns-run: the session
+// broadcasts LAN searches. The simulated cameras run in this process, so CPU figures include
+// the camera's side of each stream.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/PPPPChannelManagement.h"
+#include "p2p/InitString.h"
+#include "p2p/PPPP_API.h"
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
+#include "sim/CamSim.h"
+#include "tests/core/MediaFixtures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orvella::test::TempDir;
+
+constexpr int kFrames = 125;  // five seconds of video, looped by the camera
+
+// Records when each picture came out, and which frame of the stream it was.
+class LatencyView : public PPPPObjectProtocol {
+ public:
+  explicit LatencyView(const std::map<std::string, int>& indexOf) : m_indexOf(indexOf) {}
+  void YUVNotify(const uint8_t* yuv, int length, int, int, unsigned, const char*) override {
+    const Clock::time_point at = Clock::now();
+    auto it = m_indexOf.find(orvella::test::md5Hex(yuv, static_cast<size_t>(length)));
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (it == m_indexOf.end()) return;
+    if (it->second < m_last) ++m_loops;  // the camera started its stream over
+    m_last = it->second;
+    m_shown.emplace_back(m_loops * kFrames + it->second, at);
+    m_changed.notify_all();
+  }
+  bool waitFor(size_t pictures, double seconds) {
+    std::unique_lock<std::mutex> g(m_mutex);
+    return m_changed.wait_for(g, std::chrono::duration<double>(seconds),
+                              [&] { return m_shown.size() >= pictures; });
+  }
+  std::vector<std::pair<int, Clock::time_point>> shown() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_shown;
+  }
+
+ private:
+  const std::map<std::string, int>& m_indexOf;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_last = -1;
+  int m_loops = 0;
+  std::vector<std::pair<int, Clock::time_point>> m_shown;
+};
+
+struct Stream {
+  TempDir dir;
+  std::string bytes;
+  std::map<std::string, int> indexOf;
+};
+
+const Stream& stream640() {
+  static Stream* s = [] {
+    auto* st = new Stream;
+    const std::string path =
+        orvella::test::makeH264(st->dir, "live.h264", 640, 480, kFrames, "-bf 0 -tune zerolatency");
+    orvella::readFile(path, st->bytes);
+    const auto md5s = orvella::test::ffmpegFrameMd5s(path);
+    for (size_t i = 0; i < md5s.size(); ++i) st->indexOf.emplace(md5s[i], static_cast<int>(i));
+    return st;
+  }();
+  return *s;
+}
+
+std::string didOf(int i) { return "ORVL-00010" + std::to_string(i) + "-BENCH"; }
+
+// The simulator with `cameras` cameras streaming the 640x480 stream, and the library on it.
+std::unique_ptr<orvella::CamSim> startSim(int cameras) {
+  orvella::SimConfig config;
+  for (int i = 0; i < cameras; ++i) {
+    orvella::DeviceConfig d;
+    d.did = didOf(i);
+    d.lan = true;
+    config.devices.push_back(d);
+    orvella::CameraConfig c;
+    c.did = d.did;
+    c.pwd = "bench";
+    c.h264 = stream640().bytes;
+    config.cameras.push_back(c);
+  }
+  auto sim = std::make_unique<orvella::CamSim>(config);
+  PPPP_Initialize(encStr("1;127.0.0.1").c_str());
+  return sim;
+}
+
+double cpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMiB() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void BM_LiveLatency640x480(benchmark::State& state) {
+  orvella::setLogSink([](const std::string&) {});  // the readers log every key frame
+  const int sessions = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto sim = startSim(sessions);
+    const double rssBefore = residentMiB();
+    CPPPPChannelManagement manager;
+    std::vector<std::unique_ptr<LatencyView>> views;
+    for (int i = 0; i < sessions; ++i) {
+      views.push_back(std::make_unique<LatencyView>(stream640().indexOf));
+      manager.Start(didOf(i).c_str(), "admin", "bench");
+    }
+    for (int i = 0; i < sessions; ++i) {
+      for (int t = 0;
+           t < 500 && manager.StartPPPPLivestream(didOf(i).c_str(), 10, views[i].get()) == 0; ++t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    // Settle for a second, then measure ten seconds of streaming.
+    for (auto& v : views) v->waitFor(25, 10);
+    const double cpu0 = cpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = cpuSeconds() - cpu0;
+    const double rss = residentMiB() - rssBefore;
+
+    std::vector<double> latencies;
+    size_t shown = 0;
+    for (int i = 0; i < sessions; ++i) {
+      const auto sent = sim->camera(didOf(i))->liveSendTimes();
+      for (const auto& [frame, at] : views[i]->shown()) {
+        if (frame >= static_cast<int>(sent.size())) continue;
+        latencies.push_back(std::chrono::duration<double, std::milli>(at - sent[frame]).count());
+      }
+      shown += views[i]->shown().size();
+    }
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p95_ms"] = percentile(latencies, 0.95);
+    state.counters["pictures"] = static_cast<double>(shown);
+    state.counters["cpu_pct_per_session"] = 100 * cpu / wall / sessions;
+    state.counters["rss_MiB_per_session"] = rss / sessions;
+    manager.StopAll();
+    PPPP_DeInitialize();
+  }
+  orvella::setLogSink(nullptr);
+}
+BENCHMARK(BM_LiveLatency640x480)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,3 @@
+orvella_add_bench(camera_latency
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraLatency.cpp ${PROJECT_SOURCE_DIR}/tests/core/MediaFixtures.cpp
+  LIBS orvella_core orvella_sim PkgConfig::FFMPEG)

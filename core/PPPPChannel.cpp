@@ -1,0 +1,652 @@
+#include "core/PPPPChannel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/CH264Decoder.h"
+#include "p2p/PPPP_API.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+
+constexpr int kCommandRingBytes = 32 * 1024;
+constexpr int kVideoRingBytes = 0x100000;
+constexpr unsigned kMaxUnsentCommands = 0x100000;
+constexpr unsigned kMaxUnsentTalk = 0x8000;
+constexpr int kMaxReadChunk = 32768;
+constexpr unsigned kReadTimeout = 100;  // the library's unit
+constexpr int kTimeoutsBeforeGivingUp = 6;
+constexpr int kWaitRounds = 29;  // of 100 ms before reconnecting
+
+// What a connect result becomes when it is final.
+int statusOfConnectFailure(int result) {
+  switch (result) {
+    case PPPP_ERR_INVALID_ID:
+    case PPPP_ERR_ID_REFUSED:
+    case PPPP_ERR_REFUSED:
+      return PPPP_STATUS_INVALID_ID;
+    case PPPP_ERR_DEVICE_NOT_ONLINE:
+      return PPPP_STATUS_DEVICE_NOT_ON_LINE;
+    default:
+      return PPPP_STATUS_CONNECT_FAILED;
+  }
+}
+
+std::unique_ptr<uint8_t[]> allocate(uint32_t n) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n]);
+}
+
+}  // namespace
+
+CPPPPChannel::CPPPPChannel(CCircleBuf* pVideoBuf, CCircleBuf* pPlaybackVideoBuf, const char* did,
+                           const char* user, const char* pwd)
+    : CCommandProtocol(did, user, pwd),
+      m_pVideoBuf(pVideoBuf),
+      m_pPlaybackVideoBuf(pPlaybackVideoBuf),
+      m_Audio(CSessionAudio::Hooks{[this](const char* cgi) { cgi_get_common(cgi); },
+                                   [this] { return m_bPlaybackStarted.load() != 0; },
+                                   [this] {
+                                     std::lock_guard<std::mutex> guard(m_OnDemandLock);
+                                     if (m_TalkThread.joinable()) {
+                                       m_bTalkRunning = 0;
+                                       m_TalkThread.join();
+                                     }
+                                     m_bTalkRunning = 1;
+                                     m_TalkThread = std::thread(&CPPPPChannel::TalkProcess, this);
+                                   },
+                                   [this] { JoinOnDemand(m_bTalkRunning, m_TalkThread); }}) {}
+
+CPPPPChannel::~CPPPPChannel() { Stop(); }
+
+int CPPPPChannel::Start() {
+  m_CmdBuf.Create(kCommandRingBytes);
+  m_bRun = 1;
+  m_bKeepGoing = 1;
+  m_CommandThread = std::thread(&CPPPPChannel::CommandProcess, this);
+  return 1;
+}
+
+void CPPPPChannel::SetStop() {
+  m_bKeepGoing = 0;
+  m_bCommandRecvRunning = 0;
+  m_bLiveDataRunning = 0;
+  m_bTalkRunning = 0;
+  m_bPlaybackDataRunning = 0;
+}
+
+void CPPPPChannel::Stop() {
+  m_bRun = 0;
+  m_bKeepGoing = 0;
+  m_bCommandRecvRunning = 0;
+  m_bLiveDataRunning = 0;
+  m_bPlaybackDataRunning = 0;
+  m_bAudioRunning = 0;
+  m_bReadEnable = 0;
+  // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
+  if (m_CommandThread.joinable()) m_CommandThread.join();
+  std::lock_guard<std::mutex> guard(m_StopLock);
+  m_bConnected = 0;
+  JoinReaders();
+  m_Audio.StopTalk();
+  m_Audio.StopAudio();
+  m_CmdBuf.Release();
+  JoinOnDemand(m_bPlayRunning, m_PlayThread);
+  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread);
+  PPPPClose();
+}
+
+void CPPPPChannel::ReconnectImmediately() {
+  orvella::log("ReconnectImmediately...");
+  m_bReconnectImmediately = 1;
+}
+
+void CPPPPChannel::PPPPClose() {
+  std::lock_guard<std::mutex> guard(m_SessionLock);
+  PPPP_Connect_Break();
+  const int handle = m_hSessionHandle.load();
+  if (handle >= 0) {
+    PPPP_ForceClose(handle);
+    m_hSessionHandle = -1;
+  }
+}
+
+bool CPPPPChannel::FailureCloses(int result) {
+  if (result >= 0) return false;
+  // A session the library already closed is not closed again.
+  if (result != PPPP_ERR_NO_CHANNEL) PPPPClose();
+  return true;
+}
+
+void CPPPPChannel::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// ---- Connection cycle ------------------------------------------------------------------------
+
+void CPPPPChannel::CommandProcess() {
+  int timeouts = 0;
+  bool waitMark = false;
+  bool stopOthers = false;
+  for (;;) {
+    m_bConnected = 0;
+    if (stopOthers) {
+      StopOtherThread();
+      waitMark = true;
+    }
+    stopOthers = true;
+    if (!m_bRun || !m_bKeepGoing) return;
+    if (!ConnectLoop(timeouts, waitMark)) return;
+    if (!m_bConnected) continue;  // the check after connecting failed: silently again
+    StartReaders();
+    Snapshot();
+    cgi_get_common("check_user.cgi?");
+    WriterLoop();
+    if (!m_bKeepGoing) return;
+    MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_DISCONNECT);
+    timeouts = 0;
+  }
+}
+
+bool CPPPPChannel::WaitBeforeConnect(int& rounds) {
+  ++rounds;
+  if (rounds <= kWaitRounds && !m_bReconnectImmediately) {
+    SleepMs(100);
+    return true;
+  }
+  m_bReconnectImmediately = 0;
+  rounds = 0;
+  return false;
+}
+
+// Returns false when the thread must end; true with the connected flag set when on line, or
+// with it clear when the check after connecting failed.
+bool CPPPPChannel::ConnectLoop(int& timeouts, bool& waitMark) {
+  int rounds = 0;
+  while (m_bRun) {
+    if (!m_bKeepGoing) return false;
+    if (waitMark && WaitBeforeConnect(rounds)) continue;
+
+    orvella::log("PPPP_Connect begin...");
+    MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_CONNECTING);
+    const int handle = PPPP_Connect(m_szDID, 1, 0);
+    m_hSessionHandle = handle;
+    orvella::log("PPPPChannel---CommandProcess---m_hSessionHandle=%d", handle);
+
+    if (handle == PPPP_ERR_TIME_OUT || handle == PPPP_ERR_CONNECT_BROKEN) {
+      SleepMs(100);
+      if (timeouts >= kTimeoutsBeforeGivingUp) {
+        MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_CONNECT_TIMEOUT);
+        return false;
+      }
+      ++timeouts;
+      waitMark = true;
+      continue;
+    }
+    if (handle < 0) {
+      const int status = statusOfConnectFailure(handle);
+      MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, status);
+      if (status == PPPP_STATUS_DEVICE_NOT_ON_LINE) orvella::log("设备不在线...");
+      return false;
+    }
+
+    PPPP_Session info{};
+    const int checked = PPPP_Check(handle, &info);
+    if (checked < 0) {
+      FailureCloses(checked);
+      return true;
+    }
+    MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE,
+              info.connectionKind == 0 ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
+    orvella::log("check...通知在线");
+    MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
+    m_bConnected = 1;
+    return true;
+  }
+  return false;
+}
+
+void CPPPPChannel::WriterLoop() {
+  std::vector<uint8_t> bytes;
+  while (m_bKeepGoing) {
+    unsigned unsent = 0;
+    unsigned unread = 0;
+    const int handle = m_hSessionHandle;
+    if (FailureCloses(PPPP_Check_Buffer(handle, SESSION_CHANNEL_COMMAND, &unsent, &unread))) {
+      return;
+    }
+    uint8_t headBytes[CMD_QUEUE_HEAD::kSize];
+    if (unsent >= kMaxUnsentCommands || m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
+      SleepMs(10);
+      continue;
+    }
+    const CMD_QUEUE_HEAD head = CMD_QUEUE_HEAD::Load(headBytes);
+    bytes.resize(head.len);
+    if (head.len == 0 || m_CmdBuf.Read(bytes.data(), static_cast<int>(head.len)) == 0) {
+      orvella::log("CommandProcess Read CmdData error!");
+      m_bKeepGoing = 0;
+      return;
+    }
+    const int written =
+        PPPP_Write(handle, SESSION_CHANNEL_COMMAND, reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<int>(bytes.size()));
+    if (FailureCloses(written)) return;
+  }
+}
+
+void CPPPPChannel::StartReaders() {
+  m_bCommandRecvRunning = 1;
+  m_bLiveDataRunning = 1;
+  m_bAudioRunning = 1;
+  m_bPlaybackDataRunning = 1;
+  m_CommandRecvThread = std::thread(&CPPPPChannel::CommandRecvProcess, this);
+  m_LiveDataThread = std::thread(&CPPPPChannel::LiveDataProcess, this);
+  m_AudioThread = std::thread(&CPPPPChannel::AudioProcess, this);
+  m_PlaybackDataThread = std::thread(&CPPPPChannel::PlaybackDataProcess, this);
+}
+
+void CPPPPChannel::JoinReaders() {
+  for (std::thread* t :
+       {&m_CommandRecvThread, &m_LiveDataThread, &m_PlaybackDataThread, &m_AudioThread}) {
+    if (t->joinable()) t->join();
+  }
+}
+
+void CPPPPChannel::JoinOnDemand(std::atomic<int>& flag, std::thread& thread) {
+  std::lock_guard<std::mutex> guard(m_OnDemandLock);
+  flag = 0;
+  if (thread.joinable()) thread.join();
+}
+
+void CPPPPChannel::StopOtherThread() {
+  std::lock_guard<std::mutex> guard(m_StopLock);
+  m_bCommandRecvRunning = 0;
+  m_bLiveDataRunning = 0;
+  m_bTalkRunning = 0;
+  m_bPlaybackDataRunning = 0;
+  PPPPClose();
+  JoinReaders();
+  JoinOnDemand(m_bTalkRunning, m_TalkThread);
+  JoinOnDemand(m_bPlayRunning, m_PlayThread);
+  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread);
+  m_CmdBuf.Reset();
+}
+
+int CPPPPChannel::PPPP_IndeedRead(int channel, void* buffer, int n) {
+  auto* bytes = static_cast<char*>(buffer);
+  int got = 0;
+  while (m_bReadEnable) {
+    int size = std::min(n - got, kMaxReadChunk);
+    const int r = PPPP_Read(m_hSessionHandle, static_cast<unsigned char>(channel), bytes + got,
+                            &size, kReadTimeout);
+    if (r == PPPP_ERR_TIME_OUT) {
+      got += size;
+      if (got == n) return 0;
+      SleepMs(100);
+      continue;
+    }
+    if (r < 0) return r;
+    got += size;
+    if (got >= n) return 0;
+  }
+  return PPPP_ERR_CONNECT_BROKEN;
+}
+
+// ---- Readers ------------------------------------------------------------------------------------
+
+void CPPPPChannel::CommandRecvProcess() {
+  const ReadExactly read = [this](void* buffer, int n) {
+    return PPPP_IndeedRead(SESSION_CHANNEL_COMMAND, buffer, n);
+  };
+  while (m_bCommandRecvRunning) {
+    if (ReceiveOneReply(read) == 0) return;
+  }
+}
+
+bool CPPPPChannel::ReadFrame(int channel, const AV_HEAD& head, VIDEO_BUF_HEAD& bufHead,
+                             std::unique_ptr<uint8_t[]>& frame) {
+  bufHead.head = VIDEO_BUF_HEAD::kSessionMark;
+  bufHead.len = head.len;
+  bufHead.frametype = head.type;
+  frame = allocate(head.len);
+  return frame && PPPP_IndeedRead(channel, frame.get(), static_cast<int>(head.len)) == 0;
+}
+
+void CPPPPChannel::LiveDataProcess() {
+  while (m_bLiveDataRunning) {
+    uint8_t headBytes[AV_HEAD::kSize];
+    if (PPPP_IndeedRead(SESSION_CHANNEL_LIVESTREAM, headBytes, sizeof headBytes) != 0) {
+      PPPPClose();
+      return;
+    }
+    const AV_HEAD head = AV_HEAD::Load(headBytes);
+    if (head.len > kMaxVideoPayload) {
+      orvella::log("recv data is invalid!!\n");
+      return;
+    }
+    if (head.len == 0) continue;
+    VIDEO_BUF_HEAD bufHead;
+    bufHead.timestamp = head.sectime;
+    std::unique_ptr<uint8_t[]> frame;
+    if (!ReadFrame(SESSION_CHANNEL_LIVESTREAM, head, bufHead, frame)) return;
+    StoreLiveFrame(bufHead, frame.get());
+  }
+}
+
+void CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
+  const int n = static_cast<int>(head.len);
+  if (m_nLiveCodec == 2) {
+    int codec;
+    if (head.frametype == AV_FRAME_TYPE_I || head.frametype == AV_FRAME_TYPE_P) {
+      codec = 1;
+    } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
+      codec = 0;
+    } else {
+      return;
+    }
+    m_nLiveCodec = codec;
+    // A new stream: P-frames wait for its first stored I-frame.
+    m_bLivePFrameGate = 0;
+    m_ParamSlot.Call([&](PPPPObjectProtocol& r) { r.ParamNotify(STREAM_CODEC_TYPE, &codec); });
+  }
+  if (m_nLiveCodec == 1) {
+    if (head.frametype == AV_FRAME_TYPE_I) {
+      orvella::log("实时视频i来了，清掉buf");
+      m_pVideoBuf->Reset();
+      if (m_pVideoBuf->WriteFrame(head, frame, n) > 0) m_bLivePFrameGate = 1;
+    } else if (head.frametype == AV_FRAME_TYPE_P && m_bLivePFrameGate) {
+      if (m_pVideoBuf->WriteFrame(head, frame, n) == 0) m_bLivePFrameGate = 0;
+    }
+  } else if (m_nLiveCodec == 0 && head.frametype == AV_FRAME_TYPE_JPEG) {
+    m_pVideoBuf->WriteFrame(head, frame, n);
+  }
+}
+
+void CPPPPChannel::AudioProcess() {
+  std::vector<uint8_t> adpcm;
+  std::vector<unsigned char> pcm;
+  while (m_bAudioRunning) {
+    uint8_t headBytes[AV_HEAD::kSize];
+    if (PPPP_IndeedRead(SESSION_CHANNEL_AUDIO, headBytes, sizeof headBytes) != 0) return;
+    const AV_HEAD head = AV_HEAD::Load(headBytes);
+    if (head.len > kMaxAudioPayload) {
+      orvella::log("recv audio data is invalid!!\n");
+      return;
+    }
+    if (head.len == 0) continue;
+    adpcm.resize(head.len);
+    const int r = PPPP_IndeedRead(SESSION_CHANNEL_AUDIO, adpcm.data(), static_cast<int>(head.len));
+    if (r != 0) {
+      orvella::log("AudioProces PPPP_IndeedRead error: %d", r);
+      return;
+    }
+    if (m_Audio.DecodeCameraAudio(adpcm.data(), static_cast<int>(head.len), pcm) && !pcm.empty()) {
+      m_ImageSlot.Call([&](PPPPObjectProtocol& receiver) {
+        receiver.AudioDataBack(pcm.data(), static_cast<int>(pcm.size()));
+      });
+    }
+  }
+}
+
+void CPPPPChannel::PlaybackDataProcess() {
+  std::vector<uint8_t> adpcm;
+  std::vector<unsigned char> pcm;
+  while (m_bPlaybackDataRunning) {
+    if (m_pPlaybackVideoBuf->GetStock() >= kVideoRingBytes) {
+      SleepMs(10);
+      continue;
+    }
+    uint8_t headBytes[AV_HEAD::kSize];
+    const int r = PPPP_IndeedRead(SESSION_CHANNEL_PLAYBACK, headBytes, sizeof headBytes);
+    if (r != 0) {
+      orvella::log("DataProcess  PPPP_IndeedRead failed  return: %d", r);
+      PPPPClose();
+      return;
+    }
+    const AV_HEAD head = AV_HEAD::Load(headBytes);
+    if (head.len > kMaxVideoPayload) {
+      orvella::log("recv data is invalid!!\n");
+      return;
+    }
+    if (head.len == 0) continue;
+    if (head.type == AV_FRAME_TYPE_AUDIO) {
+      orvella::log("audio...frameno=%u", head.frameno);
+      adpcm.resize(head.len);
+      const int ra =
+          PPPP_IndeedRead(SESSION_CHANNEL_PLAYBACK, adpcm.data(), static_cast<int>(head.len));
+      if (ra != 0) {
+        orvella::log("PlaybackProcess audio error: %d", ra);
+      } else {
+        m_Audio.DecodeCameraAudio(adpcm.data(), static_cast<int>(head.len), pcm);
+      }
+      continue;
+    }
+    orvella::log("avhead.nowframe=%u allframe=%u", head.nowframe, head.allframe);
+    VIDEO_BUF_HEAD bufHead;
+    bufHead.timestamp = head.sectime * 1000 + head.militime;
+    bufHead.sec = head.sectime;
+    std::unique_ptr<uint8_t[]> frame;
+    if (!ReadFrame(SESSION_CHANNEL_PLAYBACK, head, bufHead, frame)) return;
+    if (!m_bPlaybackStarted) {
+      SleepMs(10);
+      continue;
+    }
+    StorePlaybackFrame(bufHead, frame.get());
+  }
+}
+
+void CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
+  const int n = static_cast<int>(head.len);
+  if (m_nPlaybackCodec == 2) {
+    if (head.frametype == AV_FRAME_TYPE_I || head.frametype == AV_FRAME_TYPE_P) {
+      m_nPlaybackCodec = 1;
+    } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
+      m_nPlaybackCodec = 0;
+    } else {
+      return;
+    }
+  }
+  if (m_nPlaybackCodec == 1) {
+    if (head.frametype == AV_FRAME_TYPE_I) {
+      m_bPlaybackPFrameGate = 1;
+      // I-frames wait for room, but not once playback or the reader is stopped.
+      while (m_pPlaybackVideoBuf->WriteFrame(head, frame, n) == 0) {
+        orvella::log("保存I帧失败");
+        if (!m_bPlaybackStarted || !m_bPlaybackDataRunning) return;
+        SleepMs(2);
+      }
+    } else if (head.frametype == AV_FRAME_TYPE_P && m_bPlaybackPFrameGate) {
+      if (m_pPlaybackVideoBuf->WriteFrame(head, frame, n) > 0) {
+        orvella::log("保存P帧成功");
+      } else {
+        orvella::log("保存P帧失败");
+        m_bPlaybackPFrameGate = 0;
+      }
+    }
+  } else if (m_nPlaybackCodec == 0 && head.frametype == AV_FRAME_TYPE_JPEG) {
+    orvella::log(m_pPlaybackVideoBuf->WriteFrame(head, frame, n) > 0 ? "保存JPG成功"
+                                                                     : "保存JPG失败");
+  }
+}
+
+// ---- Consumers ----------------------------------------------------------------------------------
+
+namespace {
+
+// Decodes one access unit; the picture's bytes, or empty when none came out.
+std::vector<uint8_t> decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width,
+                                   int& height) {
+  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0) return {};
+  std::vector<uint8_t> yuv(static_cast<size_t>(width) * height * 3 / 2);
+  if (decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) == 0) return {};
+  return yuv;
+}
+
+}  // namespace
+
+void CPPPPChannel::PlayProcess() {
+  CH264Decoder decoder;
+  while (m_bPlayRunning) {
+    const int codec = m_nLiveCodec;
+    if (codec == 2) {
+      SleepMs(100);
+      continue;
+    }
+    int n = 0;
+    VIDEO_BUF_HEAD head;
+    std::unique_ptr<uint8_t[]> frame = m_pVideoBuf->ReadOneFrame1(n, head);
+    if (!frame) {
+      SleepMs(10);
+      continue;
+    }
+    if (codec == 1) {
+      {
+        std::lock_guard<std::mutex> decoding(g_DecoderLock);
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> yuv = decodePicture(decoder, frame.get(), n, width, height);
+        if (!yuv.empty()) {
+          m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
+            r.YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, head.timestamp,
+                        m_szDID);
+          });
+        }
+      }
+      m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
+        r.H264Data(frame.get(), n, static_cast<int>(head.frametype), head.timestamp, m_szDID);
+      });
+    } else {
+      orvella::log("image.length=%d", n);
+      orvella::ImagePtr image =
+          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame.get()), n));
+      m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
+        r.ImageNotify(image, head.timestamp, m_szDID);
+        r.ImageData(frame.get(), n, head.timestamp);
+      });
+    }
+    frame.reset();
+    SleepMs(10);
+  }
+}
+
+void CPPPPChannel::PlaybackPlayerProcess() {
+  CH264Decoder decoder;
+  uint32_t previous = 0;
+  while (m_bPlaybackPlayerRunning) {
+    const int codec = m_nPlaybackCodec;
+    if (codec == 2) {
+      SleepMs(100);
+      continue;
+    }
+    int n = 0;
+    VIDEO_BUF_HEAD head;
+    std::unique_ptr<uint8_t[]> frame = m_pPlaybackVideoBuf->ReadOneFrame1(n, head);
+    if (!frame) {
+      SleepMs(10);
+      continue;
+    }
+    if (previous != 0) {
+      const int64_t d = static_cast<int64_t>(head.timestamp) - previous;
+      SleepMs(d >= 1 && d <= 500 ? static_cast<int>(d) : 30);
+    }
+    previous = head.timestamp;
+
+    if (codec == 1) {
+      m_PlaybackSlot.Call([&](PPPPObjectProtocol& playback) {
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> yuv = decodePicture(decoder, frame.get(), n, width, height);
+        if (yuv.empty()) return;
+        const int length = static_cast<int>(yuv.size());
+        m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
+          r.YUVNotify(yuv.data(), length, width, height, head.sec, m_szDID);
+        });
+        playback.YUVNotify(yuv.data(), length, width, height, head.sec, m_szDID);
+      });
+    } else {
+      orvella::ImagePtr image =
+          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame.get()), n));
+      m_PlaybackSlot.Call(
+          [&](PPPPObjectProtocol& playback) { playback.ImageNotify(image, head.sec, m_szDID); });
+    }
+    frame.reset();
+    SleepMs(10);
+  }
+}
+
+// ---- Stream operations --------------------------------------------------------------------------
+
+int CPPPPChannel::cgi_livestream(int start, int streamid) {
+  if (!m_bConnected) return 0;
+  if (start == 1) {
+    if (m_pVideoBuf->Create(kVideoRingBytes) == 0) return 0;
+    JoinOnDemand(m_bPlayRunning, m_PlayThread);
+    std::lock_guard<std::mutex> guard(m_OnDemandLock);
+    m_nLiveCodec = 2;
+    m_bPlayRunning = 1;
+    m_PlayThread = std::thread(&CPPPPChannel::PlayProcess, this);
+  } else if (start == 0) {
+    JoinOnDemand(m_bPlayRunning, m_PlayThread);
+    m_pVideoBuf->Release();
+  }
+  return SendLiveStream(streamid);
+}
+
+int CPPPPChannel::StartPlayback(const char* filename, int offset) {
+  orvella::log("StartPlayback.....=======");
+  if (!m_bConnected) return 0;
+  m_pPlaybackVideoBuf->Create(kVideoRingBytes);
+  const int result = SendPlaybackStart(filename, offset);
+  if (result == 1) {
+    orvella::log("m_bPlaybackStarted = 1;");
+    m_bPlaybackStarted = 1;
+  } else {
+    orvella::log("请求回放失败.......");
+  }
+  std::lock_guard<std::mutex> guard(m_OnDemandLock);
+  if (!m_PlaybackPlayerThread.joinable()) {
+    m_bPlaybackPlayerRunning = 1;
+    m_PlaybackPlayerThread = std::thread(&CPPPPChannel::PlaybackPlayerProcess, this);
+  }
+  return result;
+}
+
+int CPPPPChannel::StopPlayback() {
+  SendPlaybackStop();
+  m_bPlaybackStarted = 0;
+  m_pPlaybackVideoBuf->Release();
+  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread);
+  return 1;
+}
+
+// ---- Talk-back ----------------------------------------------------------------------------------
+
+void CPPPPChannel::TalkProcess() {
+  unsigned char adpcm[CSessionAudio::kTalkAdpcmBytes];
+  while (m_bTalkRunning) {
+    unsigned unsent = 0;
+    unsigned unread = 0;
+    if (PPPP_Check_Buffer(m_hSessionHandle, SESSION_CHANNEL_TALK, &unsent, &unread) < 0) return;
+    if (unsent < kMaxUnsentTalk && m_Audio.ReadTalkFrame(adpcm) == 1) {
+      if (SendTalk(adpcm, sizeof adpcm) == 0) return;
+    } else {
+      SleepMs(10);
+    }
+  }
+}
+
+int CPPPPChannel::SendTalk(const unsigned char* bytes, int n) {
+  AV_HEAD head;
+  head.type = AV_FRAME_TYPE_TALK;
+  head.streamid = 1;
+  head.len = static_cast<uint32_t>(n);
+  uint8_t headBytes[AV_HEAD::kSize];
+  head.Store(headBytes);
+  const int handle = m_hSessionHandle;
+  if (PPPP_Write(handle, SESSION_CHANNEL_TALK, reinterpret_cast<const char*>(headBytes),
+                 sizeof headBytes) < 0) {
+    return 0;
+  }
+  return PPPP_Write(handle, SESSION_CHANNEL_TALK, reinterpret_cast<const char*>(bytes), n) >= 0 ? 1
+                                                                                                : 0;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/CCircleBuf.h"
+#include "core/CCommandProtocol.h"
+#include "core/CSessionAudio.h"
+#include "core/MediaTypes.h"
+#include "core/PPPPObjectProtocol.h"
+
+// One camera session over the P2P library: connects by device ID and reconnects after losses,
+// sends the queued requests on channel 0 and dispatches the replies, reads the media channels,
+// decodes live and SD-card video for the receivers and writes talk-back. Created, found and
+// destroyed only by CPPPPChannelManagement, which lends it the live and playback rings.
+//
+// Threads: command (connect, then write), command receive, live data, audio and SD-card reader
+// (started at each connect), and on demand the live play, playback player and talk-back writer.
+// Flags are plain words written by one side and polled by the other at most 100 ms apart.
+class CPPPPChannel : public CCommandProtocol {
+ public:
+  CPPPPChannel(CCircleBuf* pVideoBuf, CCircleBuf* pPlaybackVideoBuf, const char* did,
+               const char* user, const char* pwd);
+  virtual ~CPPPPChannel();
+  CPPPPChannel(const CPPPPChannel&) = delete;
+  CPPPPChannel& operator=(const CPPPPChannel&) = delete;
+
+  int Start();
+  void Stop();
+  // Tells every thread to wind down without waiting; Stop (or destruction) joins them.
+  void SetStop();
+  void ReconnectImmediately();
+  void PPPPClose();
+
+  int cgi_livestream(int start, int streamid);
+  int StartPlayback(const char* filename, int offset);
+  int StopPlayback();
+  int SendTalk(const unsigned char* bytes, int n);
+
+  int StartAudio() { return m_Audio.StartAudio(); }
+  int StopAudio() { return m_Audio.StopAudio(); }
+  int StartTalk() { return m_Audio.StartTalk(); }
+  int StopTalk() { return m_Audio.StopTalk(); }
+
+  // Fills exactly n bytes from a channel, waiting while they come; 0 when done, -19 when reading
+  // was disabled by Stop, or the library's failure.
+  int PPPP_IndeedRead(int channel, void* buffer, int n);
+
+ private:
+  void CommandProcess();
+  bool ConnectLoop(int& timeouts, bool& waitMark);
+  bool WaitBeforeConnect(int& rounds);
+  void WriterLoop();
+  void StopOtherThread();
+  void StartReaders();
+  void JoinReaders();
+  void JoinOnDemand(std::atomic<int>& flag, std::thread& thread);
+
+  void CommandRecvProcess();
+  void LiveDataProcess();
+  void AudioProcess();
+  void PlaybackDataProcess();
+  void PlayProcess();
+  void PlaybackPlayerProcess();
+  void TalkProcess();
+
+  bool ReadFrame(int channel, const AV_HEAD& head, VIDEO_BUF_HEAD& bufHead,
+                 std::unique_ptr<uint8_t[]>& frame);
+  void StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
+  void StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
+  void SleepMs(int ms);
+  bool FailureCloses(int result);
+
+  std::atomic<int> m_hSessionHandle{-1};
+  std::atomic<int> m_bRun{0};
+  std::atomic<int> m_bKeepGoing{0};
+  std::atomic<int> m_bCommandRecvRunning{0};
+  std::atomic<int> m_bLiveDataRunning{0};
+  std::atomic<int> m_bTalkRunning{0};
+  std::atomic<int> m_bPlaybackDataRunning{0};
+  std::atomic<int> m_bAudioRunning{0};
+  std::atomic<int> m_bPlayRunning{0};
+  std::atomic<int> m_bPlaybackPlayerRunning{0};
+  std::atomic<int> m_bReadEnable{1};
+  std::atomic<int> m_bReconnectImmediately{0};
+
+  std::thread m_CommandThread;
+  std::thread m_CommandRecvThread;
+  std::thread m_LiveDataThread;
+  std::thread m_AudioThread;
+  std::thread m_PlaybackDataThread;
+  std::thread m_TalkThread;
+  std::thread m_PlayThread;
+  std::thread m_PlaybackPlayerThread;
+
+  CCircleBuf* m_pVideoBuf;          // borrowed from the manager's slot
+  CCircleBuf* m_pPlaybackVideoBuf;  // borrowed from the manager's slot
+
+  std::atomic<int> m_bPlaybackStarted{0};
+  std::atomic<int> m_nLiveCodec{2};  // 2 unknown, 1 H.264, 0 JPEG
+  std::atomic<int> m_nPlaybackCodec{2};
+  int m_bLivePFrameGate = 0;      // live-data reader only
+  int m_bPlaybackPFrameGate = 0;  // SD-card reader only
+
+  std::mutex m_SessionLock;  // closing the P2P session
+  std::mutex m_StopLock;     // Stop and StopOtherThread
+  // Starting and joining the threads that screens start and the command thread stops.
+  std::mutex m_OnDemandLock;
+
+  // Last: its hooks reach the flags, threads and locks above.
+  CSessionAudio m_Audio;
+};

@@ -1,0 +1,114 @@
+// A simulated camera behind a simulated P2P device: checks the account of every request on the
+// command channel, answers it with reply texts and keeps what set requests wrote, streams live
+// H.264 or JPEG pictures, ADPCM sound and SD-card files, and keeps the talk-back it hears.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sim/SimDevice.h"
+
+namespace orvella {
+
+struct SdCardFile {
+  std::string name;
+  std::vector<std::string> frames;  // H.264 access units, the first a key frame
+  // Milliseconds between one frame and the next, used in turn; 40 when empty.
+  std::vector<int> intervalsMs;
+};
+
+struct CameraConfig {
+  std::string did;  // the device it stands behind
+  std::string user = "admin";
+  std::string pwd;
+  bool jpeg = false;  // streams JPEG pictures instead of H.264
+  // H.264 Annex-B stream whose access units are sent in turn (looping); JPEG pictures likewise.
+  std::string h264;
+  std::vector<std::string> jpegs;
+  int fps = 25;
+  std::string snapshot;  // JPEG; a small made-up picture when empty
+  std::vector<SdCardFile> sdFiles;
+};
+
+class SimCamera {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A request's key=value items in order; keys may repeat.
+  using Query = std::vector<std::pair<std::string, std::string>>;
+
+  SimCamera(SimDevice& device, CameraConfig config);
+  ~SimCamera();
+  SimCamera(const SimCamera&) = delete;
+  SimCamera& operator=(const SimCamera&) = delete;
+
+  // Switched off: the session is closed and nothing is answered until restart().
+  void stop();
+  void restart();
+
+  // Every request received, in order, with the values of credential keys masked.
+  std::vector<std::string> requests();
+  // The stored reply value of a setting ("wifi_ssid", "alarm_motion_armed", ...), "" if none.
+  std::string setting(const std::string& key);
+  // Talk-back heard so far, decoded to 16-bit samples.
+  std::vector<int16_t> talkPcm();
+  // The ADPCM blocks sent on the audio channel so far, each coded on its own.
+  std::vector<std::string> sentAudio();
+  // When each live frame was handed to the P2P device, in sending order.
+  std::vector<Clock::time_point> liveSendTimes();
+
+ private:
+  void onSession();
+  void onChannel(int channel, const uint8_t* data, size_t len);
+  void onRequest(const std::string& text);
+  bool authorised(const Query& query) const;
+  void reply(int type, const std::string& body);
+  void applySet(const std::string& cgi, const Query& query);
+  std::string allParams() const;
+  std::string recordFilePage(int pageIndex, int pageSize) const;
+  void startPlayback(const std::string& name);
+  void onTalk();
+  void run();
+  void sendLiveFrame();
+  void sendAudioBlock();
+  void sendFrame(int channel, uint8_t type, const std::string& payload, uint32_t sec, uint16_t ms,
+                 uint32_t frameno, uint32_t nowframe, uint32_t allframe);
+  std::string textOf(const std::string& key) const;
+
+  SimDevice& m_device;
+  const CameraConfig m_config;
+  std::vector<std::string> m_live;  // access units or JPEG pictures
+  std::vector<bool> m_liveKey;
+  std::string m_snapshot;
+
+  mutable std::mutex m_mutex;  // everything below
+  std::condition_variable m_wake;
+  bool m_quit = false;
+  bool m_off = false;
+  std::string m_cmdIn;
+  std::string m_talkIn;
+  std::map<std::string, std::string> m_settings;  // numbers as digits, texts unquoted
+  std::vector<std::string> m_requests;
+  std::vector<int16_t> m_talkPcm;
+  std::vector<std::string> m_sentAudio;
+  std::vector<Clock::time_point> m_liveSendTimes;
+  bool m_liveOn = false;
+  bool m_audioOn = false;
+  size_t m_liveNext = 0;
+  uint32_t m_liveFrameNo = 0;
+  uint32_t m_audioFrameNo = 0;
+  Clock::time_point m_liveDue;
+  Clock::time_point m_audioDue;
+  Clock::time_point m_rebootAt;
+  bool m_rebooting = false;
+  std::thread m_thread;
+};
+
+}  // namespace orvella

@@ -1,0 +1,217 @@
+// Camera sessions through the channel manager against simulated cameras: connecting, live video,
+// losses and reconnects, final failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/foundation/Documents.h"
+#include "tests/core/CameraSimFixture.h"
+
+namespace orvella::test {
+namespace {
+
+constexpr int kMode = 100;  // statusValues() reports mode m as 100 + m
+
+bool has(const std::vector<std::string>& requests, const std::string& cgi) {
+  return std::any_of(requests.begin(), requests.end(),
+                     [&](const std::string& r) { return r.rfind(cgi, 0) == 0; });
+}
+
+using CameraSession = CameraSimTest;
+
+TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
+  startSim(oneH264Camera());
+  startOnline();
+  EXPECT_EQ(statusValues(), (std::vector<int>{0, kMode + PPPP_MODE_P2P, 2}));
+
+  // The session asks for a snapshot and checks the account on its own.
+  ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
+  const ImagePtr snapshot = m_status.read([&] { return Image::fromJPEG(m_status.snapshots[0]); });
+  ASSERT_TRUE(snapshot);
+  EXPECT_GT(snapshot->width(), 0);
+  const auto requests = m_sim->camera(kDid)->requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].rfind("snapshot.cgi", 0) == 0);
+  EXPECT_TRUE(requests[1].rfind("check_user.cgi", 0) == 0);
+
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  constexpr size_t kPictures = 30;
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.pictures.size() >= kPictures; }, 20));
+
+  const std::vector<std::string> expected = ffmpegFrameMd5s(m_h264Path);
+  ASSERT_EQ(expected.size(), 50u);
+  std::string stream;
+  readFile(m_h264Path, stream);
+  const std::vector<std::string> units = splitAccessUnits(stream);
+  m_view.read([&] {
+    EXPECT_EQ(m_view.codecs, std::vector<int>{1});
+    // Pictures come in stream order, bit-exact. Frames still waiting when the next key frame
+    // arrives are dropped, so only the tail of a group of pictures may be missing.
+    size_t next = 0;
+    for (size_t i = 0; i < kPictures; ++i) {
+      const auto& p = m_view.pictures[i];
+      EXPECT_EQ(p.width, 320);
+      EXPECT_EQ(p.height, 240);
+      const size_t at = static_cast<size_t>(std::find(expected.begin(), expected.end(), p.md5) -
+                                            expected.begin());
+      ASSERT_LT(at, expected.size()) << "picture " << i << " is none of ffmpeg's";
+      if (at < next) break;  // the camera's stream started over
+      if (at != next) EXPECT_EQ(at % 12, 0u) << "frames " << next << " to " << at - 1 << " lost";
+      // The undecoded frame behind each picture is handed on as well, with its kind.
+      EXPECT_EQ(m_view.h264[i], units[at]) << "frame " << at;
+      EXPECT_EQ(m_view.h264Types[i], at % 12 == 0 ? AV_FRAME_TYPE_I : AV_FRAME_TYPE_P);
+      next = at + 1;
+    }
+    EXPECT_GE(next, 25u);
+  });
+  EXPECT_EQ(m_manager->StopPPPPLivestream(kDid), 1);
+  SimCamera* camera = m_sim->camera(kDid);
+  for (int i = 0; i < 200 && !has(camera->requests(), "livestream.cgi?streamid=16&"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(has(camera->requests(), "livestream.cgi?streamid=16&"));
+}
+
+TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
+  SimConfig config;
+  config.devices = {cameraDevice(kDid)};
+  CameraConfig camera;
+  camera.did = kDid;
+  camera.user = kUser;
+  camera.pwd = kPwd;
+  camera.jpeg = true;
+  config.cameras = {camera};
+  startSim(config);
+  startOnline();
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.images.size() >= 6; }, 10));
+  m_view.read([&] {
+    EXPECT_EQ(m_view.codecs, std::vector<int>{0});
+    EXPECT_TRUE(m_view.pictures.empty());
+    EXPECT_GE(m_view.jpegs.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+      ASSERT_TRUE(m_view.images[i]) << i;
+      EXPECT_EQ(m_view.images[i]->width(), 160);
+      const ImagePtr again = Image::fromJPEG(m_view.jpegs[i]);
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->rgba(), m_view.images[i]->rgba());
+    }
+  });
+}
+
+TEST_F(CameraSession, ARestartedCameraIsLostOnceThenBackWithinAboutThreeSeconds) {
+  startSim(oneH264Camera());
+  startOnline();
+  SimCamera* camera = m_sim->camera(kDid);
+  ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
+  const size_t before = m_status.read([&] { return m_status.statuses.size(); });
+
+  camera->stop();
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() > before; }, 5));
+  const Clock::time_point lost = m_status.read([&] { return m_status.statuses.back().at; });
+  // While disconnected a request is refused and never sent, not even after the reconnect.
+  EXPECT_EQ(m_manager->PPPPSetSystemParams(kDid, MSG_TYPE_GET_MISC, nullptr, 0), 0);
+  camera->restart();
+
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= before + 4; }, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto values = statusValues();
+  values.erase(values.begin(), values.begin() + static_cast<long>(before));
+  EXPECT_EQ(values, (std::vector<int>{4, 0, kMode + PPPP_MODE_P2P, 2}));
+  const double back = m_status.read([&] {
+    return std::chrono::duration<double>(m_status.statuses[before + 1].at - lost).count();
+  });
+  EXPECT_GT(back, 2.5);
+  EXPECT_LT(back, 4.5);
+
+  // On line again: requests flow, live video starts again.
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.pictures.size() >= 5; }, 10));
+  EXPECT_FALSE(has(camera->requests(), "get_misc.cgi"));
+}
+
+TEST_F(CameraSession, StartingAWaitingSessionAgainReconnectsAtOnce) {
+  startSim(oneH264Camera());
+  startOnline();
+  SimCamera* camera = m_sim->camera(kDid);
+  const size_t before = m_status.read([&] { return m_status.statuses.size(); });
+  camera->stop();
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() > before; }, 5));
+  camera->restart();
+  const Clock::time_point asked = Clock::now();
+  EXPECT_EQ(m_manager->Start(kDid, kUser, kPwd), 0);  // exists: reconnects now
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() > before + 1; }, 5));
+  const double waited = m_status.read([&] {
+    return std::chrono::duration<double>(m_status.statuses[before + 1].at - asked).count();
+  });
+  EXPECT_EQ(statusValues()[before + 1], 0);
+  EXPECT_LT(waited, 1.0);
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= before + 4; }, 10));
+  EXPECT_EQ(statusValues().back(), 2);
+}
+
+TEST_F(CameraSession, AWrongPasswordIsReportedAsStatus8AfterConnecting) {
+  startSim(oneH264Camera());
+  ASSERT_EQ(m_manager->Start(kDid, kUser, "Zq7-secret-wrong"), 1);
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= 4; }, 15));
+  EXPECT_EQ(statusValues(), (std::vector<int>{0, kMode + PPPP_MODE_P2P, 2, 8}));
+  // The camera answered nothing but the account check.
+  EXPECT_TRUE(m_status.read([&] { return m_status.snapshots.empty(); }));
+}
+
+struct FinalCase {
+  const char* name;
+  ServerMode server;
+  const char* did;
+  int status;
+};
+
+void PrintTo(const FinalCase& c, std::ostream* os) { *os << c.name; }
+
+class FinalStatus : public CameraSimTest, public ::testing::WithParamInterface<FinalCase> {};
+
+TEST_P(FinalStatus, EndsTheSessionWithItsStatus) {
+  SimConfig config = oneH264Camera();
+  config.servers[0].mode = GetParam().server;
+  config.devices[0].lan = false;  // only the server's word counts
+  config.devices[0].punch = true;
+  startSim(config);
+  ASSERT_EQ(m_manager->Start(GetParam().did, kUser, kPwd), 1);
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= 2; }, 15));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(statusValues(), (std::vector<int>{0, GetParam().status}));
+  // An ended session is not woken by a second start, and stopping it joins nothing twice.
+  EXPECT_EQ(m_manager->Start(GetParam().did, kUser, kPwd), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(statusValues().size(), 2u);
+  EXPECT_EQ(m_manager->Stop(GetParam().did), 1);
+  EXPECT_EQ(m_manager->Stop(GetParam().did), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinalStatus,
+                         ::testing::Values(FinalCase{"Offline", ServerMode::Offline, kDid, 6},
+                                           FinalCase{"InvalidId", ServerMode::Normal,
+                                                     "ORVL-999999-NOONE", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraSession, SevenTimeOutsInARowEndWithStatus7) {
+  SimConfig config = oneH264Camera();
+  config.servers[0].mode = ServerMode::Silent;
+  config.devices[0].lan = false;
+  startSim(config);
+  ASSERT_EQ(m_manager->Start(kDid, kUser, kPwd), 1);
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= 8; }, 90));
+  EXPECT_EQ(statusValues(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 7}));
+  m_status.read([&] {
+    // Each retry waits about 3 s after the previous attempt's time-out.
+    for (size_t i = 1; i < 7; ++i) {
+      const double gap =
+          std::chrono::duration<double>(m_status.statuses[i].at - m_status.statuses[i - 1].at)
+              .count();
+      EXPECT_GT(gap, 3.0) << i;
+    }
+  });
+}
+
+}  // namespace
+}  // namespace orvella::test
