@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CgiQuery.h"
 #include "core/PercentEncode.h"
 #include "platform/foundation/Log.h"
 
@@ -24,28 +25,6 @@ void copyField(char (&field)[N], const char* text) {
   if (n > 0) memcpy(field, text, n);
   field[n] = '\0';
 }
-
-// A CGI text built key by key: "name.cgi?key=value&key=value&"; text values are encoded.
-class CgiQuery {
- public:
-  explicit CgiQuery(const char* cgi) : m_text(cgi) {}
-  CgiQuery& num(const char* key, int value) { return put(key, std::to_string(value)); }
-  CgiQuery& str(const char* key, std::string_view value) {
-    return put(key, orvella::percentEncode(value));
-  }
-  template <size_t N>
-  CgiQuery& str(const char* key, const char (&field)[N]) {
-    return str(key, fieldText(field));
-  }
-  const std::string& text() const { return m_text; }
-
- private:
-  CgiQuery& put(const char* key, const std::string& value) {
-    m_text.append(key).append("=").append(value).append("&");
-    return *this;
-  }
-  std::string m_text;
-};
 
 template <class Record>
 const Record* recordOf(const void* data, int size) {

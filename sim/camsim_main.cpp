@@ -3,15 +3,17 @@
 //
 //   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
-//          [--seed S] [--seconds N]
+//          [--seed S] [--seconds N] [--http-camera PORT,USER,PWD[,H264FILE]]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/CamSim.h"
+#include "sim/SimHttpCamera.h"
 
 namespace {
 
@@ -45,10 +47,28 @@ orvella::DeviceConfig parseDevice(const std::string& spec) {
   return d;
 }
 
+// PORT,USER,PWD[,H264FILE]; the password may not hold a comma here.
+bool parseHttpCamera(const std::string& spec, orvella::HttpCameraConfig* camera) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = spec.find(',', start)) != std::string::npos; start = comma + 1)
+    parts.push_back(spec.substr(start, comma - start));
+  parts.push_back(spec.substr(start));
+  if (parts.size() < 3 || parts.size() > 4) return false;
+  const int port = atoi(parts[0].c_str());
+  if (port <= 0 || port > 65535) return false;
+  camera->port = static_cast<uint16_t>(port);
+  camera->user = parts[1];
+  camera->pwd = parts[2];
+  if (parts.size() == 4) camera->h264Path = parts[3];
+  return true;
+}
+
 int usage() {
   fprintf(stderr,
           "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
-          "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n");
+          "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
+          "              [--http-camera PORT,USER,PWD[,H264FILE]]\n");
   return 2;
 }
 
@@ -56,6 +76,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   orvella::SimConfig config;
+  std::vector<orvella::HttpCameraConfig> httpConfigs;
   int seconds = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -83,6 +104,8 @@ int main(int argc, char** argv) {
       config.faults.delayMs = atoi(value.c_str());
     } else if (arg == "--seed") {
       config.faults.seed = strtoull(value.c_str(), nullptr, 10);
+    } else if (arg == "--http-camera") {
+      if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {
@@ -94,9 +117,18 @@ int main(int argc, char** argv) {
     fprintf(stderr, "camsim: cannot open its sockets\n");
     return 1;
   }
+  std::vector<std::unique_ptr<orvella::SimHttpCamera>> httpCameras;
+  for (const auto& c : httpConfigs) {
+    httpCameras.push_back(std::make_unique<orvella::SimHttpCamera>(c));
+    if (!httpCameras.back()->ok()) {
+      fprintf(stderr, "camsim: cannot start the HTTP camera on port %u\n", c.port);
+      return 1;
+    }
+  }
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });
-  printf("camsim: %zu server(s), %zu device(s)\n", config.servers.size(), config.devices.size());
+  printf("camsim: %zu server(s), %zu device(s), %zu HTTP camera(s)\n", config.servers.size(),
+         config.devices.size(), httpCameras.size());
   fflush(stdout);
   // Bounded: a day at most, or the given seconds.
   const int limit = seconds > 0 ? seconds * 10 : 24 * 3600 * 10;

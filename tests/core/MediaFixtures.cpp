@@ -1,5 +1,7 @@
 #include "tests/core/MediaFixtures.h"
 
+#include "sim/SimH264Stream.h"
+
 #include <stdlib.h>
 
 #include <cstdio>
@@ -33,12 +35,7 @@ bool run(const std::string& commandLine) { return std::system(commandLine.c_str(
 std::string makeH264(const TempDir& dir, const std::string& name, int width, int height, int frames,
                      const std::string& x264Args) {
   const std::string path = dir.file(name);
-  std::ostringstream cmd;
-  cmd << "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" << width
-      << "x" << height << ":rate=25 -frames:v " << frames
-      << " -c:v libx264 -pix_fmt yuv420p -g 12 -threads 1 " << x264Args << " -f h264 '" << path
-      << "'";
-  return run(cmd.str()) ? path : std::string();
+  return makeTestPatternH264(path, width, height, frames, x264Args) ? path : std::string();
 }
 
 std::vector<std::string> ffmpegFrameMd5s(const std::string& path) {

@@ -1,0 +1,65 @@
+#include "core/LiveStreamReader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/MediaTypes.h"
+
+namespace {
+
+// Largest step by which a frame's storage grows ahead of the bytes that fill it.
+constexpr uint32_t kGrowStep = 256 * 1024;
+
+}  // namespace
+
+bool ReceiveExactly(const LiveStreamReader::Receive& receive, uint8_t* buffer, int n) {
+  int got = 0;
+  while (got < n) {
+    const int r = receive(buffer + got, n - got);
+    if (r <= 0) return false;
+    got += r;
+  }
+  return true;
+}
+
+LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
+  uint8_t headBytes[AV_HEAD::kSize];
+  if (!ReceiveExactly(receive, headBytes, sizeof headBytes)) return kHeadError;
+  const AV_HEAD head = AV_HEAD::Load(headBytes);
+  if (head.type > kMaxFrameType || head.len > kMaxPayload) return kInvalidHead;
+  if (head.streamid == 3) m_nMode = ENUM_VIDEO_MODE_JPEG;
+  if (head.streamid == 0) m_nMode = ENUM_VIDEO_MODE_H264;
+
+  VIDEO_BUF_HEAD ringHead;
+  ringHead.head = VIDEO_BUF_HEAD::kSessionMark;
+  ringHead.len = head.len;
+  ringHead.frametype = head.type;
+  std::vector<uint8_t> frame;
+  frame.reserve(VIDEO_BUF_HEAD::kSize + std::min(head.len, kGrowStep));
+  frame.resize(VIDEO_BUF_HEAD::kSize);
+  ringHead.Store(frame.data());
+  for (uint32_t left = head.len; left > 0;) {
+    const uint32_t step = std::min(left, kGrowStep);
+    const size_t at = frame.size();
+    frame.resize(at + step);
+    if (!ReceiveExactly(receive, frame.data() + at, static_cast<int>(step))) return kDataError;
+    left -= step;
+  }
+  Store(frame.data(), static_cast<int>(frame.size()), head.type);
+  return kFrame;
+}
+
+void LiveStreamReader::Store(const uint8_t* frame, int length, int frameType) {
+  if (m_nMode == ENUM_VIDEO_MODE_H264) {
+    if (frameType == AV_FRAME_TYPE_I) {
+      m_pRing->Reset();
+      if (m_pRing->Write(frame, length) > 0) m_bWaitKeyFrame = false;
+    } else if (frameType == AV_FRAME_TYPE_P && !m_bWaitKeyFrame) {
+      // Nothing but the next key frame may follow a frame that was lost.
+      if (m_pRing->Write(frame, length) == 0) m_bWaitKeyFrame = true;
+    }
+  } else if (frameType == AV_FRAME_TYPE_JPEG) {
+    m_pRing->Reset();
+    m_pRing->Write(frame, length);
+  }
+}
