@@ -312,19 +312,27 @@ bool CPPPPChannel::ReadFrame(int channel, const AV_HEAD& head, VIDEO_BUF_HEAD& b
   return frame && PPPP_IndeedRead(channel, frame.get(), static_cast<int>(head.len)) == 0;
 }
 
+int CPPPPChannel::ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure) {
+  uint8_t bytes[AV_HEAD::kSize];
+  failure = PPPP_IndeedRead(channel, bytes, sizeof bytes);
+  if (failure != 0) return -1;
+  head = AV_HEAD::Load(bytes);
+  if (head.len > maxLength) {
+    orvella::log(channel == SESSION_CHANNEL_AUDIO ? "recv audio data is invalid!!\n"
+                                                  : "recv data is invalid!!\n");
+    return -1;
+  }
+  return head.len == 0 ? 0 : 1;
+}
+
 void CPPPPChannel::LiveDataProcess() {
   while (m_bLiveDataRunning) {
-    uint8_t headBytes[AV_HEAD::kSize];
-    if (PPPP_IndeedRead(SESSION_CHANNEL_LIVESTREAM, headBytes, sizeof headBytes) != 0) {
-      PPPPClose();
-      return;
-    }
-    const AV_HEAD head = AV_HEAD::Load(headBytes);
-    if (head.len > kMaxVideoPayload) {
-      orvella::log("recv data is invalid!!\n");
-      return;
-    }
-    if (head.len == 0) continue;
+    AV_HEAD head;
+    int failure = 0;
+    const int got = ReadAVHead(SESSION_CHANNEL_LIVESTREAM, kMaxVideoPayload, head, failure);
+    if (got < 0 && failure != 0) PPPPClose();
+    if (got < 0) return;
+    if (got == 0) continue;
     VIDEO_BUF_HEAD bufHead;
     bufHead.timestamp = head.sectime;
     std::unique_ptr<uint8_t[]> frame;
@@ -366,14 +374,11 @@ void CPPPPChannel::AudioProcess() {
   std::vector<uint8_t> adpcm;
   std::vector<unsigned char> pcm;
   while (m_bAudioRunning) {
-    uint8_t headBytes[AV_HEAD::kSize];
-    if (PPPP_IndeedRead(SESSION_CHANNEL_AUDIO, headBytes, sizeof headBytes) != 0) return;
-    const AV_HEAD head = AV_HEAD::Load(headBytes);
-    if (head.len > kMaxAudioPayload) {
-      orvella::log("recv audio data is invalid!!\n");
-      return;
-    }
-    if (head.len == 0) continue;
+    AV_HEAD head;
+    int failure = 0;
+    const int got = ReadAVHead(SESSION_CHANNEL_AUDIO, kMaxAudioPayload, head, failure);
+    if (got < 0) return;
+    if (got == 0) continue;
     adpcm.resize(head.len);
     const int r = PPPP_IndeedRead(SESSION_CHANNEL_AUDIO, adpcm.data(), static_cast<int>(head.len));
     if (r != 0) {
@@ -396,19 +401,15 @@ void CPPPPChannel::PlaybackDataProcess() {
       SleepMs(10);
       continue;
     }
-    uint8_t headBytes[AV_HEAD::kSize];
-    const int r = PPPP_IndeedRead(SESSION_CHANNEL_PLAYBACK, headBytes, sizeof headBytes);
-    if (r != 0) {
-      orvella::log("DataProcess  PPPP_IndeedRead failed  return: %d", r);
+    AV_HEAD head;
+    int failure = 0;
+    const int got = ReadAVHead(SESSION_CHANNEL_PLAYBACK, kMaxVideoPayload, head, failure);
+    if (got < 0 && failure != 0) {
+      orvella::log("DataProcess  PPPP_IndeedRead failed  return: %d", failure);
       PPPPClose();
-      return;
     }
-    const AV_HEAD head = AV_HEAD::Load(headBytes);
-    if (head.len > kMaxVideoPayload) {
-      orvella::log("recv data is invalid!!\n");
-      return;
-    }
-    if (head.len == 0) continue;
+    if (got < 0) return;
+    if (got == 0) continue;
     if (head.type == AV_FRAME_TYPE_AUDIO) {
       orvella::log("audio...frameno=%u", head.frameno);
       adpcm.resize(head.len);
@@ -484,21 +485,27 @@ std::vector<uint8_t> decodePicture(CH264Decoder& decoder, uint8_t* frame, int n,
 
 }  // namespace
 
+std::unique_ptr<uint8_t[]> CPPPPChannel::NextFrame(CCircleBuf& ring,
+                                                   const std::atomic<int>& codecState, int& codec,
+                                                   int& n, VIDEO_BUF_HEAD& head) {
+  codec = codecState;
+  if (codec == 2) {
+    SleepMs(100);
+    return nullptr;
+  }
+  std::unique_ptr<uint8_t[]> frame = ring.ReadOneFrame1(n, head);
+  if (!frame) SleepMs(10);
+  return frame;
+}
+
 void CPPPPChannel::PlayProcess() {
   CH264Decoder decoder;
   while (m_bPlayRunning) {
-    const int codec = m_nLiveCodec;
-    if (codec == 2) {
-      SleepMs(100);
-      continue;
-    }
+    int codec = 2;
     int n = 0;
     VIDEO_BUF_HEAD head;
-    std::unique_ptr<uint8_t[]> frame = m_pVideoBuf->ReadOneFrame1(n, head);
-    if (!frame) {
-      SleepMs(10);
-      continue;
-    }
+    std::unique_ptr<uint8_t[]> frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, codec, n, head);
+    if (!frame) continue;
     if (codec == 1) {
       {
         std::lock_guard<std::mutex> decoding(g_DecoderLock);
@@ -533,18 +540,12 @@ void CPPPPChannel::PlaybackPlayerProcess() {
   CH264Decoder decoder;
   uint32_t previous = 0;
   while (m_bPlaybackPlayerRunning) {
-    const int codec = m_nPlaybackCodec;
-    if (codec == 2) {
-      SleepMs(100);
-      continue;
-    }
+    int codec = 2;
     int n = 0;
     VIDEO_BUF_HEAD head;
-    std::unique_ptr<uint8_t[]> frame = m_pPlaybackVideoBuf->ReadOneFrame1(n, head);
-    if (!frame) {
-      SleepMs(10);
-      continue;
-    }
+    std::unique_ptr<uint8_t[]> frame =
+        NextFrame(*m_pPlaybackVideoBuf, m_nPlaybackCodec, codec, n, head);
+    if (!frame) continue;
     if (previous != 0) {
       const int64_t d = static_cast<int64_t>(head.timestamp) - previous;
       SleepMs(d >= 1 && d <= 500 ? static_cast<int>(d) : 30);

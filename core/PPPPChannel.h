@@ -62,10 +62,17 @@ class CPPPPChannel : public CCommandProtocol {
   void LiveDataProcess();
   void AudioProcess();
   void PlaybackDataProcess();
+  // The next frame for a consumer, or null (after a short sleep) while the codec is unknown or
+  // the ring is empty.
+  std::unique_ptr<uint8_t[]> NextFrame(CCircleBuf& ring, const std::atomic<int>& codecState,
+                                       int& codec, int& n, VIDEO_BUF_HEAD& head);
   void PlayProcess();
   void PlaybackPlayerProcess();
   void TalkProcess();
 
+  // Reads a frame head: 1 with a payload to read, 0 for an empty frame, -1 when the reader must
+  // end (failure then holds the read's result, or 0 when the length was above maxLength).
+  int ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure);
   bool ReadFrame(int channel, const AV_HEAD& head, VIDEO_BUF_HEAD& bufHead,
                  std::unique_ptr<uint8_t[]>& frame);
   void StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);

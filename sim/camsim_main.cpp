@@ -3,7 +3,12 @@
 //
 //   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
-//          [--seed S] [--seconds N] [--http-camera PORT,USER,PWD[,H264FILE]]
+//          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]
+//          [--http-camera PORT,USER,PWD[,H264FILE]]
+//
+// A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
+// with the ffmpeg CLI), or JPEG pictures without one. --log-requests prints every request it
+// receives, passwords masked.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
 
@@ -64,10 +70,23 @@ bool parseHttpCamera(const std::string& spec, orvella::HttpCameraConfig* camera)
   return true;
 }
 
+orvella::CameraConfig parseCamera(const std::string& spec) {
+  orvella::CameraConfig c;
+  const size_t first = spec.find(':');
+  c.did = spec.substr(0, first);
+  if (first == std::string::npos) return c;
+  const size_t second = spec.find(':', first + 1);
+  c.user =
+      spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  if (second != std::string::npos) c.pwd = spec.substr(second + 1);
+  return c;
+}
+
 int usage() {
   fprintf(stderr,
           "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
           "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
+          "              [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]\n"
           "              [--http-camera PORT,USER,PWD[,H264FILE]]\n");
   return 2;
 }
@@ -78,6 +97,8 @@ int main(int argc, char** argv) {
   orvella::SimConfig config;
   std::vector<orvella::HttpCameraConfig> httpConfigs;
   int seconds = 0;
+  std::string h264;
+  bool logRequests = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return usage();
@@ -106,11 +127,21 @@ int main(int argc, char** argv) {
       config.faults.seed = strtoull(value.c_str(), nullptr, 10);
     } else if (arg == "--http-camera") {
       if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
+    } else if (arg == "--camera") {
+      config.cameras.push_back(parseCamera(value));
+    } else if (arg == "--h264") {
+      if (!orvella::readFile(value, h264)) return usage();
+    } else if (arg == "--log-requests") {
+      logRequests = value == "1";
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {
       return usage();
     }
+  }
+  for (auto& camera : config.cameras) {
+    camera.h264 = h264;
+    camera.jpeg = h264.empty();
   }
   orvella::CamSim sim(config);
   if (!sim.ok()) {
@@ -132,7 +163,17 @@ int main(int argc, char** argv) {
   fflush(stdout);
   // Bounded: a day at most, or the given seconds.
   const int limit = seconds > 0 ? seconds * 10 : 24 * 3600 * 10;
-  for (int i = 0; i < limit && !g_stop; ++i)
+  std::vector<size_t> logged(config.cameras.size(), 0);
+  for (int i = 0; i < limit && !g_stop; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (size_t c = 0; logRequests && c < config.cameras.size(); ++c) {
+      orvella::SimCamera* camera = sim.camera(config.cameras[c].did);
+      const std::vector<std::string> requests =
+          camera == nullptr ? std::vector<std::string>() : camera->requests();
+      for (; logged[c] < requests.size(); ++logged[c])
+        printf("%s: %s\n", config.cameras[c].did.c_str(), requests[logged[c]].c_str());
+      fflush(stdout);
+    }
+  }
   return 0;
 }

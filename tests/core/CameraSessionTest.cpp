@@ -73,14 +73,8 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
 }
 
 TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
-  SimConfig config;
-  config.devices = {cameraDevice(kDid)};
-  CameraConfig camera;
-  camera.did = kDid;
-  camera.user = kUser;
-  camera.pwd = kPwd;
-  camera.jpeg = true;
-  config.cameras = {camera};
+  SimConfig config = oneCamera();
+  config.cameras[0].jpeg = true;
   startSim(config);
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
@@ -152,7 +146,7 @@ TEST_F(CameraSession, StartingAWaitingSessionAgainReconnectsAtOnce) {
 
 TEST_F(CameraSession, AWrongPasswordIsReportedAsStatus8AfterConnecting) {
   startSim(oneH264Camera());
-  ASSERT_EQ(m_manager->Start(kDid, kUser, "Zq7-secret-wrong"), 1);
+  ASSERT_EQ(m_manager->Start(kDid, kUser, "Zq7-secret-wrong"), 1);  // no snapshot comes
   ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= 4; }, 15));
   EXPECT_EQ(statusValues(), (std::vector<int>{0, kMode + PPPP_MODE_P2P, 2, 8}));
   // The camera answered nothing but the account check.

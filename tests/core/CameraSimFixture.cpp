@@ -141,13 +141,18 @@ SimConfig CameraSimTest::oneH264Camera() {
   EXPECT_FALSE(m_h264Path.empty());
   std::string stream;
   readFile(m_h264Path, stream);
+  SimConfig config = oneCamera();
+  config.cameras[0].h264 = stream;
+  return config;
+}
+
+SimConfig CameraSimTest::oneCamera() {
   SimConfig config;
   config.devices = {cameraDevice(kDid)};
   CameraConfig camera;
   camera.did = kDid;
   camera.user = kUser;
   camera.pwd = kPwd;
-  camera.h264 = stream;
   config.cameras = {camera};
   return config;
 }
@@ -161,6 +166,8 @@ void CameraSimTest::startOnline(const std::string& did, const std::string& pwd) 
         return false;
       },
       15));
+  // The session's own first requests answered: the simulated device has settled its handshake.
+  ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
 }
 
 std::vector<int> CameraSimTest::statusValues() {

@@ -102,9 +102,11 @@ class CameraSimTest : public ::testing::Test {
 
   // Starts the simulator (and the library against its servers).
   void startSim(SimConfig config);
+  // One camera with the test account and nothing to stream yet.
+  SimConfig oneCamera();
   // One camera with a live H.264 stream of 320x240 test pattern, 50 frames, no B-frames.
   SimConfig oneH264Camera();
-  // Starts the manager's session for did and waits for status 2.
+  // Starts the manager's session for did and waits for status 2 and the first snapshot.
   void startOnline(const std::string& did = kDid, const std::string& pwd = kPwd);
 
   std::vector<int> statusValues();
