@@ -185,6 +185,8 @@ void CameraViewController::viewDidLoad() {
   auto background = std::make_shared<orvella::ImageView>();
   background->setImageNamed("background.png");
   cameraList->setBackgroundView(background);
+  // A table fills itself when it is first shown.
+  cameraList->reloadData();
 }
 
 void CameraViewController::setNavigationBarItem(bool editMode) {
