@@ -13,6 +13,7 @@
 #include "browser/PlaybackViewController.h"
 #include "browser/RecordViewController.h"
 #include "browser/RemotePlaybackViewController.h"
+#include "core/NetWorkUtiles.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "platform/foundation/Documents.h"
@@ -53,6 +54,7 @@ OrvellaAppDelegate::~OrvellaAppDelegate() {
   playbackViewController.reset();
   // The camera list destroys the channel manager, so every session ends before the library does.
   releaseGraph();
+  netWorkUtile.reset();
   m_services.deInitialize();
 }
 
@@ -126,6 +128,7 @@ void OrvellaAppDelegate::buildGraph(bool isP2P) {
 
   cameraViewController = std::make_shared<CameraViewController>();
   cameraViewController->setIsP2P(isP2P);
+  cameraViewController->setNetWorkUtile(netWorkUtile.get());
   cameraViewController->setCameraListMgt(m_pCameraListMgt.get());
   cameraViewController->setM_pPicPathMgt(m_pPicPathMgt.get());
   cameraViewController->setM_pRecPathMgt(m_pRecPathMgt.get());
@@ -205,6 +208,8 @@ void OrvellaAppDelegate::changeP2PAndDDNS(bool isP2P) {
   orvella::log("OrvellaAppDelegate changeP2PAndDDNS()");
   m_window->setContent(nullptr);
   releaseGraph();
+  // The old camera list has let go of the client: a new one goes with the new list.
+  netWorkUtile = std::make_unique<NetWorkUtiles>();
   buildGraph(isP2P);
   m_window->setContent(navigationController);
 }

@@ -24,6 +24,7 @@ class RemotePlaybackViewController;
 class MoreViewPlayProtocol;
 class MyTabBarViewController;
 class CPPPPChannelManagement;
+class NetWorkUtiles;
 
 // The root object of the process: builds the stores, the channel manager and the tab screens,
 // shows the splash screen while the network is detected, switches the window between the tabs and
@@ -79,6 +80,8 @@ class OrvellaAppDelegate : public orvella::ApplicationDelegate {
   CPPPPChannelManagement* m_pPPPPChannelMgt = nullptr;
   std::shared_ptr<MyTabBarViewController> myTabViewController;
   MoreViewPlayProtocol* moreViewPlayProtocol = nullptr;
+  // The HTTP client of cameras reached by address; made by the first mode switch.
+  std::unique_ptr<NetWorkUtiles> netWorkUtile;
 
  private:
   void buildGraph(bool isP2P);

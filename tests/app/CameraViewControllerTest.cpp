@@ -27,6 +27,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/test/UiHarness.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
@@ -151,6 +152,27 @@ class CameraListTest : public ::testing::Test {
   std::unique_ptr<OrvellaAppDelegate> delegate;
   std::vector<std::string> statusChanges;
 };
+
+TEST(CameraListLayouts, EveryOutletIsBoundWithItsKind) {
+  orvella::UiHarness ui;
+  CameraViewController screen;  // makes the cell classes known to layouts
+  orvella::LayoutResult own = orvella::loadLayout("CameraViewController", &screen);
+  ASSERT_TRUE(own.ok()) << own.error;
+  EXPECT_TRUE(screen.cameraList && screen.navigationBar && screen.btnAddCamera);
+
+  orvella::LayoutResult list = orvella::loadLayout("CameraListCell", nullptr);
+  ASSERT_TRUE(list.ok()) << list.error;
+  auto* cell = dynamic_cast<CameraListCell*>(list.root.get());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->reuseIdentifier(), "CameraListCell");
+  EXPECT_TRUE(cell->imageCamera && cell->NameLable && cell->PPPPIDLable && cell->PPPPStatusLable);
+
+  orvella::LayoutResult add = orvella::loadLayout("AddCameraCell", nullptr);
+  ASSERT_TRUE(add.ok()) << add.error;
+  auto* addCell = dynamic_cast<AddCameraCell*>(add.root.get());
+  ASSERT_NE(addCell, nullptr);
+  EXPECT_TRUE(addCell->labelAddCamera);
+}
 
 TEST_F(CameraListTest, RowsShowNameIdStatusTextAndThumbnail) {
   makeStores();
@@ -648,6 +670,50 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   ui.advance(3);
   screen->checkUserResult("127.0.0.1", port, "admin", "wrong", 0, 0);
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusInvalidUserPwd")});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraListTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
+  orvella::HttpCameraConfig config;
+  config.pwd = kPwd;
+  orvella::SimHttpCamera camera(config);
+  ASSERT_TRUE(camera.ok());
+  {
+    CameraListMgt seed;
+    seed.selectP2PAll(false);
+    ASSERT_TRUE(
+        seed.AddIpCamera("Garage", "127.0.0.1", std::to_string(camera.port()), "admin", kPwd));
+  }
+  AppServices services;
+  services.initialize = [](const char*) { return 0; };
+  services.deInitialize = [] { return 0; };
+  services.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
+  delegate = std::make_unique<OrvellaAppDelegate>(services);
+  ASSERT_TRUE(ui.launch(*delegate));
+  for (auto t0 = Clock::now(); ui.window().content() != delegate->navigationController.get();) {
+    ASSERT_LT(Clock::now() - t0, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ui.advance(0.5);
+  }
+  delegate->changeP2PAndDDNS(false);
+  screen = delegate->cameraViewController;
+  ASSERT_FALSE(screen->isP2P());
+  ASSERT_NE(row(0), nullptr);
+  EXPECT_EQ(row(0)->PPPPStatusLable->text(), "DDNS");
+  // The camera's thumbnail comes over HTTP; whatever comes, a tap opens the live view.
+  for (auto t0 = Clock::now(); !delegate->m_pCameraListMgt->GetIpCameraAtIndex(0)->img;) {
+    ASSERT_LT(Clock::now() - t0, std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ui.pump();
+  }
+  ui.selectRow(screen->cameraList.get(), {1, 0});
+  auto* live = dynamic_cast<PlayViewController*>(ui.window().content());
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->strCameraName(), "Garage");
+  EXPECT_EQ(live->strCameraDID(), "");
 }
 
 }  // namespace
