@@ -5,7 +5,11 @@
 #include "platform/foundation/Resources.h"
 #include "platform/ui/Application.h"
 
-MyGLViewController::~MyGLViewController() { tearDownGL(); }
+MyGLViewController::~MyGLViewController() {
+  // The view may outlive this controller inside a screen's tree.
+  if (isViewLoaded()) view()->setContentProvider({});
+  tearDownGL();
+}
 
 void MyGLViewController::viewDidLoad() {
   orvella::ViewController::viewDidLoad();
@@ -14,10 +18,12 @@ void MyGLViewController::viewDidLoad() {
   const std::string resources = orvella::resourcesPath();
   m_renderer.setUp(resources + "/Shader.vsh", resources + "/Shader.fsh");
   view()->setBackgroundColor(orvella::Color::grey());
+  view()->setContentProvider([this] { return display(); });
 }
 
 void MyGLViewController::viewDidUnload() {
   orvella::ViewController::viewDidUnload();
+  if (isViewLoaded()) view()->setContentProvider({});
   tearDownGL();
 }
 

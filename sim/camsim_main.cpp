@@ -53,6 +53,18 @@ orvella::DeviceConfig parseDevice(const std::string& spec) {
   return d;
 }
 
+orvella::CameraConfig parseCamera(const std::string& spec) {
+  orvella::CameraConfig c;
+  const size_t first = spec.find(':');
+  c.did = spec.substr(0, first);
+  if (first == std::string::npos) return c;
+  const size_t second = spec.find(':', first + 1);
+  c.user =
+      spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  if (second != std::string::npos) c.pwd = spec.substr(second + 1);
+  return c;
+}
+
 // PORT,USER,PWD[,H264FILE]; the password may not hold a comma here.
 bool parseHttpCamera(const std::string& spec, orvella::HttpCameraConfig* camera) {
   std::vector<std::string> parts;
@@ -68,18 +80,6 @@ bool parseHttpCamera(const std::string& spec, orvella::HttpCameraConfig* camera)
   camera->pwd = parts[2];
   if (parts.size() == 4) camera->h264Path = parts[3];
   return true;
-}
-
-orvella::CameraConfig parseCamera(const std::string& spec) {
-  orvella::CameraConfig c;
-  const size_t first = spec.find(':');
-  c.did = spec.substr(0, first);
-  if (first == std::string::npos) return c;
-  const size_t second = spec.find(':', first + 1);
-  c.user =
-      spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  if (second != std::string::npos) c.pwd = spec.substr(second + 1);
-  return c;
 }
 
 int usage() {
@@ -125,14 +125,14 @@ int main(int argc, char** argv) {
       config.faults.delayMs = atoi(value.c_str());
     } else if (arg == "--seed") {
       config.faults.seed = strtoull(value.c_str(), nullptr, 10);
-    } else if (arg == "--http-camera") {
-      if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
     } else if (arg == "--camera") {
       config.cameras.push_back(parseCamera(value));
     } else if (arg == "--h264") {
       if (!orvella::readFile(value, h264)) return usage();
     } else if (arg == "--log-requests") {
       logRequests = value == "1";
+    } else if (arg == "--http-camera") {
+      if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {

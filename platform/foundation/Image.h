@@ -14,8 +14,13 @@ class Image {
 
   // Decodes JPEG bytes; nullptr when they are not a JPEG picture.
   static std::shared_ptr<const Image> fromJPEG(const std::string& bytes);
-  // Reads and decodes a picture file; nullptr when it is missing or unreadable.
+  // Decodes PNG bytes; nullptr when they are not a PNG picture.
+  static std::shared_ptr<const Image> fromPNG(const std::string& bytes);
+  // Reads and decodes a JPEG or PNG file; nullptr when it is missing or unreadable.
   static std::shared_ptr<const Image> fromFile(const std::string& path);
+  // The application's picture of that name ("back.png" or "back"), decoded once and kept;
+  // nullptr when there is none.
+  static std::shared_ptr<const Image> named(const std::string& name);
   // quality runs from 0.0 (smallest) to 1.0 (best), as the screens ask for it.
   std::string toJPEG(double quality) const;
 

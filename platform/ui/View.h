@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Image.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayoutOwner.h"
@@ -76,6 +77,11 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
   void setContentMode(ContentMode mode) { m_contentMode = mode; }
   const Transform& transform() const { return m_transform; }
   void setTransform(const Transform& transform) { m_transform = transform; }
+  // Pixels made elsewhere (a GL view's frame), asked for each time the view is drawn and stretched
+  // over its bounds above the background; nullptr from it leaves the background showing.
+  using ContentProvider = std::function<ImagePtr()>;
+  const ContentProvider& contentProvider() const { return m_contentProvider; }
+  void setContentProvider(ContentProvider provider) { m_contentProvider = std::move(provider); }
 
   View* superview() const { return m_superview; }
   const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
@@ -153,6 +159,7 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
   unsigned m_autoresizing = kResizeNone;
   ContentMode m_contentMode = ContentMode::ScaleToFill;
   Transform m_transform;
+  ContentProvider m_contentProvider;
   View* m_superview = nullptr;
   ViewController* m_controller = nullptr;
   std::vector<std::shared_ptr<View>> m_subviews;

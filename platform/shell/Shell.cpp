@@ -1,0 +1,241 @@
+#include "platform/shell/Shell.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/render/KeyboardLayout.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+
+namespace orvella {
+
+namespace {
+
+std::atomic<bool> g_quit{false};
+
+// Half the distance between the two fingers of a pinch as it starts.
+constexpr double kPinchHalfSpan = 40;
+// How much one wheel notch spreads or closes a pinch.
+constexpr double kWheelStep = 1.15;
+
+double seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<Point> pinchFingers(Point centre, double halfSpan) {
+  return {{centre.x - halfSpan, centre.y}, {centre.x + halfSpan, centre.y}};
+}
+
+}  // namespace
+
+struct Shell::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  bool sdl = false;
+  enum class Drag { None, Finger, Pinch, Key } drag = Drag::None;
+  Point pressedAt;
+
+  ~Impl() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+Shell::Shell(ShellOptions options)
+    : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
+
+Shell::~Shell() = default;
+
+void Shell::quit() { g_quit = true; }
+
+bool Shell::open(Window& window) {
+  m_window = &window;
+  g_quit = false;
+  m_started = seconds();
+  if (!m_options.headlessPNG.empty()) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log("shell: no video: %s", SDL_GetError());
+    return false;
+  }
+  m_impl->sdl = true;
+  const int width = static_cast<int>(std::lround(window.frame().width()));
+  const int height = static_cast<int>(std::lround(window.frame().height()));
+  m_impl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                    SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_RESIZABLE);
+  if (m_impl->window) m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, 0);
+  if (!m_impl->renderer) {
+    log("shell: no window: %s", SDL_GetError());
+    return false;
+  }
+  // Mouse positions arrive in points however the window is sized.
+  SDL_RenderSetLogicalSize(m_impl->renderer, width, height);
+  SDL_StartTextInput();
+  return true;
+}
+
+void Shell::handleEvents() {
+  Impl& s = *m_impl;
+  Window& window = *m_window;
+  SDL_Event event;
+  for (int budget = 0; budget < 256 && SDL_PollEvent(&event); ++budget) {
+    switch (event.type) {
+      case SDL_QUIT:
+        g_quit = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Application::shared().enterBackground();
+        else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+          Application::shared().enterForeground();
+        break;
+      case SDL_MOUSEBUTTONDOWN: {
+        if (event.button.button != SDL_BUTTON_LEFT || s.drag != Impl::Drag::None) break;
+        const Point at{double(event.button.x), double(event.button.y)};
+        s.pressedAt = at;
+        if (Keyboard::shared().isVisible() && Keyboard::shared().frame().contains(at)) {
+          s.drag = Impl::Drag::Key;
+        } else if (SDL_GetModState() & KMOD_CTRL) {
+          s.drag = Impl::Drag::Pinch;
+          window.sendTouches(Window::Phase::Began, pinchFingers(at, kPinchHalfSpan));
+        } else {
+          s.drag = Impl::Drag::Finger;
+          window.sendTouches(Window::Phase::Began, {at});
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        const Point at{double(event.motion.x), double(event.motion.y)};
+        if (s.drag == Impl::Drag::Finger)
+          window.sendTouches(Window::Phase::Moved, {at});
+        else if (s.drag == Impl::Drag::Pinch)
+          // Dragging right spreads the fingers, left closes them.
+          window.sendTouches(
+              Window::Phase::Moved,
+              pinchFingers(s.pressedAt,
+                           std::max(2.0, kPinchHalfSpan + (at.x - s.pressedAt.x) / 2)));
+        break;
+      }
+      case SDL_MOUSEBUTTONUP: {
+        if (event.button.button != SDL_BUTTON_LEFT) break;
+        const Point at{double(event.button.x), double(event.button.y)};
+        if (s.drag == Impl::Drag::Key) {
+          const std::vector<Key> keys =
+              keyboardKeys(Keyboard::shared().frame(), Keyboard::shared().type());
+          if (const Key* key = keyAt(keys, at)) pressKey(*key);
+        } else if (s.drag == Impl::Drag::Finger) {
+          window.sendTouches(Window::Phase::Ended, {at});
+        } else if (s.drag == Impl::Drag::Pinch) {
+          window.sendTouches(
+              Window::Phase::Ended,
+              pinchFingers(s.pressedAt,
+                           std::max(2.0, kPinchHalfSpan + (at.x - s.pressedAt.x) / 2)));
+        }
+        s.drag = Impl::Drag::None;
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        if (s.drag != Impl::Drag::None || event.wheel.y == 0) break;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(s.renderer, x, y, &lx, &ly);
+        const Point at{lx, ly};
+        const double span =
+            kPinchHalfSpan * std::pow(kWheelStep, std::clamp(event.wheel.y, -10, 10));
+        window.sendTouches(Window::Phase::Began, pinchFingers(at, kPinchHalfSpan));
+        window.sendTouches(Window::Phase::Moved, pinchFingers(at, span));
+        window.sendTouches(Window::Phase::Ended, pinchFingers(at, span));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (Responder::current()) Keyboard::shared().type(event.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (!Responder::current()) break;
+        if (event.key.keysym.sym == SDLK_BACKSPACE)
+          Keyboard::shared().backspace();
+        else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+          Keyboard::shared().pressReturn();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Shell::draw() {
+  m_lastFrame = Renderer::renderWindow(*m_window);
+  if (!m_options.headlessPNG.empty()) {
+    // Written beside and renamed, so a reader never sees half a file.
+    const std::string partial = m_options.headlessPNG + ".part";
+    if (!Renderer::writePNG(*m_lastFrame, partial) ||
+        std::rename(partial.c_str(), m_options.headlessPNG.c_str()) != 0)
+      log("shell: cannot write %s", m_options.headlessPNG.c_str());
+    return;
+  }
+  Impl& s = *m_impl;
+  const Image& frame = *m_lastFrame;
+  if (!s.texture || s.textureWidth != frame.width() || s.textureHeight != frame.height()) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                  frame.width(), frame.height());
+    s.textureWidth = frame.width();
+    s.textureHeight = frame.height();
+  }
+  if (!s.texture) return;
+  SDL_UpdateTexture(s.texture, nullptr, frame.rgba().data(), frame.width() * 4);
+  SDL_RenderClear(s.renderer);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderPresent(s.renderer);
+}
+
+bool Shell::step() {
+  if (!m_window || g_quit) return false;
+  const bool headless = m_options.headlessPNG.empty() == false;
+  const double frame =
+      headless ? std::min(0.05, m_options.interval) : 1.0 / std::max(1, m_options.framesPerSecond);
+  if (!headless) handleEvents();
+  MainLoop& loop = MainLoop::main();
+  if (loop.virtualClock()) {
+    loop.pump();
+  } else {
+    loop.run(frame);
+  }
+  const double now = seconds();
+  if (!headless) {
+    draw();
+  } else if (m_lastHeadlessWrite < 0 || now - m_lastHeadlessWrite >= m_options.interval) {
+    draw();
+    m_lastHeadlessWrite = now;
+  }
+  if (m_options.duration > 0 && now - m_started >= m_options.duration) g_quit = true;
+  return !g_quit;
+}
+
+int Shell::run(Window& window) {
+  if (!open(window)) return 1;
+  while (step()) {
+  }
+  return 0;
+}
+
+int Shell::run(Window& window, const ShellOptions& options) {
+  Shell shell(options);
+  return shell.run(window);
+}
+
+}  // namespace orvella

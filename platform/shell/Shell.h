@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Image.h"
+#include "platform/ui/Window.h"
+
+namespace orvella {
+
+struct ShellOptions {
+  // Non-empty: no window; the screen is written to this PNG file (replaced whole each time) every
+  // interval seconds instead.
+  std::string headlessPNG;
+  double interval = 1.0;
+  // Frames drawn per second in a window.
+  int framesPerSecond = 30;
+  // Stop after this many seconds; 0 runs until the window closes or quit() is called.
+  double duration = 0;
+  std::string title = "Orvella";
+};
+
+// The desktop face of the application's window. The SDL window has the screen's size in points
+// (320 x 480 on a phone, 768 x 1024 on a tablet). The mouse becomes one finger; Ctrl-drag and the
+// wheel become a two-finger pinch; typed text, Backspace and Return go to the first responder, and
+// clicks on the drawn keyboard press its keys; minimising the window sends the application to the
+// background and restoring it brings it back. All calls belong to the main thread.
+class Shell {
+ public:
+  explicit Shell(ShellOptions options);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Opens the window (nothing to open when headless); false, logged, when SDL cannot.
+  bool open(Window& window);
+  // One turn: the window's events, the main loop's due work for up to one frame, a draw. False
+  // once quitting.
+  bool step();
+  // open() and step() until quitting or the duration ends; 0, or 1 when the window did not open.
+  int run(Window& window);
+  // The last screen drawn.
+  ImagePtr lastFrame() const { return m_lastFrame; }
+  // Ends run() at its next turn; safe from a signal handler.
+  static void quit();
+
+  // The convenience the application's main uses.
+  static int run(Window& window, const ShellOptions& options);
+
+ private:
+  struct Impl;
+  void draw();
+  void handleEvents();
+  ShellOptions m_options;
+  Window* m_window = nullptr;
+  std::unique_ptr<Impl> m_impl;
+  ImagePtr m_lastFrame;
+  double m_lastHeadlessWrite = -1;
+  double m_started = 0;
+};
+
+}  // namespace orvella

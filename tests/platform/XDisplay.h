@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Kept apart from the tests: Xlib's macros clash with the toolkit's names.
+namespace orvella {
+
+// An Xvfb server of our own, on a display number it picks itself; stopped by its pid.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() = default;
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  // false with a reason when Xvfb is missing or does not come up.
+  bool start(std::string& error);
+  const std::string& name() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+// Reads pixels of a top-level window back from the X server.
+class Screenshots {
+ public:
+  explicit Screenshots(const std::string& display);
+  ~Screenshots();
+  Screenshots(const Screenshots&) = delete;
+  Screenshots& operator=(const Screenshots&) = delete;
+  bool ok() const { return m_display != nullptr; }
+  // The 0xRRGGBB colour at (x, y) of the viewable window sized width x height; false when none.
+  bool pixelAt(int width, int height, int x, int y, unsigned long& rgb);
+
+ private:
+  void* m_display;
+};
+
+}  // namespace orvella
