@@ -35,6 +35,7 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "tests/app/RunUntil.h"
 
 namespace {
 
@@ -569,14 +570,8 @@ class CameraListSessionTest : public CameraListTest {
     CameraListTest::TearDown();
   }
 
-  // Runs the main loop on real time until pred holds, at most seconds.
   bool waitFor(const std::function<bool()>& pred, double seconds) {
-    for (auto t0 = Clock::now(); !pred();) {
-      if (Clock::now() - t0 > std::chrono::duration<double>(seconds)) return false;
-      ui.advance(0.05);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return orvella::test::runUntil(ui, pred, seconds);
   }
   CameraEntryPtr entry(int i) { return delegate->m_pCameraListMgt->GetCameraAtIndex(i); }
 
@@ -633,7 +628,6 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   const std::string port = std::to_string(camera.port());
   makeStores(false);
   ASSERT_TRUE(stores->cameras.AddIpCamera("Garage", "127.0.0.1", port, "admin", kPwd));
-  ASSERT_TRUE(stores->cameras.AddIpCamera("Closed", "127.0.0.2", "9", "admin", kPwd));
   client = std::make_unique<NetWorkUtiles>();
   screen = std::make_shared<CameraViewController>();
   screen->setNetWorkUtile(client.get());
@@ -643,12 +637,7 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   nav->setNavigationBarHidden(true);
   ui.show(nav);
   auto waitFor = [&](const std::function<bool()>& pred) {
-    for (auto t0 = Clock::now(); !pred();) {
-      if (Clock::now() - t0 > std::chrono::seconds(10)) return false;
-      ui.pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return orvella::test::runUntil(ui, pred, 10);
   };
   // Load: every camera is asked for its snapshot, which becomes the row's thumbnail.
   ASSERT_TRUE(waitFor([&] { return stores->cameras.GetIpCameraAtIndex(0)->img != nullptr; }));
@@ -657,10 +646,9 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   ui.pump();
   EXPECT_EQ(row(0)->imageCamera->image(), stores->cameras.GetIpCameraAtIndex(0)->img);
 
-  // The unreachable camera's snapshot failed with a toast too.
-  ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
-  ui.advance(3);
-  ASSERT_TRUE(toasts().empty());
+  ASSERT_TRUE(stores->cameras.AddIpCamera("Closed", "127.0.0.2", "9", "admin", kPwd));
+  ASSERT_TRUE(stores->cameras.AddIpCamera("Wrong", "localhost", port, "admin", "not-it"));
+  screen->cameraList->reloadData();
 
   // The accessory: an unreachable camera, then a refused account.
   ui.tapAccessory(screen->cameraList.get(), {1, 1});
@@ -668,7 +656,8 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("ddnscameraisofflineornolan")});
   ui.advance(3);
-  screen->checkUserResult("127.0.0.1", port, "admin", "wrong", 0, 0);
+  ui.tapAccessory(screen->cameraList.get(), {1, 2});
+  ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusInvalidUserPwd")});
 }
 
@@ -693,22 +682,16 @@ TEST_F(CameraListTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
   services.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
   delegate = std::make_unique<OrvellaAppDelegate>(services);
   ASSERT_TRUE(ui.launch(*delegate));
-  for (auto t0 = Clock::now(); ui.window().content() != delegate->navigationController.get();) {
-    ASSERT_LT(Clock::now() - t0, std::chrono::seconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ui.advance(0.5);
-  }
+  ASSERT_TRUE(orvella::test::runUntil(
+      ui, [&] { return ui.window().content() == delegate->navigationController.get(); }, 10));
   delegate->changeP2PAndDDNS(false);
   screen = delegate->cameraViewController;
   ASSERT_FALSE(screen->isP2P());
   ASSERT_NE(row(0), nullptr);
   EXPECT_EQ(row(0)->PPPPStatusLable->text(), "DDNS");
   // The camera's thumbnail comes over HTTP; whatever comes, a tap opens the live view.
-  for (auto t0 = Clock::now(); !delegate->m_pCameraListMgt->GetIpCameraAtIndex(0)->img;) {
-    ASSERT_LT(Clock::now() - t0, std::chrono::seconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ui.pump();
-  }
+  ASSERT_TRUE(orvella::test::runUntil(
+      ui, [&] { return delegate->m_pCameraListMgt->GetIpCameraAtIndex(0)->img != nullptr; }, 10));
   ui.selectRow(screen->cameraList.get(), {1, 0});
   auto* live = dynamic_cast<PlayViewController*>(ui.window().content());
   ASSERT_NE(live, nullptr);

@@ -27,6 +27,7 @@
 #include "settings/AboutViewController.h"
 #include "sim/CamSim.h"
 #include "store/CameraListMgt.h"
+#include "tests/app/RunUntil.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ class AppDelegateTest : public ::testing::Test {
   void TearDown() override {
     held.finishDetection();
     delegate.reset();
+    if (HasFailure())
+      for (const std::string& line : ui.logLines()) fprintf(stderr, "log: %s\n", line.c_str());
     std::filesystem::remove_all(home);
   }
 
@@ -353,16 +356,16 @@ class AppDelegateSessionTest : public AppDelegateTest {
     AppDelegateTest::TearDown();
   }
 
-  // Runs the main loop on real time until pred holds, at most seconds.
   bool waitFor(const std::function<bool()>& pred, double seconds) {
-    for (auto t0 = Clock::now(); !pred();) {
-      if (Clock::now() - t0 > std::chrono::duration<double>(seconds)) return false;
-      ui.advance(0.05);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return orvella::test::runUntil(ui, pred, seconds);
   }
   bool connected() { return sim->device(kDid)->connected(); }
+  // Both ends: the camera list has heard the session come on line (the device may count itself
+  // connected while the client's connect is still finishing).
+  bool online() {
+    CameraEntryPtr entry = delegate->m_pCameraListMgt->GetCameraAtIndex(0);
+    return connected() && entry && entry->ppppstatus == 2;
+  }
 
   std::unique_ptr<orvella::CamSim> sim;
 };
@@ -372,7 +375,7 @@ TEST_F(AppDelegateSessionTest, BackgroundClosesTheLiveViewAndStopsSessionsForegr
   ASSERT_TRUE(ui.launch(*delegate));
   ASSERT_TRUE(
       waitFor([&] { return ui.window().content() == delegate->navigationController.get(); }, 20));
-  ASSERT_TRUE(waitFor([&] { return connected(); }, 20)) << "the camera list started no session";
+  ASSERT_TRUE(waitFor([&] { return online(); }, 20)) << "the camera list started no session";
 
   auto live = std::make_shared<StandInLiveView>();
   StandInFourPaneLive fourPaneLive;
