@@ -7,13 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "sim/CgiQuery.h"
+#include "sim/SimCameraSettings.h"
 #include "sim/SimDevice.h"
 
 namespace orvella {
@@ -41,8 +41,6 @@ struct CameraConfig {
 class SimCamera {
  public:
   using Clock = std::chrono::steady_clock;
-  // A request's key=value items in order; keys may repeat.
-  using Query = std::vector<std::pair<std::string, std::string>>;
 
   SimCamera(SimDevice& device, CameraConfig config);
   ~SimCamera();
@@ -68,11 +66,8 @@ class SimCamera {
   void onSession();
   void onChannel(int channel, const uint8_t* data, size_t len);
   void onRequest(const std::string& text);
-  bool authorised(const Query& query) const;
+  bool authorised(const CgiQuery& query) const;
   void reply(int type, const std::string& body);
-  void applySet(const std::string& cgi, const Query& query);
-  std::string allParams() const;
-  std::string recordFilePage(int pageIndex, int pageSize) const;
   void startPlayback(const std::string& name);
   void onTalk();
   void run();
@@ -80,13 +75,13 @@ class SimCamera {
   void sendAudioBlock();
   void sendFrame(int channel, uint8_t type, const std::string& payload, uint32_t sec, uint16_t ms,
                  uint32_t frameno, uint32_t nowframe, uint32_t allframe);
-  std::string textOf(const std::string& key) const;
 
   SimDevice& m_device;
   const CameraConfig m_config;
   std::vector<std::string> m_live;  // access units or JPEG pictures
   std::vector<bool> m_liveKey;
   std::string m_snapshot;
+  SimCameraSettings m_settings;
 
   mutable std::mutex m_mutex;  // everything below
   std::condition_variable m_wake;
@@ -94,7 +89,6 @@ class SimCamera {
   bool m_off = false;
   std::string m_cmdIn;
   std::string m_talkIn;
-  std::map<std::string, std::string> m_settings;  // numbers as digits, texts unquoted
   std::vector<std::string> m_requests;
   std::vector<int16_t> m_talkPcm;
   std::vector<std::string> m_sentAudio;

@@ -1,24 +1,41 @@
 // What a simulated camera keeps of its configuration, and the CGI reply texts built from it:
 // items `var key=123;` and `var key="text";` under the keys the client's parser reads. Set
-// requests write under the same keys, so a later get shows what was set. Thread-safe.
+// requests write under the same keys, so a later get shows what was set. Both simulated cameras
+// (P2P and HTTP) answer through it. Thread-safe.
 #pragma once
 
+#include <cstddef>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "sim/CgiQuery.h"
 
 namespace orvella {
 
-using CgiArgs = std::map<std::string, std::string>;
-
 class SimCameraSettings {
  public:
-  SimCameraSettings();
+  // What the camera holds when new and after a factory reset: values over the built-in defaults
+  // (accounts, device ID, ...) and the networks a Wi-Fi scan finds.
+  struct Factory {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+  };
+  struct RecordFile {
+    std::string name;
+    size_t size;
+  };
 
-  // The reply text to one CGI request (name like "get_params.cgi", arguments decoded), or "" for
-  // a CGI this camera does not know. The account has been checked by the caller.
-  std::string answer(const std::string& cgi, const CgiArgs& args);
+  explicit SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles = {});
 
+  // The reply text to one CGI request (name like "get_params.cgi"), or "" for a CGI this camera
+  // does not know. The account has been checked by the caller.
+  std::string answer(const std::string& cgi, const CgiQuery& query);
+
+  // Whether user/pwd is one of the camera's three accounts (the user not empty).
+  bool hasAccount(const std::string& user, const std::string& pwd) const;
   // The kept value of a reply key ("" when unknown).
   std::string value(const std::string& key) const;
   // Empty scan replies (ap_number=0) to give before the list, as a camera still scanning does.
@@ -26,24 +43,17 @@ class SimCameraSettings {
   int requestCount(const std::string& cgi) const;
 
  private:
-  struct Item {
-    std::string value;
-    bool text;
-  };
-  void put(const std::string& key, const std::string& value, bool text);
-  // Copies the request's arguments to the kept keys: {argument, reply key, is text}.
-  struct Mapping {
-    const char* arg;
-    const char* key;
-    bool text;
-  };
-  void apply(const CgiArgs& args, const Mapping* map, size_t count);
+  void applySet(const std::string& cgi, const CgiQuery& query);
   std::string item(const std::string& key) const;
-  std::string items(const char* const* keys, size_t count) const;
+  std::string items(const std::vector<std::string>& keys) const;
   std::string scanList();
+  std::string recordFilePage(int pageIndex, int pageSize) const;
 
-  mutable std::mutex m_mutex;
-  std::map<std::string, Item> m_items;
+  const Factory m_factory;
+  const std::vector<RecordFile> m_recordFiles;
+  mutable std::mutex m_mutex;                   // everything below
+  std::map<std::string, std::string> m_values;  // numbers as digits, texts unquoted
+  time_t m_clockOffset = 0;                     // the camera's clock against ours
   std::map<std::string, int> m_requests;
   int m_pendingEmptyScans = 0;
 };

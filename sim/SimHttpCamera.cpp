@@ -47,42 +47,28 @@ std::string frameHead(int type, int kind, uint32_t seconds, uint32_t frameno, ui
   return std::string(reinterpret_cast<char*>(head), sizeof head);
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+SimCameraSettings::Factory factoryOf(const HttpCameraConfig& c) {
+  SimCameraSettings::Factory factory;
+  factory.values = {{"user1_name", "guest"},
+                    {"user2_name", "operator"},
+                    {"user3_name", c.user},
+                    {"user3_pwd", c.pwd},
+                    {"tz", "-28800"},
+                    {"ntp_svr", "time.nist.gov"},
+                    {"wifi_ssid", "HomeNet"},
+                    {"wifi_encrypt", "1"},
+                    {"vcontrast", "120"},
+                    {"vsaturation", "100"},
+                    {"alarm_motion_sensitivity", "5"},
+                    {"sdfree", "6120"}};
+  factory.accessPoints = {"HomeNet", "Office 5G", "Guest"};
+  return factory;
 }
 
 }  // namespace
 
-std::string percentDecode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i] == '+' ? ' ' : text[i];
-    }
-  }
-  return out;
-}
-
-CgiArgs parseQuery(const std::string& query) {
-  CgiArgs args;
-  std::istringstream in(query);
-  std::string pair;
-  while (std::getline(in, pair, '&')) {
-    const size_t eq = pair.find('=');
-    if (pair.empty() || eq == std::string::npos) continue;
-    args.emplace(percentDecode(pair.substr(0, eq)), percentDecode(pair.substr(eq + 1)));
-  }
-  return args;
-}
-
-SimHttpCamera::SimHttpCamera(HttpCameraConfig config) : m_config(std::move(config)) {
+SimHttpCamera::SimHttpCamera(HttpCameraConfig config)
+    : m_config(std::move(config)), m_settings(factoryOf(m_config)) {
   m_h264Path = m_config.h264Path;
   std::string jpegPath = m_config.jpegPath;
   if (m_h264Path.empty() || jpegPath.empty()) {
@@ -168,14 +154,9 @@ bool SimHttpCamera::sendAll(int sock, const std::string& bytes) {
   return true;
 }
 
-bool SimHttpCamera::accountMatches(const CgiArgs& args) const {
-  // Set requests carry the camera account as loginuse/loginpas (their user/pwd may be another
-  // account's, as in set_ftp); get requests carry it as user/pwd.
-  const bool login = args.count("loginuse") > 0;
-  const auto user = args.find(login ? "loginuse" : "user");
-  const auto pwd = args.find(login ? "loginpas" : "pwd");
-  return user != args.end() && pwd != args.end() && user->second == m_config.user &&
-         pwd->second == m_config.pwd;
+bool SimHttpCamera::accountMatches(const CgiQuery& query) const {
+  std::string user, pwd;
+  return query.account(user, pwd) && user == m_config.user && pwd == m_config.pwd;
 }
 
 void SimHttpCamera::serve(int sock) {
@@ -194,26 +175,25 @@ void SimHttpCamera::serve(int sock) {
   const std::string target = line.substr(5, space == std::string::npos ? space : space - 5);
   const size_t question = target.find('?');
   const std::string cgi = target.substr(0, question);
-  const CgiArgs args =
-      parseQuery(question == std::string::npos ? std::string() : target.substr(question + 1));
+  const CgiQuery query(question == std::string::npos ? std::string() : target.substr(question + 1));
   if (cgi == "livestream.cgi") {
-    if (accountMatches(args)) stream(sock);
+    if (accountMatches(query)) stream(sock);
     return;
   }
-  answerCgi(sock, cgi, args);
+  answerCgi(sock, cgi, query);
 }
 
-void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiArgs& args) {
+void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQuery& query) {
   std::string body;
   std::string type = "text/plain";
   int status = 200;
-  if (!accountMatches(args)) {
+  if (!accountMatches(query)) {
     body = "var result=\"Auth Failed\";\r\n";
   } else if (cgi == "snapshot.cgi") {
     body = m_jpeg;
     type = "image/jpeg";
   } else {
-    body = m_settings.answer(cgi, args);
+    body = m_settings.answer(cgi, query);
     if (body.empty()) status = 404;
   }
   std::ostringstream reply;

@@ -51,10 +51,10 @@ class SimHttpCamera {
  private:
   void acceptLoop();
   void serve(int sock);
-  void answerCgi(int sock, const std::string& cgi, const CgiArgs& args);
+  void answerCgi(int sock, const std::string& cgi, const CgiQuery& query);
   void stream(int sock);
   bool sendAll(int sock, const std::string& bytes);
-  bool accountMatches(const CgiArgs& args) const;
+  bool accountMatches(const CgiQuery& query) const;
   // Sleeps ms, or less when the camera is stopped; false then.
   bool pause(int ms) const;
 
@@ -73,10 +73,5 @@ class SimHttpCamera {
   std::list<std::thread> m_workers;
   std::vector<int> m_clients;
 };
-
-// Decodes %XX and '+' of a query value.
-std::string percentDecode(const std::string& text);
-// "a=1&b=x%20y&" into its decoded arguments.
-CgiArgs parseQuery(const std::string& query);
 
 }  // namespace orvella

@@ -66,7 +66,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   ASSERT_EQ(m_manager->StopPPPPAudio(kDid), 1);
 
   // Every block the camera sent, decoded in order.
-  const std::vector<std::string> sent = m_sim->camera(kDid)->sentAudio();
+  const std::vector<std::string> sent = sim->camera(kDid)->sentAudio();
   const std::string heard = m_view.read([&] { return m_view.audio; });
   ASSERT_EQ(heard.size() % 1024, 0u);
   ASSERT_LE(heard.size() / 1024, sent.size());
@@ -79,7 +79,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   EXPECT_NE(played.find(decodeBlock(sent[0]) + decodeBlock(sent[1])), std::string::npos);
 
   ASSERT_EQ(m_manager->StartPPPPTalk(kDid), 1);
-  SimCamera* camera = m_sim->camera(kDid);
+  SimCamera* camera = sim->camera(kDid);
   for (int i = 0; i < 500 && camera->talkPcm().size() < kSamples; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(m_manager->StopPPPPTalk(kDid), 1);
@@ -168,7 +168,7 @@ TEST_F(CameraMedia, StoppingSdCardPlaybackDropsTheFramesStillComing) {
   EXPECT_LT(shown, 45u);
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_EQ(playback.read([&] { return playback.pictures.size(); }), shown);
-  SimCamera* camera = m_sim->camera(kDid);
+  SimCamera* camera = sim->camera(kDid);
   for (int i = 0; i < 200 && camera->requests().back().rfind("livestream.cgi?streamid=17", 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(camera->requests().back().rfind("livestream.cgi?streamid=17&", 0), 0u);
@@ -190,7 +190,7 @@ TEST_F(CameraMedia, SettingsWrittenToTheCameraAreReadBack) {
   ASSERT_EQ(m_manager->SetAlarm(kDid, 1, 7, 0, 0, 3, 1, 0, 1, 60, 1, 0), 1);
   ASSERT_TRUE(m_view.waitFor([&] { return !m_view.results.empty(); }, 5));
   EXPECT_EQ(m_view.read([&] { return m_view.results[0]; }), 0);
-  SimCamera* camera = m_sim->camera(kDid);
+  SimCamera* camera = sim->camera(kDid);
   EXPECT_EQ(camera->setting("alarm_motion_sensitivity"), "7");
   EXPECT_EQ(camera->setting("alarm_schedule_enable"), "1");
   EXPECT_EQ(camera->setting("alarm_schedule_mon_2"), "-1");
@@ -222,7 +222,7 @@ TEST_F(CameraMedia, TenCamerasStreamAtOnceAndStopAllEndsEveryThreadQuickly) {
   std::vector<std::string> dids;
   for (int i = 0; i < 10; ++i) {
     dids.push_back("ORVL-00001" + std::to_string(i) + "-CAMSM");
-    config.devices.push_back(cameraDevice(dids.back()));
+    config.devices.push_back(lanDevice(dids.back().c_str()));
     config.cameras.push_back(model);
     config.cameras.back().did = dids.back();
   }

@@ -30,7 +30,7 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
   const ImagePtr snapshot = m_status.read([&] { return Image::fromJPEG(m_status.snapshots[0]); });
   ASSERT_TRUE(snapshot);
   EXPECT_GT(snapshot->width(), 0);
-  const auto requests = m_sim->camera(kDid)->requests();
+  const auto requests = sim->camera(kDid)->requests();
   ASSERT_GE(requests.size(), 2u);
   EXPECT_TRUE(requests[0].rfind("snapshot.cgi", 0) == 0);
   EXPECT_TRUE(requests[1].rfind("check_user.cgi", 0) == 0);
@@ -66,7 +66,7 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
     EXPECT_GE(next, 25u);
   });
   EXPECT_EQ(m_manager->StopPPPPLivestream(kDid), 1);
-  SimCamera* camera = m_sim->camera(kDid);
+  SimCamera* camera = sim->camera(kDid);
   for (int i = 0; i < 200 && !has(camera->requests(), "livestream.cgi?streamid=16&"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(has(camera->requests(), "livestream.cgi?streamid=16&"));
@@ -78,11 +78,12 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   startSim(config);
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
-  ASSERT_TRUE(m_view.waitFor([&] { return m_view.images.size() >= 6; }, 10));
+  // The picture and its bytes come through two callbacks, one after the other: wait for both.
+  ASSERT_TRUE(m_view.waitFor(
+      [&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
   m_view.read([&] {
     EXPECT_EQ(m_view.codecs, std::vector<int>{0});
     EXPECT_TRUE(m_view.pictures.empty());
-    EXPECT_GE(m_view.jpegs.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
       ASSERT_TRUE(m_view.images[i]) << i;
       EXPECT_EQ(m_view.images[i]->width(), 160);
@@ -96,7 +97,7 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
 TEST_F(CameraSession, ARestartedCameraIsLostOnceThenBackWithinAboutThreeSeconds) {
   startSim(oneH264Camera());
   startOnline();
-  SimCamera* camera = m_sim->camera(kDid);
+  SimCamera* camera = sim->camera(kDid);
   ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
   const size_t before = m_status.read([&] { return m_status.statuses.size(); });
 
@@ -127,7 +128,7 @@ TEST_F(CameraSession, ARestartedCameraIsLostOnceThenBackWithinAboutThreeSeconds)
 TEST_F(CameraSession, StartingAWaitingSessionAgainReconnectsAtOnce) {
   startSim(oneH264Camera());
   startOnline();
-  SimCamera* camera = m_sim->camera(kDid);
+  SimCamera* camera = sim->camera(kDid);
   const size_t before = m_status.read([&] { return m_status.statuses.size(); });
   camera->stop();
   ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() > before; }, 5));

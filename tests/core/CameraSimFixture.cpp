@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
@@ -100,13 +99,6 @@ bool Recorder::waitFor(const std::function<bool()>& done, double seconds) {
   return changed.wait_for(g, std::chrono::duration<double>(seconds), done);
 }
 
-DeviceConfig cameraDevice(const std::string& did) {
-  DeviceConfig d;
-  d.did = did;
-  d.lan = true;
-  return d;
-}
-
 void CameraSimTest::SetUp() {
   setLogSink([this](const std::string& line) {
     std::lock_guard<std::mutex> g(m_logMutex);
@@ -116,8 +108,7 @@ void CameraSimTest::SetUp() {
 
 void CameraSimTest::TearDown() {
   m_manager.reset();
-  PPPP_DeInitialize();
-  m_sim.reset();
+  SimTest::TearDown();
   setLogSink(nullptr);
   if (HasFailure()) {
     for (const std::string& line : m_logs) fprintf(stderr, "log: %s\n", line.c_str());
@@ -129,9 +120,8 @@ void CameraSimTest::TearDown() {
 }
 
 void CameraSimTest::startSim(SimConfig config) {
-  m_sim = std::make_unique<CamSim>(config);
-  ASSERT_TRUE(m_sim->ok());
-  ASSERT_EQ(PPPP_Initialize(encStr("1;127.0.0.1").c_str()), 0);
+  start(config);
+  if (HasFatalFailure()) return;
   m_manager = std::make_unique<CPPPPChannelManagement>();
   m_manager->pCameraViewController = &m_status;
 }
@@ -148,7 +138,7 @@ SimConfig CameraSimTest::oneH264Camera() {
 
 SimConfig CameraSimTest::oneCamera() {
   SimConfig config;
-  config.devices = {cameraDevice(kDid)};
+  config.devices = {lanDevice(kDid)};
   CameraConfig camera;
   camera.did = kDid;
   camera.user = kUser;

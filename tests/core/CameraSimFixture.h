@@ -1,5 +1,5 @@
 // Camera sessions run by a channel manager against in-process simulated cameras (one simulator per
-// test process; each test runs in a network namespace of its own).
+// test process, `sim`; each test runs in a network namespace of its own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "core/SDCardRecordFileSearchProtocol.h"
 #include "sim/CamSim.h"
 #include "tests/core/MediaFixtures.h"
+#include "tests/sim/SimFixture.h"
 
 namespace orvella::test {
 
@@ -93,9 +94,7 @@ inline const char* const kDid = "ORVL-000001-CAMSM";
 inline const char* const kUser = "admin";
 inline const char* const kPwd = "Zq7-secret!";
 
-DeviceConfig cameraDevice(const std::string& did);
-
-class CameraSimTest : public ::testing::Test {
+class CameraSimTest : public SimTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -113,7 +112,6 @@ class CameraSimTest : public ::testing::Test {
 
   TempDir m_dir;
   std::string m_h264Path;
-  std::unique_ptr<CamSim> m_sim;
   std::unique_ptr<CPPPPChannelManagement> m_manager;
   Recorder m_status;
   Recorder m_view;

@@ -49,21 +49,6 @@ class SimTest : public ::testing::Test {
   std::unique_ptr<orvella::CamSim> sim;
 };
 
-inline orvella::DeviceConfig lanDevice(const char* did) {
-  orvella::DeviceConfig d;
-  d.did = did;
-  d.lan = true;
-  return d;
-}
-inline orvella::DeviceConfig punchDevice(const char* did) {
-  orvella::DeviceConfig d;
-  d.did = did;
-  d.punch = true;
-  return d;
-}
-inline orvella::DeviceConfig relayDevice(const char* did) {
-  orvella::DeviceConfig d;
-  d.did = did;
-  d.relay = true;
-  return d;
-}
+inline orvella::DeviceConfig lanDevice(const char* did) { return {.did = did, .lan = true}; }
+inline orvella::DeviceConfig punchDevice(const char* did) { return {.did = did, .punch = true}; }
+inline orvella::DeviceConfig relayDevice(const char* did) { return {.did = did, .relay = true}; }
