@@ -86,10 +86,11 @@ void RGB565toRGB888(const unsigned char* src, unsigned char* dst, int width, int
   }
 }
 
-orvella::ImagePtr APICommon::imageWithImage(const orvella::ImagePtr& image, int width, int height) {
+orvella::ImagePtr APICommon::imageWithImage(const orvella::ImagePtr& image, int width, int height,
+                                            double quality) {
   if (!image || image->width() <= 0 || image->height() <= 0 || width <= 0 || height <= 0)
     return nullptr;
-  return orvella::Image::fromJPEG(stretch(*image, width, height)->toJPEG(1.0));
+  return orvella::Image::fromJPEG(stretch(*image, width, height)->toJPEG(quality));
 }
 
 orvella::ImagePtr APICommon::GetImageByNameFromImage(const std::string& folder,

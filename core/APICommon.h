@@ -9,8 +9,10 @@
 // Every operation answers failure with nullptr (no picture), after the log line where there is one.
 class APICommon {
  public:
-  // The image stretched to width x height, passed once through JPEG at quality 1.0.
-  static orvella::ImagePtr imageWithImage(const orvella::ImagePtr& image, int width, int height);
+  // The image stretched to width x height, passed once through JPEG at quality (1.0 keeps the
+  // most; the camera list's row thumbnails ask for the smallest).
+  static orvella::ImagePtr imageWithImage(const orvella::ImagePtr& image, int width, int height,
+                                          double quality = 1.0);
   // Thumbnail (75 x 75) of the snapshot Documents/<folder>/<filename>; an empty name is no name.
   static orvella::ImagePtr GetImageByNameFromImage(const std::string& folder,
                                                    const std::string& filename);

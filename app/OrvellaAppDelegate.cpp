@@ -1,0 +1,243 @@
+#include "app/OrvellaAppDelegate.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/CameraViewController.h"
+#include "app/MoreViewPlayProtocol.h"
+#include "app/MyTabBarViewController.h"
+#include "app/PlayViewController.h"
+#include "app/StartViewController.h"
+#include "app/UncaughtExceptionHandler.h"
+#include "browser/PictureViewController.h"
+#include "browser/PlaybackViewController.h"
+#include "browser/RecordViewController.h"
+#include "browser/RemotePlaybackViewController.h"
+#include "core/NetWorkUtiles.h"
+#include "core/PPPPChannelManagement.h"
+#include "p2p/InitString.h"
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/Window.h"
+#include "settings/AboutViewController.h"
+#include "store/CameraListMgt.h"
+#include "store/PicPathManagement.h"
+#include "store/RecPathManagement.h"
+
+using orvella::Application;
+
+namespace {
+
+constexpr char kURLScheme[] = "quorlavex";
+
+bool hasScheme(const std::string& url, const std::string& scheme) {
+  return url.size() > scheme.size() && url.compare(0, scheme.size(), scheme) == 0 &&
+         url[scheme.size()] == ':';
+}
+
+}  // namespace
+
+OrvellaAppDelegate::OrvellaAppDelegate(AppServices services) : m_services(std::move(services)) {}
+
+OrvellaAppDelegate::~OrvellaAppDelegate() {
+  setCrashSecretsProvider(nullptr);
+  if (m_startThread.joinable()) m_startThread.join();
+  orvella::MainLoop::main().cancelAfter(this);
+  if (m_window && m_window->content()) m_window->setContent(nullptr);
+  m_window.reset();
+  startViewController.reset();
+  navigationController.reset();
+  playViewController.reset();
+  remotePlaybackViewController.reset();
+  playbackViewController.reset();
+  // The camera list destroys the channel manager, so every session ends before the library does.
+  releaseGraph();
+  netWorkUtile.reset();
+  m_services.deInitialize();
+}
+
+OrvellaAppDelegate* OrvellaAppDelegate::shared() {
+  return dynamic_cast<OrvellaAppDelegate*>(Application::shared().delegate());
+}
+
+bool OrvellaAppDelegate::didFinishLaunching(const std::string& launchURL) {
+  if (hasScheme(launchURL, kURLScheme)) orvella::log("处理连接。。");
+  Application& app = Application::shared();
+  app.setStatusBarHidden(true);
+  app.setStatusBarStyle(orvella::StatusBarStyle::BlackOpaque, true);
+  startViewController =
+      std::make_shared<StartViewController>(isiPhone() ? "StartView" : "StartView_Ipad");
+  buildGraph(true);
+  m_window = app.windowPtr();
+  m_window->setContent(startViewController);
+  m_window->makeKeyAndVisible();
+
+  const std::string initString = chooseInitString();
+  orvella::log("===============P2PVersion=%0x============", m_services.getAPIVersion());
+  m_services.initialize(initString.c_str());
+  m_startThread = std::thread([this] { StartThread(); });
+  setCrashSecretsProvider([this] { return cameraPasswords(); });
+  InstallUncaughtExceptionHandler();
+  return true;
+}
+
+std::string OrvellaAppDelegate::chooseInitString() const {
+  orvella::PlistValue stored;
+  if (std::filesystem::exists(serverFilePath()) && readPropertyList(serverFilePath(), stored)) {
+    const auto* items = stored.get<orvella::PlistValue::Array>();
+    // The about screen always writes a text and a flag; anything else is not ours to trust.
+    const std::string* text =
+        items && items->size() >= 2 ? (*items)[0].get<std::string>() : nullptr;
+    const bool* builtIn = text ? (*items)[1].get<bool>() : nullptr;
+    if (builtIn && !*builtIn) {
+      orvella::log("使用更改的服务器地址");
+      return *text;
+    }
+  }
+  return P2P_DEFAULT_INIT_STRING;
+}
+
+std::vector<std::string> OrvellaAppDelegate::cameraPasswords() const {
+  std::vector<std::string> passwords;
+  CameraListMgt* store = m_pCameraListMgt.get();
+  for (int i = 0; store && i < store->GetCount(); ++i)
+    if (CameraEntryPtr entry = store->GetCameraAtIndex(i)) passwords.push_back(entry->pwd);
+  return passwords;
+}
+
+void OrvellaAppDelegate::buildGraph(bool isP2P) {
+  m_pCameraListMgt = std::make_unique<CameraListMgt>();
+  m_pCameraListMgt->selectP2PAll(isP2P);
+  m_pPicPathMgt = std::make_unique<PicPathManagement>();
+  m_pRecPathMgt = std::make_unique<RecPathManagement>();
+  auto manager = std::make_unique<CPPPPChannelManagement>();
+  m_pPPPPChannelMgt = manager.get();
+
+  picViewController = std::make_shared<PictureViewController>();
+  picViewController->setM_pCameraListMgt(m_pCameraListMgt.get());
+  picViewController->setM_pPicPathMgt(m_pPicPathMgt.get());
+  picViewController->setIsP2P(isP2P);
+
+  recViewController = std::make_shared<RecordViewController>();
+  recViewController->setM_pCameraListMgt(m_pCameraListMgt.get());
+  recViewController->setM_pRecPathMgt(m_pRecPathMgt.get());
+  recViewController->setM_pPPPPChannelMgt(m_pPPPPChannelMgt);
+  recViewController->setIsP2P(isP2P);
+
+  cameraViewController = std::make_shared<CameraViewController>();
+  cameraViewController->setIsP2P(isP2P);
+  cameraViewController->setNetWorkUtile(netWorkUtile.get());
+  cameraViewController->setCameraListMgt(m_pCameraListMgt.get());
+  cameraViewController->setM_pPicPathMgt(m_pPicPathMgt.get());
+  cameraViewController->setM_pRecPathMgt(m_pRecPathMgt.get());
+  cameraViewController->setPicNotifyEventDelegate(picViewController.get());
+  cameraViewController->setRecordNotifyEventDelegate(recViewController.get());
+  cameraViewController->setPPPPPChannelMgt(std::move(manager));
+  cameraViewController->setPicViewController(picViewController);
+  cameraViewController->setRecViewController(recViewController);
+
+  myTabViewController = std::make_shared<MyTabBarViewController>();
+  myTabViewController->setViewControllers({cameraViewController, picViewController,
+                                           recViewController,
+                                           std::make_shared<AboutViewController>()});
+  myTabViewController->tabBar()->setBackgroundImage("bottom.png");
+  navigationController = std::make_shared<orvella::NavigationController>(myTabViewController);
+}
+
+void OrvellaAppDelegate::releaseGraph() {
+  // Screens first: the camera list joins its start thread (which reads the camera store) and
+  // destroys the channel manager before the stores it borrows go away.
+  navigationController.reset();
+  myTabViewController.reset();
+  cameraViewController.reset();
+  m_pPPPPChannelMgt = nullptr;
+  picViewController.reset();
+  recViewController.reset();
+  m_pCameraListMgt.reset();
+  m_pPicPathMgt.reset();
+  m_pRecPathMgt.reset();
+}
+
+void OrvellaAppDelegate::StartThread() {
+  PPPP_NetInfo info{};
+  m_services.networkDetect(&info, 0);
+  // The splash stays 3 s more; the wait runs on the main loop's clock so that it can be virtual.
+  orvella::MainLoop::main().after(3.0, this, [this] { switchView(); });
+}
+
+void OrvellaAppDelegate::switchView() {
+  orvella::log("switchView...===========================");
+  Application::shared().setStatusBarHidden(false);
+  m_window->setContent(navigationController);
+}
+
+void OrvellaAppDelegate::switchPlayView(std::shared_ptr<PlayViewController> screen) {
+  playViewController = std::move(screen);
+  playViewController->setM_pPicPathMgt(m_pPicPathMgt.get());
+  playViewController->setM_pRecPathMgt(m_pRecPathMgt.get());
+  playViewController->setPicNotifyDelegate(picViewController.get());
+  playViewController->setRecNotifyDelegate(recViewController.get());
+  Application::shared().setStatusBarHidden(true);
+  m_window->setContent(playViewController);
+}
+
+void OrvellaAppDelegate::switchPlaybackView(std::shared_ptr<PlaybackViewController> screen) {
+  playbackViewController = std::move(screen);
+  Application::shared().setStatusBarHidden(true);
+  m_window->setContent(playbackViewController);
+}
+
+void OrvellaAppDelegate::switchRemotePlaybackView(
+    std::shared_ptr<RemotePlaybackViewController> screen) {
+  remotePlaybackViewController = std::move(screen);
+  Application::shared().setStatusBarHidden(true);
+  m_window->setContent(remotePlaybackViewController);
+}
+
+void OrvellaAppDelegate::switchBack() {
+  Application::shared().setStatusBarHidden(false);
+  m_window->setContent(navigationController);
+  playViewController.reset();
+  playbackViewController.reset();
+  remotePlaybackViewController.reset();
+}
+
+void OrvellaAppDelegate::changeP2PAndDDNS(bool isP2P) {
+  orvella::log("OrvellaAppDelegate changeP2PAndDDNS()");
+  m_window->setContent(nullptr);
+  releaseGraph();
+  // The old camera list has let go of the client: a new one goes with the new list.
+  netWorkUtile = std::make_unique<NetWorkUtiles>();
+  buildGraph(isP2P);
+  m_window->setContent(navigationController);
+}
+
+std::string OrvellaAppDelegate::serverFilePath() { return orvella::documentsPath() + "/server"; }
+
+void OrvellaAppDelegate::didEnterBackground() {
+  orvella::log("applicationDidEnterBackground");
+  if (moreViewPlayProtocol) moreViewPlayProtocol->stopMoreViewPlay();
+  if (playViewController) playViewController->StopPlay(1);
+  if (playbackViewController) playbackViewController->StopPlayback();
+  if (remotePlaybackViewController) remotePlaybackViewController->StopPlayback();
+  if (cameraViewController) cameraViewController->StopPPPP();
+}
+
+void OrvellaAppDelegate::willEnterForeground() {
+  orvella::log("applicationWillEnterForeground");
+  if (cameraViewController) cameraViewController->StartPPPPThread();
+}
+
+void OrvellaAppDelegate::didBecomeActive() { orvella::log("applicationDidBecomeActive"); }
+void OrvellaAppDelegate::willTerminate() { orvella::log("applicationWillTerminate"); }
+void OrvellaAppDelegate::didReceiveMemoryWarning() {
+  orvella::log("applicationDidReceiveMemoryWarning");
+}
+
+bool OrvellaAppDelegate::is43Version() { return Application::shared().systemVersion() < 4.5; }
+bool OrvellaAppDelegate::isIOS7Version() { return Application::shared().systemVersion() > 6.9; }
+bool OrvellaAppDelegate::isiPhone() {
+  return Application::shared().deviceKind() == orvella::DeviceKind::Phone;
+}
