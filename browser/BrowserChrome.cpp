@@ -22,6 +22,8 @@ std::shared_ptr<Label> titleLabel(const std::string& text) {
   label->setBackgroundColor(Color::clear());
   label->setAlignment(TextAlignment::Center);
   label->setFont(Font::system(18));
+  // Dates and camera names are wider than the label: shrunk, not cut.
+  label->setAdjustsFontSizeToFitWidth(true);
   return label;
 }
 

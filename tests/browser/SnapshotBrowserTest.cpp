@@ -108,6 +108,9 @@ class SnapshotBrowserTest : public ::testing::Test {
     nav = std::make_shared<orvella::NavigationController>(tabs);
     nav->setNavigationBarHidden(true);
     ui.show(nav);
+    // Below the status bar, where a system before 7 puts the window's content.
+    nav->view()->setFrame(orvella::Application::shared().applicationFrame());
+    ui.pump();
   }
 
   PicDirCell* cameraRow(int row) {
@@ -385,6 +388,7 @@ TEST_F(SnapshotBrowserTest, EditModeSelectsInvertsAndDeletesFilesAndRows) {
   ui.tap(tile(4));  // keep the last one
   ui.pump();
   EXPECT_FALSE(grid()->isSelected(4));
+  ASSERT_TRUE(runUntil(ui, [&] { return thumbnailsShown(5); }));
   picture("snapshot-grid-edit");
 
   pressTool(3);  // delete
