@@ -62,8 +62,8 @@ void moveDown(View& view, double dy) {
 std::shared_ptr<View> cellLine(const Rect& cellFrame, double screenWidth) {
   auto background = std::make_shared<View>(Rect(0, 0, cellFrame.width(), cellFrame.height()));
   background->setBackgroundColor(Color::clear());
-  auto line = std::make_shared<View>(
-      Rect(cellFrame.origin.x, cellFrame.height() - 1, screenWidth, 1));
+  auto line =
+      std::make_shared<View>(Rect(cellFrame.origin.x, cellFrame.height() - 1, screenWidth, 1));
   line->setBackgroundColor(Color::fromRGB255(220, 220, 220));
   background->addSubview(line);
   return background;

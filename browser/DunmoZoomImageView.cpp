@@ -30,12 +30,10 @@ DunmoZoomImageView::~DunmoZoomImageView() {
 void DunmoZoomImageView::setupView() {
   setDelegate(this);
   setShowsIndicators(false, false);
-  addGestureRecognizer(tapRecognizer(2, 1, [this](GestureRecognizer& g) {
-    handleScrollViewDoubleTap(g);
-  }));
-  addGestureRecognizer(tapRecognizer(1, 2, [this](GestureRecognizer& g) {
-    handleScrollViewTwoFingerTap(g);
-  }));
+  addGestureRecognizer(
+      tapRecognizer(2, 1, [this](GestureRecognizer& g) { handleScrollViewDoubleTap(g); }));
+  addGestureRecognizer(
+      tapRecognizer(1, 2, [this](GestureRecognizer& g) { handleScrollViewTwoFingerTap(g); }));
   addGestureRecognizer(tapRecognizer(1, 1, [](GestureRecognizer&) {}));
 }
 
@@ -77,8 +75,7 @@ void DunmoZoomImageView::layoutSubviews() {
   if (!imageView) return;
   const Rect bounds = this->bounds();
   Rect picture = imageView->frame();
-  picture.origin.x =
-      bounds.width() > picture.width() ? (bounds.width() - picture.width()) / 2 : 0;
+  picture.origin.x = bounds.width() > picture.width() ? (bounds.width() - picture.width()) / 2 : 0;
   picture.origin.y =
       bounds.height() > picture.height() ? (bounds.height() - picture.height()) / 2 : 0;
   imageView->setFrame(picture);
@@ -111,10 +108,10 @@ void DunmoZoomImageView::setFrame(const Rect& frame) {
                      pointToCenterAfterResize.y * zoomScale() + imageView->frame().y()};
   const Point maxOffset = maximumContentOffset();
   const Point minOffset = minimumContentOffset();
-  setContentOffset({std::clamp(centre.x - bounds().width() / 2, minOffset.x,
-                               std::max(minOffset.x, maxOffset.x)),
-                    std::clamp(centre.y - bounds().height() / 2, minOffset.y,
-                               std::max(minOffset.y, maxOffset.y))});
+  setContentOffset(
+      {std::clamp(centre.x - bounds().width() / 2, minOffset.x, std::max(minOffset.x, maxOffset.x)),
+       std::clamp(centre.y - bounds().height() / 2, minOffset.y,
+                  std::max(minOffset.y, maxOffset.y))});
 }
 
 void DunmoZoomImageView::handleSingleTap() {

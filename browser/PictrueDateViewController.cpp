@@ -27,8 +27,7 @@ PictrueDateViewController::~PictrueDateViewController() {
 }
 
 orvella::OutletTable PictrueDateViewController::outlets() {
-  return {orvella::outlet("navigationBar", navigationBar),
-          orvella::outlet("tableView", tableView)};
+  return {orvella::outlet("navigationBar", navigationBar), orvella::outlet("tableView", tableView)};
 }
 
 void PictrueDateViewController::viewDidLoad() {
@@ -133,5 +132,6 @@ void PictrueDateViewController::didSelectRow(orvella::TableView& table, orvella:
   grid->setM_pPicPathMgt(m_pPicPathMgt);
   grid->setNotifyReloadDataDelegate(
       std::static_pointer_cast<PictrueDateViewController>(shared_from_this()));
-  if (orvella::NavigationController* nav = navigationController()) nav->pushViewController(grid, true);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(grid, true);
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "browser/BrowserChrome.h"
+#include "browser/ShowImageViewController.h"
 #include "browser/VideoViewCell.h"
 #include "core/APICommon.h"
 #include "platform/foundation/Log.h"
@@ -58,8 +59,7 @@ std::string PictureListViewController::captionOf(const std::string& path) {
   return path.substr(path.size() - 12, 8);
 }
 
-void PictureListViewController::performOnMain(
-    std::function<void(PictureListViewController&)> f) {
+void PictureListViewController::performOnMain(std::function<void(PictureListViewController&)> f) {
   std::weak_ptr<ViewController> weak = weak_from_this();
   orvella::MainLoop::main().post([weak, f = std::move(f)] {
     if (auto self = weak.lock()) f(static_cast<PictureListViewController&>(*self));
@@ -99,8 +99,7 @@ void PictureListViewController::viewDidLoad() {
   const Rect bounds = alertView->bounds();
   const Rect frame = spinner->frame();
   spinner->setFrame(Rect(bounds.width() / 2 - frame.width() / 2,
-                         bounds.height() - 40 - frame.height() / 2, frame.width(),
-                         frame.height()));
+                         bounds.height() - 40 - frame.height() / 2, frame.width(), frame.height()));
   alertView->addSubview(spinner);
   spinner->startAnimating();
   orvella::MainLoop::main().after(kPromptSeconds, this, [weak] {
@@ -165,9 +164,9 @@ orvella::TableViewCellPtr PictureListViewController::cellForRow(orvella::TableVi
                                                                 orvella::IndexPath at) {
   auto cell = std::dynamic_pointer_cast<VideoViewCell>(table.dequeueReusableCell(kCellIdentifier));
   if (!cell)
-    cell = std::make_shared<VideoViewCell>(
-        orvella::CellStyle::Default, kCellIdentifier,
-        Rect(0, 0, mainScreen.width(), contentHeightOf(isIphone)));
+    cell =
+        std::make_shared<VideoViewCell>(orvella::CellStyle::Default, kCellIdentifier,
+                                        Rect(0, 0, mainScreen.width(), contentHeightOf(isIphone)));
   cell->setSelectionStyle(orvella::CellSelectionStyle::None);
   const int k = tilesPerRow();
   for (int i = 1; i <= k; ++i) {
@@ -261,7 +260,16 @@ void PictureListViewController::singleTapHandle(int tag) {
 }
 
 void PictureListViewController::openPictureViewer(int index) {
-  log("open the picture viewer at index %d", index);
+  auto viewer = std::make_shared<ShowImageViewController>();
+  viewer->setStrDID(strDID);
+  viewer->setStrDate(strDate);
+  viewer->setM_pPicPathMgt(m_pPicPathMgt);
+  viewer->setArrImgPath(picPathArray);
+  viewer->setNotifyReloadDataDelegate(
+      std::static_pointer_cast<PictureListViewController>(shared_from_this()));
+  viewer->setCurrentIndex(index);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(viewer, true);
 }
 
 void PictureListViewController::btnEdit() {
@@ -276,8 +284,7 @@ void PictureListViewController::showToolBar(bool show) {
   if (show) {
     mainScreen = orvella::Application::shared().screenBounds();
     const double y = std::floor(mainScreen.height() - (isIOS7 ? 44 : 64));
-    m_toolBar = std::make_shared<orvella::Toolbar>(
-        Rect(0, y, std::floor(mainScreen.width()), 44));
+    m_toolBar = std::make_shared<orvella::Toolbar>(Rect(0, y, std::floor(mainScreen.width()), 44));
     m_toolBar->setBarStyle(orvella::BarStyle::Black);
     m_toolBar->setItems({
         std::make_shared<orvella::BarButtonItem>(orvella::SystemItem::FlexibleSpace),

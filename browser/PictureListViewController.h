@@ -82,11 +82,9 @@ class PictureListViewController : public orvella::ViewController,
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;
   double heightForRow(orvella::TableView&, orvella::IndexPath at) override;
 
- protected:
-  // Opens the picture viewer at index over the shared list.
-  virtual void openPictureViewer(int index);
-
  private:
+  // Opens the picture viewer at index over the shared list.
+  void openPictureViewer(int index);
   int tilesPerRow() const { return isIphone ? 4 : 8; }
   void startLoadLocalPic(const PictureBeanPtr& item);
   void fillTile(VideoViewCell& cell, int number, int index);

@@ -72,8 +72,8 @@ void PictureViewController::reloadTableView() {
 
 std::string PictureViewController::keyOf(int row, std::string* name) const {
   if (!m_pCameraListMgt) return {};
-  CameraEntryPtr entry = m_isP2P ? m_pCameraListMgt->GetCameraAtIndex(row)
-                                 : m_pCameraListMgt->GetIpCameraAtIndex(row);
+  CameraEntryPtr entry =
+      m_isP2P ? m_pCameraListMgt->GetCameraAtIndex(row) : m_pCameraListMgt->GetIpCameraAtIndex(row);
   if (!entry) return {};
   if (name) *name = entry->name;
   return m_isP2P ? entry->did : entry->ipaddr;
@@ -85,8 +85,8 @@ int PictureViewController::numberOfRows(orvella::TableView&, int /*section*/) {
 
 orvella::TableViewCellPtr PictureViewController::cellForRow(orvella::TableView& table,
                                                             orvella::IndexPath at) {
-  auto cell = std::dynamic_pointer_cast<PicDirCell>(
-      table.dequeueReusableCell("CameraPictureListCell"));
+  auto cell =
+      std::dynamic_pointer_cast<PicDirCell>(table.dequeueReusableCell("CameraPictureListCell"));
   if (!cell) return std::make_shared<orvella::TableViewCell>();
   std::string name;
   const std::string key = keyOf(at.row, &name);
