@@ -59,6 +59,14 @@ void moveDown(View& view, double dy) {
   view.setFrame(frame);
 }
 
+void layOutBelowStatusBar(View& root, NavigationBar& bar, TableView& table, double topInset) {
+  moveDown(bar, 20);
+  moveDown(table, 20);
+  root.bringSubviewToFront(&bar);
+  root.setBackgroundColor(Color::black());
+  table.setContentInset({topInset, 0, 0, 0});
+}
+
 std::shared_ptr<View> cellLine(const Rect& cellFrame, double screenWidth) {
   auto background = std::make_shared<View>(Rect(0, 0, cellFrame.width(), cellFrame.height()));
   background->setBackgroundColor(Color::clear());

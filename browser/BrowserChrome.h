@@ -34,6 +34,9 @@ std::shared_ptr<Button> backButton(std::function<void()> action);
 void styleTable(TableView& table);
 // Moves views down by dy points.
 void moveDown(View& view, double dy);
+// From system 7 on: bar and table 20 points lower under a front bar, a black background and the
+// table's top content inset.
+void layOutBelowStatusBar(View& root, NavigationBar& bar, TableView& table, double topInset);
 // A clear cell background with a one-point grey rule at its bottom (system 7 and later).
 std::shared_ptr<View> cellLine(const Rect& cellFrame, double screenWidth);
 

@@ -51,11 +51,7 @@ void PictrueDateViewController::viewDidLoad() {
   isIOS7 = Chrome::isIOS7Version();
   if (isIOS7) {
     orvella::Application::shared().setStatusBarStyle(orvella::StatusBarStyle::LightContent);
-    Chrome::moveDown(*navigationBar, 20);
-    Chrome::moveDown(*tableView, 20);
-    view()->bringSubviewToFront(navigationBar.get());
-    view()->setBackgroundColor(orvella::Color::black());
-    tableView->setContentInset({-30, 0, 0, 0});
+    Chrome::layOutBelowStatusBar(*view(), *navigationBar, *tableView, -30);
   }
   tableView->reloadData();
 }

@@ -79,13 +79,7 @@ void PictureListViewController::viewDidLoad() {
   Chrome::styleTable(*m_tableView);
 
   isIOS7 = Chrome::isIOS7Version();
-  if (isIOS7) {
-    Chrome::moveDown(*navigationBar, 20);
-    Chrome::moveDown(*m_tableView, 20);
-    view()->bringSubviewToFront(navigationBar.get());
-    m_tableView->setContentInset({-10, 0, 0, 0});
-    view()->setBackgroundColor(orvella::Color::black());
-  }
+  if (isIOS7) Chrome::layOutBelowStatusBar(*view(), *navigationBar, *m_tableView, -10);
   m_tableView->reloadData();
 
   std::weak_ptr<ViewController> weak = weak_from_this();

@@ -49,11 +49,7 @@ void PictureViewController::viewDidLoad() {
   isIOS7 = Chrome::isIOS7Version();
   if (isIOS7) {
     orvella::Application::shared().setStatusBarStyle(orvella::StatusBarStyle::LightContent);
-    Chrome::moveDown(*navigationBar, 20);
-    Chrome::moveDown(*m_tableView, 20);
-    view()->bringSubviewToFront(navigationBar.get());
-    view()->setBackgroundColor(orvella::Color::black());
-    m_tableView->setContentInset({-10, 0, 0, 0});
+    Chrome::layOutBelowStatusBar(*view(), *navigationBar, *m_tableView, -10);
   }
   m_tableView->reloadData();
 }

@@ -170,15 +170,16 @@ TEST_F(SnapshotBrowserTest, GridLoadsAfterASecondWithCaptionsAndThumbnails) {
   auto* second = dynamic_cast<VideoViewCell*>(grid()->m_tableView->cellForRow({0, 1}));
   for (int n = 2; n <= 4; ++n) EXPECT_TRUE(second->tile(n)->isHidden());
 
-  ASSERT_TRUE(runUntil(ui, [&] { return thumbnailsShown(5); }));
+  ASSERT_TRUE(runUntil(
+      ui, [&] { return thumbnailsShown(5); }, 10));
   EXPECT_EQ(tile(0)->imageView->image()->width(), 75);
   ui.advance(3.0);
   EXPECT_FALSE(grid()->loadingPrompt()->isVisible());
   picture("snapshot-grid");
 
   // Reloading makes no thumbnail twice: every item is loaded already.
-  ASSERT_TRUE(
-      runUntil(ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }));
+  ASSERT_TRUE(runUntil(
+      ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }, 10));
   grid()->m_tableView->reloadData();
   EXPECT_EQ(PictureListViewController::runningThumbnailThreads(), 0);
 }
@@ -216,7 +217,8 @@ TEST_F(SnapshotBrowserTest, EditModeSelectsInvertsAndDeletesFilesAndRows) {
   ui.tap(tile(4));  // keep the last one
   ui.pump();
   EXPECT_FALSE(grid()->isSelected(4));
-  ASSERT_TRUE(runUntil(ui, [&] { return thumbnailsShown(5); }));
+  ASSERT_TRUE(runUntil(
+      ui, [&] { return thumbnailsShown(5); }, 10));
   picture("snapshot-grid-edit");
 
   pressTool(3);  // delete

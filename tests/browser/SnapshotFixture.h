@@ -23,6 +23,7 @@
 #include "platform/ui/TabBarController.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
+#include "tests/app/RunUntil.h"
 
 namespace snapshots_test {
 
@@ -33,18 +34,7 @@ constexpr const char* kDay2 = "2026-12-02";
 
 inline std::string didOf(int i) { return "ORVL-" + std::to_string(200000 + i) + "-SNAPS"; }
 
-// Runs the main loop on real time with the virtual clock moving along until pred holds.
-inline bool runUntil(orvella::UiHarness& ui, const std::function<bool()>& pred,
-                     double seconds = 10) {
-  const auto t0 = std::chrono::steady_clock::now();
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() - t0 > std::chrono::duration<double>(seconds))
-      return false;
-    ui.advance(0.02);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using orvella::test::runUntil;
 
 class SnapshotFixture : public ::testing::Test {
  protected:
@@ -56,8 +46,8 @@ class SnapshotFixture : public ::testing::Test {
   }
   void TearDown() override {
     // Thumbnail threads read the documents folder: they end before it goes.
-    EXPECT_TRUE(
-        runUntil(ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }));
+    EXPECT_TRUE(runUntil(
+        ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }, 10));
     ui.window().setContent(nullptr);
     ui.pump();
     nav.reset();
