@@ -51,8 +51,7 @@ AboutViewController::~AboutViewController() {
 }
 
 orvella::OutletTable AboutViewController::outlets() {
-  return {orvella::outlet("tableView", tableView),
-          orvella::outlet("navigationBar", navigationBar)};
+  return {orvella::outlet("tableView", tableView), orvella::outlet("navigationBar", navigationBar)};
 }
 
 void AboutViewController::viewDidLoad() {
@@ -154,8 +153,8 @@ orvella::TableViewCellPtr AboutViewController::serverCell(TableView& table) {
   cell->tf->setPlaceholder(localized("about_server_prompt"));
   cell->tf->setDelegate(this);
   if (!cell->accessoryView()) {
-    auto done =
-        std::make_shared<orvella::Button>(orvella::ButtonType::RoundedRect, orvella::Rect(0, 0, 50, 30));
+    auto done = std::make_shared<orvella::Button>(orvella::ButtonType::RoundedRect,
+                                                  orvella::Rect(0, 0, 50, 30));
     done->setTitle(localized("Done"));
     done->addAction(orvella::ControlEvent::TouchUpInside,
                     [this](orvella::Control&) { btnServerFinish(); });

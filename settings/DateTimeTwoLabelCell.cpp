@@ -11,6 +11,7 @@ orvella::OutletTable DateTimeTwoLabelCell::outlets() {
 void DateTimeTwoLabelCell::registerClass() {
   static std::once_flag once;
   std::call_once(once, [] {
-    orvella::registerViewClass("DateTimeTwoLabelCell", [] { return std::make_shared<DateTimeTwoLabelCell>(); });
+    orvella::registerViewClass("DateTimeTwoLabelCell",
+                               [] { return std::make_shared<DateTimeTwoLabelCell>(); });
   });
 }

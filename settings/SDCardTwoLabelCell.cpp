@@ -11,6 +11,7 @@ orvella::OutletTable SDCardTwoLabelCell::outlets() {
 void SDCardTwoLabelCell::registerClass() {
   static std::once_flag once;
   std::call_once(once, [] {
-    orvella::registerViewClass("SDCardTwoLabelCell", [] { return std::make_shared<SDCardTwoLabelCell>(); });
+    orvella::registerViewClass("SDCardTwoLabelCell",
+                               [] { return std::make_shared<SDCardTwoLabelCell>(); });
   });
 }

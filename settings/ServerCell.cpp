@@ -4,9 +4,7 @@
 
 #include "platform/ui/Layout.h"
 
-orvella::OutletTable ServerCell::outlets() {
-  return {orvella::outlet("tf", tf)};
-}
+orvella::OutletTable ServerCell::outlets() { return {orvella::outlet("tf", tf)}; }
 
 void ServerCell::registerClass() {
   static std::once_flag once;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/ui/TextField.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 
 // The P2P server row of the about screen: one text field, from the layout "ServerCell".
 class ServerCell : public orvella::TableViewCell {

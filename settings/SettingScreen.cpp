@@ -1,7 +1,7 @@
 #include "settings/SettingScreen.h"
 
-#include <any>
 #include <strings.h>
+#include <any>
 
 #include "app/OrvellaAppDelegate.h"
 #include "app/mytoast.h"
@@ -65,7 +65,8 @@ void SettingScreen::buildFrame(orvella::NavigationBar* bar, orvella::TableView* 
     bar->setDelegate(this);
     bar->setTintColor(Color::fromRGB255(0, 78, 147));
     auto item = std::make_shared<orvella::NavigationItem>(frame.title);
-    m_titleLabel = titleView(frame.title, Rect(0, 0, frame.titleWidth, 20), orvella::Font::system(18));
+    m_titleLabel =
+        titleView(frame.title, Rect(0, 0, frame.titleWidth, 20), orvella::Font::system(18));
     if (ios7 && frame.boldTitleOnIOS7)
       m_titleLabel = titleView(frame.title, Rect(0, 0, 100, 30), orvella::Font::boldSystem(18));
     item->setTitleView(m_titleLabel);
@@ -85,7 +86,8 @@ void SettingScreen::buildFrame(orvella::NavigationBar* bar, orvella::TableView* 
     if (bar) view()->bringSubviewToFront(bar);
     moveDown(table, kIOS7Offset);
     view()->setBackgroundColor(Color::black());
-    if (table && frame.contentInsetTop != 0) table->setContentInset({frame.contentInsetTop, 0, 0, 0});
+    if (table && frame.contentInsetTop != 0)
+      table->setContentInset({frame.contentInsetTop, 0, 0, 0});
   } else {
     orvella::log("less ios7");
   }

@@ -22,8 +22,9 @@ constexpr const char* kRowKeys[SettingViewController::kRowCount] = {
 
 // The screens the rows open, by row.
 constexpr const char* kRowScreens[SettingViewController::kRestartRow] = {
-    "WifiSettingViewController", "UserPwdSetViewController", "DateTimeController",
-    "AlarmController",           "FtpSettingViewController", "MailSettingViewController",
+    "WifiSettingViewController",   "UserPwdSetViewController",
+    "DateTimeController",          "AlarmController",
+    "FtpSettingViewController",    "MailSettingViewController",
     "SDCardScheduleViewController"};
 
 }  // namespace

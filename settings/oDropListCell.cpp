@@ -4,9 +4,7 @@
 
 #include "platform/ui/Layout.h"
 
-orvella::OutletTable oDropListCell::outlets() {
-  return {orvella::outlet("keyLable", keyLable)};
-}
+orvella::OutletTable oDropListCell::outlets() { return {orvella::outlet("keyLable", keyLable)}; }
 
 void oDropListCell::registerClass() {
   static std::once_flag once;

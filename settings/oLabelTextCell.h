@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 
 // A settings row with a caption and a text field, from the layout "oLabelTextCell".
 class oLabelTextCell : public orvella::TableViewCell {

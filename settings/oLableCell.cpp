@@ -5,7 +5,8 @@
 #include "platform/ui/Layout.h"
 
 orvella::OutletTable oLableCell::outlets() {
-  return {orvella::outlet("keyLable", keyLable), orvella::outlet("DescriptionLable", DescriptionLable)};
+  return {orvella::outlet("keyLable", keyLable),
+          orvella::outlet("DescriptionLable", DescriptionLable)};
 }
 
 void oLableCell::registerClass() {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 
 // A caption and a text field, from the layout "oTextCell" (kept for screens that want it).
 class oTextCell : public orvella::TableViewCell {

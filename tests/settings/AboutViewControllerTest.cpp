@@ -24,6 +24,7 @@
 #include "settings/ServerCell.h"
 #include "settings/SettingViewController.h"
 #include "tests/app/RunUntil.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 namespace {
 
@@ -54,18 +55,12 @@ struct Startup {
 
 class AboutTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/orvella-about-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    home = folder;
-    setenv("ORVELLA_HOME", folder, 1);
-  }
+  void SetUp() override { ASSERT_TRUE(home.ok()); }
   void TearDown() override {
     ui.window().setContent(nullptr);
     delegate.reset();
     if (HasFailure())
       for (const std::string& line : ui.logLines()) fprintf(stderr, "log: %s\n", line.c_str());
-    std::filesystem::remove_all(home);
   }
 
   // Launches the application and opens its about tab.
@@ -101,14 +96,9 @@ class AboutTest : public ::testing::Test {
     ASSERT_NE(done, nullptr);
     ui.tap(done);
   }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> texts;
-    for (auto& view : ui.window().subviews())
-      if (auto* toast = dynamic_cast<mytoast*>(view.get())) texts.push_back(toast->text());
-    return texts;
-  }
+  std::vector<std::string> toasts() { return orvella::test::toasts(ui); }
 
-  std::string home;
+  orvella::test::TempHome home;
   orvella::UiHarness ui;
   Startup startup;
   std::unique_ptr<OrvellaAppDelegate> delegate;
@@ -162,7 +152,8 @@ TEST_F(AboutTest, ServerIsSavedWholeAndAtomicallyAndUsedByTheNextLaunch) {
   PlistValue stored;
   ASSERT_TRUE(orvella::readPropertyList(path, stored));
   EXPECT_EQ(stored, PlistValue(PlistValue::Array{two, false}));
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
     EXPECT_EQ(entry.path().filename().string().find("server."), std::string::npos) << entry.path();
 
   relaunch();

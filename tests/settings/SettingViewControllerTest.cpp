@@ -28,12 +28,14 @@
 #include "sim/CamSim.h"
 #include "store/CameraListMgt.h"
 #include "tests/app/RunUntil.h"
+#include "tests/settings/SettingsTestSupport.h"
 
 namespace {
 
 using orvella::IndexPath;
 using orvella::localized;
 using orvella::NotificationCenter;
+using orvella::test::toasts;
 
 constexpr const char* kDid = "ORVL-000001-PNCH";
 constexpr const char* kPwd = "Zq7-secret!";
@@ -43,13 +45,6 @@ struct ProbeScreen : SettingScreen {
   ProbeScreen() : SettingScreen("", /*observeStatusChange=*/true) {}
   void viewDidLoad() override { buildFrame(nullptr, nullptr, {.title = "probe"}); }
 };
-
-std::vector<std::string> toasts(orvella::UiHarness& ui) {
-  std::vector<std::string> texts;
-  for (auto& view : ui.window().subviews())
-    if (auto* toast = dynamic_cast<mytoast*>(view.get())) texts.push_back(toast->text());
-  return texts;
-}
 
 class SettingMenuTest : public ::testing::Test {
  protected:
@@ -91,11 +86,11 @@ TEST_F(SettingMenuTest, EightRowsUnderTheCameraNameAndTheRowsOpenTheirScreens) {
   orvella::TableView* table = menu->mTableView.get();
   ASSERT_EQ(table->numberOfSections(), 1);
   ASSERT_EQ(table->numberOfRows(0), 8);
-  const char* keys[] = {"WifiSetting", "UserSetting",   "ClockSetting",    "AlarmSetting",
-                        "FTPSetting",  "MailSetting",   "SdcardSetting",   "setttingsrestart"};
-  const char* screens[] = {"WifiSettingViewController", "UserPwdSetViewController",
-                           "DateTimeController",        "AlarmController",
-                           "FtpSettingViewController",  "MailSettingViewController",
+  const char* keys[] = {"WifiSetting", "UserSetting", "ClockSetting",  "AlarmSetting",
+                        "FTPSetting",  "MailSetting", "SdcardSetting", "setttingsrestart"};
+  const char* screens[] = {"WifiSettingViewController",   "UserPwdSetViewController",
+                           "DateTimeController",          "AlarmController",
+                           "FtpSettingViewController",    "MailSettingViewController",
                            "SDCardScheduleViewController"};
   for (int row = 0; row < 8; ++row) {
     SCOPED_TRACE(row);
@@ -253,9 +248,8 @@ TEST(SettingCells, EveryLayoutBindsItsParts) {
 // The whole application against a simulated camera: the list opens the menu of the on-line
 // camera, and the restart reaches the camera once.
 TEST(SettingRestart, OkSendsTheRebootOnceShowsTheToastAndReturnsToTheList) {
-  char folder[] = "/tmp/orvella-settings-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  setenv("ORVELLA_HOME", folder, 1);
+  orvella::test::TempHome home;
+  ASSERT_TRUE(home.ok());
   orvella::UiHarness ui;
   {
     orvella::SimConfig config;
@@ -284,8 +278,8 @@ TEST(SettingRestart, OkSendsTheRebootOnceShowsTheToastAndReturnsToTheList) {
     ASSERT_TRUE(waitFor([&] { return ui.window().content() == nav; }, 20));
     CameraViewController* list = delegate->cameraViewController.get();
     auto entry = [&] { return delegate->m_pCameraListMgt->GetCameraAtIndex(0); };
-    ASSERT_TRUE(waitFor([&] { return entry()->ppppstatus == 2 && entry()->authority.value_or(false); },
-                        20));
+    ASSERT_TRUE(waitFor(
+        [&] { return entry()->ppppstatus == 2 && entry()->authority.value_or(false); }, 20));
 
     ui.tapAccessory(list->cameraList.get(), {1, 0});
     auto* menu = dynamic_cast<SettingViewController*>(nav->topViewController());
@@ -312,7 +306,6 @@ TEST(SettingRestart, OkSendsTheRebootOnceShowsTheToastAndReturnsToTheList) {
     ui.window().setContent(nullptr);
     delegate.reset();
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
