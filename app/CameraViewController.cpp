@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/AddCameraCell.h"
+#include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "store/CameraFolder.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
@@ -620,13 +622,24 @@ void CameraViewController::didSelectRow(TableView& table, IndexPath at) {
 }
 
 void CameraViewController::openCameraForm(const CameraEntryPtr& entry) {
-  // The add and edit form is not part of the application yet: this is where it opens, handed
-  // this screen as its EditCameraProtocol receiver and the entry to edit (none: a new camera).
-  if (entry)
-    log("CameraViewController: camera form (edit %s) not available yet",
-        m_isP2P ? entry->did.c_str() : entry->ipaddr.c_str());
-  else
-    log("CameraViewController: camera form (add) not available yet");
+  auto form = std::make_shared<CameraEditViewController>();
+  form->setEditCameraDelegate(this);
+  form->setBAddCamera(!entry);
+  form->setIsP2P(m_isP2P);
+  form->setCameraListMgt(m_pCameraListMgt);
+  if (entry) {
+    form->setStrCameraName(entry->name);
+    if (m_isP2P) {
+      form->setStrCameraID(entry->did);
+    } else {
+      form->setStrCameraIp(entry->ipaddr);
+      form->setStrCameraPort(entry->port);
+    }
+    form->setStrUser(entry->user);
+    form->setStrPwd(entry->pwd);
+  }
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(form, true);
 }
 
 void CameraViewController::StartPlayView(int row) {
