@@ -311,8 +311,9 @@ void CameraEditViewController::keyboardWillHideNotification(const orvella::Notif
 
 // ---- Answers of the scanner and the picker ----
 
-void CameraEditViewController::zxingController(ZXingWidgetController&, const std::string& result) {
-  dismissViewController(true);
+void CameraEditViewController::zxingController(ZXingWidgetController& scanner,
+                                               const std::string& result) {
+  scanner.dismissViewController(true);
   log("didScanResult");
   if (adddevicecellCell* cell = fieldCell(1)) {
     cell->textField->setText(result);
@@ -320,8 +321,8 @@ void CameraEditViewController::zxingController(ZXingWidgetController&, const std
   }
 }
 
-void CameraEditViewController::zxingControllerDidCancel(ZXingWidgetController&) {
-  dismissViewController(true);
+void CameraEditViewController::zxingControllerDidCancel(ZXingWidgetController& scanner) {
+  scanner.dismissViewController(true);
 }
 
 void CameraEditViewController::AddCameraInfo(const std::string& name, const std::string& did,
