@@ -7,7 +7,6 @@
 #include "app/OrvellaAppDelegate.h"
 #include "app/adddevicecellCell.h"
 #include "app/mytoast.h"
-#include "store/CameraListMgt.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
+#include "store/CameraListMgt.h"
 
 using orvella::Color;
 using orvella::IndexPath;
@@ -105,6 +105,7 @@ void CameraEditViewController::setNavigationBarItem() {
   titleLabel->setTextColor(Color::white());
   titleLabel->setAlignment(orvella::TextAlignment::Center);
   titleLabel->setFont(orvella::Font::system(18));
+  titleLabel->setAdjustsFontSizeToFitWidth(true);  // longer translations still fit the 80 points
   item->setTitleView(titleLabel);
 
   auto done = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 50, 30));
@@ -122,7 +123,8 @@ void CameraEditViewController::setNavigationBarItem() {
   backButton->setBackgroundImage("btn_back_pressed.png", orvella::ControlState::Highlighted);
   backButton->setTitle(localized("Back"));
   backButton->setTitleFont(orvella::Font::system(12));
-  backButton->addAction(orvella::ControlEvent::TouchUpInside, [this](orvella::Control&) { back(); });
+  backButton->addAction(orvella::ControlEvent::TouchUpInside,
+                        [this](orvella::Control&) { back(); });
   item->setLeftItem(std::make_shared<orvella::BarButtonItem>(backButton));
   navigationBar->setItems({item});
 }
@@ -188,8 +190,8 @@ orvella::TableViewCellPtr CameraEditViewController::cellForRow(TableView& table,
     cell->setReuseIdentifier(identifier);
   }
   cell->setSelectionStyle(orvella::CellSelectionStyle::None);
-  const std::span<const FieldRow> rows = isP2P ? std::span<const FieldRow>(kP2PRows)
-                           : std::span<const FieldRow>(kAddressRows);
+  const std::span<const FieldRow> rows =
+      isP2P ? std::span<const FieldRow>(kP2PRows) : std::span<const FieldRow>(kAddressRows);
   if (at.row < 0 || static_cast<size_t>(at.row) >= rows.size()) return cell;
   const FieldRow& row = rows[at.row];
   const std::string* values[] = {&strCameraName, isP2P ? &strCameraID : &strCameraIp,

@@ -5,7 +5,7 @@
 #include "platform/ui/Layout.h"
 
 orvella::OutletTable CameraInfoCell::outlets() {
-  return { orvella::outlet("keyLable", keyLable), orvella::outlet("textField", textField)};
+  return {orvella::outlet("keyLable", keyLable), orvella::outlet("textField", textField)};
 }
 
 void CameraInfoCell::registerClass() {

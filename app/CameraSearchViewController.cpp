@@ -74,6 +74,7 @@ void CameraSearchViewController::setBarItem(std::shared_ptr<orvella::View> right
   titleLabel->setTextColor(Color::white());
   titleLabel->setAlignment(orvella::TextAlignment::Center);
   titleLabel->setFont(orvella::Font::system(18));
+  titleLabel->setAdjustsFontSizeToFitWidth(true);  // longer translations still fit the 80 points
   item->setTitleView(titleLabel);
 
   auto backButton =
@@ -90,7 +91,8 @@ void CameraSearchViewController::setBarItem(std::shared_ptr<orvella::View> right
 }
 
 void CameraSearchViewController::showLoadingIndicator() {
-  auto spinner = std::make_shared<orvella::ActivityIndicator>(orvella::ActivityIndicatorStyle::White);
+  auto spinner =
+      std::make_shared<orvella::ActivityIndicator>(orvella::ActivityIndicatorStyle::White);
   spinner->setFrame(Rect(0, 0, 24, 24));
   spinner->startAnimating();
   setBarItem(spinner);
@@ -150,8 +152,7 @@ void CameraSearchViewController::btnRefresh() {
   startSearch();
 }
 
-void CameraSearchViewController::SearchCameraResult(const std::string& mac,
-                                                    const std::string& name,
+void CameraSearchViewController::SearchCameraResult(const std::string& mac, const std::string& name,
                                                     const std::string& addr,
                                                     const std::string& port,
                                                     const std::string& did) {
@@ -171,7 +172,8 @@ int CameraSearchViewController::numberOfRows(TableView&, int) {
 double CameraSearchViewController::heightForRow(TableView&, IndexPath) { return kRowHeight; }
 
 orvella::TableViewCellPtr CameraSearchViewController::cellForRow(TableView& table, IndexPath at) {
-  auto cell = std::dynamic_pointer_cast<SearchListCell>(table.dequeueReusableCell("SearchListCell"));
+  auto cell =
+      std::dynamic_pointer_cast<SearchListCell>(table.dequeueReusableCell("SearchListCell"));
   if (!cell) return std::make_shared<orvella::TableViewCell>();
   std::optional<SearchCameraEntry> found = searchListMgt.GetCameraAtIndex(at.row);
   if (!found) return cell;

@@ -46,9 +46,8 @@ class CameraSearchViewController : public orvella::ViewController,
   bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
 
   // The searcher's answers, on its receive thread.
-  void SearchCameraResult(const std::string& mac, const std::string& name,
-                          const std::string& addr, const std::string& port,
-                          const std::string& did) override;
+  void SearchCameraResult(const std::string& mac, const std::string& name, const std::string& addr,
+                          const std::string& port, const std::string& did) override;
 
   int numberOfRows(orvella::TableView&, int section) override;
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;

@@ -6,6 +6,6 @@
 class SearchAddCameraInfoProtocol {
  public:
   virtual ~SearchAddCameraInfoProtocol() = default;
-  virtual void AddCameraInfo(const std::string& name, const std::string& did,
-                             const std::string& ip, const std::string& port) = 0;
+  virtual void AddCameraInfo(const std::string& name, const std::string& did, const std::string& ip,
+                             const std::string& port) = 0;
 };

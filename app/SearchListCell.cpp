@@ -5,7 +5,8 @@
 #include "platform/ui/Layout.h"
 
 orvella::OutletTable SearchListCell::outlets() {
-  return { orvella::outlet("nameLabel", nameLabel), orvella::outlet("addrLabel", addrLabel), orvella::outlet("didLabel", didLabel)};
+  return {orvella::outlet("nameLabel", nameLabel), orvella::outlet("addrLabel", addrLabel),
+          orvella::outlet("didLabel", didLabel)};
 }
 
 void SearchListCell::registerClass() {

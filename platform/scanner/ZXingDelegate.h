@@ -8,7 +8,6 @@ class ZXingWidgetController;
 class ZXingDelegate {
  public:
   virtual ~ZXingDelegate() = default;
-  virtual void zxingController(ZXingWidgetController& controller,
-                               const std::string& result) = 0;
+  virtual void zxingController(ZXingWidgetController& controller, const std::string& result) = 0;
   virtual void zxingControllerDidCancel(ZXingWidgetController& controller) = 0;
 };

@@ -44,9 +44,9 @@ struct FormResult {
 struct ResultRecorder : EditCameraProtocol {
   std::vector<FormResult> results;
   bool EditR2ODoderaInfo(bool add, const std::string& name, const std::string& did,
-                         const std::string& user, const std::string& pwd,
-                         const std::string& oldDID, const std::string& ip,
-                         const std::string& oldIP, const std::string& port) override {
+                         const std::string& user, const std::string& pwd, const std::string& oldDID,
+                         const std::string& ip, const std::string& oldIP,
+                         const std::string& port) override {
     results.push_back({add, name, did, user, pwd, oldDID, ip, oldIP, port});
     return true;
   }
@@ -110,7 +110,8 @@ class CameraFormTest : public ::testing::Test {
     return form;
   }
   void push(const std::shared_ptr<CameraEditViewController>& form) {
-    nav = std::make_shared<orvella::NavigationController>(std::make_shared<orvella::ViewController>());
+    nav = std::make_shared<orvella::NavigationController>(
+        std::make_shared<orvella::ViewController>());
     nav->setNavigationBarHidden(true);
     ui.show(nav);
     nav->pushViewController(form, true);
@@ -258,8 +259,7 @@ TEST_F(CameraFormTest, DoneChecksTheValuesInOrder) {
       {"empty user", true, "Cam", "ORVL-1-X", "", "", "", "PleaseInputUserName"},
       {"Chinese in the ID", true, "Cam", "ORVL-摄像机-X", "", "", "admin",
        "addcamera_idnotchinese"},
-      {"no digit in the first 8", true, "Cam", "ABCDEFGH1", "", "", "admin",
-       "PPPPStatusInvalidID"},
+      {"no digit in the first 8", true, "Cam", "ABCDEFGH1", "", "", "admin", "PPPPStatusInvalidID"},
       {"short ID", true, "Cam", "ABC", "", "", "admin", nullptr},
       {"digits early", true, "Cam", "ABCD-123456-XYZ", "", "", "admin", nullptr},
       {"listed ID, other case", true, "Cam", "orvl-100001-forms", "", "", "admin",
@@ -286,8 +286,8 @@ TEST_F(CameraFormTest, DoneChecksTheValuesInOrder) {
     } else {
       EXPECT_TRUE(takeToasts().empty());
       EXPECT_NE(form(), f.get()) << "the form closed";
-      EXPECT_EQ(recorder.results, (std::vector<FormResult>{
-                                      {true, c.name, c.id, c.user, "", "", c.ip, "", c.port}}));
+      EXPECT_EQ(recorder.results,
+                (std::vector<FormResult>{{true, c.name, c.id, c.user, "", "", c.ip, "", c.port}}));
     }
   }
   EXPECT_TRUE(logged("didPrefix=ABCDEFGH"));
@@ -356,8 +356,8 @@ TEST_F(CameraFormTest, KeyboardShortensTheTableAndGivesTheHeightBack) {
   push(showForm(true));
   const double height = form()->tableView->frame().height();
   ui.type(field(2), "x");
-  const double keyboardTop = orvella::Keyboard::shared().frame().y() -
-                             form()->view()->convertToWindow({0, 0}).y;
+  const double keyboardTop =
+      orvella::Keyboard::shared().frame().y() - form()->view()->convertToWindow({0, 0}).y;
   EXPECT_EQ(form()->tableView->frame().maxY(), keyboardTop);
   ui.type(field(3), "y");  // moving to another field keeps the table as it is
   EXPECT_EQ(form()->tableView->frame().maxY(), keyboardTop);
@@ -442,9 +442,9 @@ TEST_F(CameraFormTest, LanSearchListsSimulatedCamerasAndPicksOneIntoTheForm) {
   orvella::SimConfig config;
   config.searchCameras = {
       searchCamera("ORVL-200001-LANAA", "Garden", 81, 1),
-      searchCamera("ORVL-200002-LANBB", "", 82, 2),           // no name
-      searchCamera("ORVL-200003-LANCC", "Twin", 81, 3),       // same address and port as the first
-      searchCamera("", "No ID", 83, 4),                        // never listed
+      searchCamera("ORVL-200002-LANBB", "", 82, 2),      // no name
+      searchCamera("ORVL-200003-LANCC", "Twin", 81, 3),  // same address and port as the first
+      searchCamera("", "No ID", 83, 4),                  // never listed
   };
   orvella::CamSim sim(config);
   ASSERT_TRUE(sim.ok());
@@ -465,10 +465,18 @@ TEST_F(CameraFormTest, LanSearchListsSimulatedCamerasAndPicksOneIntoTheForm) {
 
   // Answers arrive during the window, but the table shows them only when it ends.
   ASSERT_TRUE(waitReal(
-      ui, [&] { return logged("SearchCameraResult added: 1") && logged("SearchCameraResult added: 0"); },
+      ui,
+      [&] {
+        return logged("SearchCameraResult added: 1") && logged("SearchCameraResult added: 0");
+      },
       5));
-  ASSERT_TRUE(waitReal(ui, [&] { return std::count(ui.logLines().begin(), ui.logLines().end(),
-                                                   "SearchCameraResult added: 1") >= 2; }, 5));
+  ASSERT_TRUE(waitReal(
+      ui,
+      [&] {
+        return std::count(ui.logLines().begin(), ui.logLines().end(),
+                          "SearchCameraResult added: 1") >= 2;
+      },
+      5));
   EXPECT_EQ(picker->SearchListView->numberOfRows(0), 0);
   ui.advance(CameraSearchViewController::kSearchWindow);
   EXPECT_TRUE(logged("handleTimer"));
@@ -494,8 +502,13 @@ TEST_F(CameraFormTest, LanSearchListsSimulatedCamerasAndPicksOneIntoTheForm) {
   ui.pump();
   EXPECT_EQ(picker->SearchListView->numberOfRows(0), 0);
   EXPECT_TRUE(picker->isSearching());
-  ASSERT_TRUE(waitReal(ui, [&] { return std::count(ui.logLines().begin(), ui.logLines().end(),
-                                                   "SearchCameraResult added: 1") >= 4; }, 5));
+  ASSERT_TRUE(waitReal(
+      ui,
+      [&] {
+        return std::count(ui.logLines().begin(), ui.logLines().end(),
+                          "SearchCameraResult added: 1") >= 4;
+      },
+      5));
   ui.advance(CameraSearchViewController::kSearchWindow);
   ASSERT_EQ(picker->SearchListView->numberOfRows(0), 2);
 
@@ -523,15 +536,23 @@ TEST_F(CameraFormTest, LeavingThePickerDuringTheWindowStopsTheSearch) {
   orvella::CamSim sim(config);
   ASSERT_TRUE(sim.ok());
   makeStore(false, 0);
+  // A system that draws the status bar over the content: the screens move down by 20 points.
+  orvella::Application::shared().setSystemVersion(7.0);
   auto f = showForm(false);
   push(f);
+  EXPECT_EQ(f->navigationBar->frame().y(), 20);
+  EXPECT_EQ(f->tableView->frame().y(), 64);
   ui.selectRow(f->tableView.get(), {2, 0});
   ui.advance(0.5);
   std::weak_ptr<orvella::ViewController> picker = nav->viewControllers().back();
-  ASSERT_NE(dynamic_cast<CameraSearchViewController*>(picker.lock().get()), nullptr);
-  ASSERT_TRUE(waitReal(ui, [&] { return logged("SearchCameraResult added: 1"); }, 5));
-  pressBar(dynamic_cast<CameraSearchViewController*>(picker.lock().get())->navigationBar.get(),
-           false);
+  auto* shown = dynamic_cast<CameraSearchViewController*>(picker.lock().get());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->navigationBar->frame().y(), 20);
+  EXPECT_EQ(shown->SearchListView->frame().y(), 64);
+  EXPECT_EQ(shown->SearchListView->frame().maxY(), shown->view()->bounds().height());
+  ASSERT_TRUE(waitReal(
+      ui, [&] { return logged("SearchCameraResult added: 1"); }, 5));
+  pressBar(shown->navigationBar.get(), false);
   EXPECT_EQ(form(), f.get());
   EXPECT_TRUE(picker.expired()) << "the picker and its searcher are gone";
   ui.advance(CameraSearchViewController::kSearchWindow);
