@@ -3,6 +3,7 @@
 #include <iterator>
 #include <span>
 
+#include "app/BarItems.h"
 #include "app/CameraSearchViewController.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/adddevicecellCell.h"
@@ -77,13 +78,7 @@ void CameraEditViewController::viewDidLoad() {
   setNavigationBarItem();
 
   if (OrvellaAppDelegate::isIOS7Version()) {
-    for (orvella::View* moved : {static_cast<orvella::View*>(navigationBar.get()),
-                                 static_cast<orvella::View*>(tableView.get())}) {
-      Rect frame = moved->frame();
-      frame.origin.y += 20;
-      moved->setFrame(frame);
-    }
-    view()->setBackgroundColor(Color::black());
+    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), tableView.get()});
     tableView->setContentInset({-30, 0, 0, 0});
   }
   if (!bAddCamera) {
@@ -100,32 +95,12 @@ void CameraEditViewController::viewDidLoad() {
 
 void CameraEditViewController::setNavigationBarItem() {
   auto item = std::make_shared<orvella::NavigationItem>();
-  auto titleLabel = std::make_shared<orvella::Label>(Rect(0, 0, 80, 20));
-  titleLabel->setText(title());
-  titleLabel->setTextColor(Color::white());
-  titleLabel->setAlignment(orvella::TextAlignment::Center);
-  titleLabel->setFont(orvella::Font::system(18));
-  titleLabel->setAdjustsFontSizeToFitWidth(true);  // longer translations still fit the 80 points
-  item->setTitleView(titleLabel);
-
-  auto done = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 50, 30));
-  done->setBackgroundImage("done_normal.png");
-  done->setBackgroundImage("done_pressed.png", orvella::ControlState::Highlighted);
-  done->setTitle(localized("Done"));
-  done->setTitleFont(orvella::Font::system(12));
-  done->addAction(orvella::ControlEvent::TouchUpInside,
-                  [this](orvella::Control&) { btnFinished(); });
-  item->setRightItem(std::make_shared<orvella::BarButtonItem>(done));
-
-  auto backButton =
-      std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 60, 30));
-  backButton->setBackgroundImage("btn_back_normal.png");
-  backButton->setBackgroundImage("btn_back_pressed.png", orvella::ControlState::Highlighted);
-  backButton->setTitle(localized("Back"));
-  backButton->setTitleFont(orvella::Font::system(12));
-  backButton->addAction(orvella::ControlEvent::TouchUpInside,
-                        [this](orvella::Control&) { back(); });
-  item->setLeftItem(std::make_shared<orvella::BarButtonItem>(backButton));
+  item->setTitleView(orvella::makeBarTitle(title()));
+  item->setRightItem(std::make_shared<orvella::BarButtonItem>(
+      orvella::makeBarButton({50, 30}, "done_normal.png", "done_pressed.png", localized("Done"),
+                             [this] { btnFinished(); })));
+  item->setLeftItem(
+      std::make_shared<orvella::BarButtonItem>(orvella::makeBarBackButton([this] { back(); })));
   navigationBar->setItems({item});
 }
 

@@ -1,5 +1,6 @@
 #include "app/CameraSearchViewController.h"
 
+#include "app/BarItems.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/SearchListCell.h"
 #include "platform/foundation/Log.h"
@@ -44,14 +45,10 @@ void CameraSearchViewController::viewDidLoad() {
   startSearch();
 
   if (OrvellaAppDelegate::isIOS7Version()) {
-    Rect bar = navigationBar->frame();
-    bar.origin.y += 20;
-    navigationBar->setFrame(bar);
+    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), SearchListView.get()});
     Rect table = SearchListView->frame();
-    table.origin.y += 20;
     table.size.height -= 20;
     SearchListView->setFrame(table);
-    view()->setBackgroundColor(Color::black());
     SearchListView->setContentInset({-30, 0, 0, 0});
   }
   auto background = std::make_shared<orvella::ImageView>();
@@ -69,23 +66,9 @@ void CameraSearchViewController::viewDidUnload() { stopSearch(); }
 
 void CameraSearchViewController::setBarItem(std::shared_ptr<orvella::View> right) {
   auto item = std::make_shared<orvella::NavigationItem>();
-  auto titleLabel = std::make_shared<orvella::Label>(Rect(0, 0, 80, 20));
-  titleLabel->setText(localized("SearchCamera"));
-  titleLabel->setTextColor(Color::white());
-  titleLabel->setAlignment(orvella::TextAlignment::Center);
-  titleLabel->setFont(orvella::Font::system(18));
-  titleLabel->setAdjustsFontSizeToFitWidth(true);  // longer translations still fit the 80 points
-  item->setTitleView(titleLabel);
-
-  auto backButton =
-      std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 60, 30));
-  backButton->setBackgroundImage("btn_back_normal.png");
-  backButton->setBackgroundImage("btn_back_pressed.png", orvella::ControlState::Highlighted);
-  backButton->setTitle(localized("Back"));
-  backButton->setTitleFont(orvella::Font::system(12));
-  backButton->addAction(orvella::ControlEvent::TouchUpInside,
-                        [this](orvella::Control&) { btnBack(); });
-  item->setLeftItem(std::make_shared<orvella::BarButtonItem>(backButton));
+  item->setTitleView(orvella::makeBarTitle(localized("SearchCamera")));
+  item->setLeftItem(
+      std::make_shared<orvella::BarButtonItem>(orvella::makeBarBackButton([this] { btnBack(); })));
   item->setRightItem(std::make_shared<orvella::BarButtonItem>(std::move(right)));
   navigationBar->setItems({item});
 }
@@ -99,12 +82,8 @@ void CameraSearchViewController::showLoadingIndicator() {
 }
 
 void CameraSearchViewController::hideLoadingIndicator() {
-  auto refresh = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 50, 30));
-  refresh->setBackgroundImage("refresh_normal.png");
-  refresh->setBackgroundImage("refresh_pressed.png", orvella::ControlState::Highlighted);
-  refresh->addAction(orvella::ControlEvent::TouchUpInside,
-                     [this](orvella::Control&) { btnRefresh(); });
-  setBarItem(refresh);
+  setBarItem(orvella::makeBarButton({50, 30}, "refresh_normal.png", "refresh_pressed.png", "",
+                                    [this] { btnRefresh(); }));
 }
 
 void CameraSearchViewController::popPicker() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/AddCameraCell.h"
+#include "app/BarItems.h"
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/MySetDialog.h"
@@ -174,13 +175,7 @@ void CameraViewController::viewDidLoad() {
 
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
-    for (orvella::View* moved : {static_cast<orvella::View*>(navigationBar.get()),
-                                 static_cast<orvella::View*>(cameraList.get())}) {
-      Rect frame = moved->frame();
-      frame.origin.y += 20;
-      moved->setFrame(frame);
-    }
-    view()->setBackgroundColor(Color::black());
+    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
     cameraList->setContentInset({-30, 0, 0, 0});
   }
   InitAudioSession();
@@ -193,20 +188,10 @@ void CameraViewController::viewDidLoad() {
 
 void CameraViewController::setNavigationBarItem(bool editMode) {
   auto item = std::make_shared<orvella::NavigationItem>();
-  auto titleLabel = std::make_shared<orvella::Label>(Rect(0, 0, 80, 20));
-  titleLabel->setText(localized("IPCamera"));
-  titleLabel->setTextColor(Color::white());
-  titleLabel->setAlignment(orvella::TextAlignment::Center);
-  titleLabel->setFont(orvella::Font::system(18));
-  item->setTitleView(titleLabel);
-
-  auto edit = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 50, 30));
-  edit->setBackgroundImage("done_normal.png");
-  edit->setBackgroundImage("done_pressed.png", orvella::ControlState::Highlighted);
-  edit->setTitle(localized(editMode ? "Done" : "Edit"));
-  edit->setTitleFont(orvella::Font::system(12));
-  edit->addAction(orvella::ControlEvent::TouchUpInside, [this](orvella::Control&) { btnEdit(); });
-  item->setRightItem(std::make_shared<orvella::BarButtonItem>(edit));
+  item->setTitleView(orvella::makeBarTitle(localized("IPCamera")));
+  item->setRightItem(std::make_shared<orvella::BarButtonItem>(
+      orvella::makeBarButton({50, 30}, "done_normal.png", "done_pressed.png",
+                             localized(editMode ? "Done" : "Edit"), [this] { btnEdit(); })));
 
   auto menu = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 40, 40));
   menu->setImage("homemenu.png");
