@@ -32,6 +32,8 @@ class CameraSearchViewController : public orvella::ViewController,
   }
   bool isSearching() const { return m_pSearchDVS != nullptr; }
   bool isSearchFinished() const { return bSearchFinished; }
+  // The cameras collected so far, listed or not yet; safe while the search runs.
+  int foundCount() const { return searchListMgt.GetCount(); }
 
   // Outlets of the layout.
   std::shared_ptr<orvella::TableView> SearchListView;

@@ -463,24 +463,18 @@ TEST_F(CameraFormTest, LanSearchListsSimulatedCamerasAndPicksOneIntoTheForm) {
   auto barRight = [&] { return picker->navigationBar->topItem()->rightItem()->customView().get(); };
   EXPECT_NE(dynamic_cast<orvella::ActivityIndicator*>(barRight()), nullptr);
 
-  // Answers arrive during the window, but the table shows them only when it ends.
+  // Answers arrive during the window, but the table shows them only when it ends. (The log is
+  // read once the searcher's threads have ended.)
   ASSERT_TRUE(waitReal(
-      ui,
-      [&] {
-        return logged("SearchCameraResult added: 1") && logged("SearchCameraResult added: 0");
-      },
-      5));
-  ASSERT_TRUE(waitReal(
-      ui,
-      [&] {
-        return std::count(ui.logLines().begin(), ui.logLines().end(),
-                          "SearchCameraResult added: 1") >= 2;
-      },
-      5));
+      ui, [&] { return picker->foundCount() >= 2; }, 5));
+  // However late the twin's and the ID-less camera's own answers come, theirs are refused too.
+  picker->SearchCameraResult("001a2b3c4d03", "Twin", "127.0.0.1", "81", "ORVL-200003-LANCC");
+  picker->SearchCameraResult("001a2b3c4d04", "No ID", "127.0.0.1", "83", "");
   EXPECT_EQ(picker->SearchListView->numberOfRows(0), 0);
   ui.advance(CameraSearchViewController::kSearchWindow);
   EXPECT_TRUE(logged("handleTimer"));
   EXPECT_FALSE(picker->isSearching());
+  EXPECT_TRUE(logged("SearchCameraResult added: 0"));
   auto* refresh = dynamic_cast<orvella::Button*>(barRight());
   ASSERT_NE(refresh, nullptr);
   ASSERT_EQ(picker->SearchListView->numberOfRows(0), 2);
@@ -503,12 +497,7 @@ TEST_F(CameraFormTest, LanSearchListsSimulatedCamerasAndPicksOneIntoTheForm) {
   EXPECT_EQ(picker->SearchListView->numberOfRows(0), 0);
   EXPECT_TRUE(picker->isSearching());
   ASSERT_TRUE(waitReal(
-      ui,
-      [&] {
-        return std::count(ui.logLines().begin(), ui.logLines().end(),
-                          "SearchCameraResult added: 1") >= 4;
-      },
-      5));
+      ui, [&] { return picker->foundCount() >= 2; }, 5));
   ui.advance(CameraSearchViewController::kSearchWindow);
   ASSERT_EQ(picker->SearchListView->numberOfRows(0), 2);
 
@@ -551,7 +540,7 @@ TEST_F(CameraFormTest, LeavingThePickerDuringTheWindowStopsTheSearch) {
   EXPECT_EQ(shown->SearchListView->frame().y(), 64);
   EXPECT_EQ(shown->SearchListView->frame().maxY(), shown->view()->bounds().height());
   ASSERT_TRUE(waitReal(
-      ui, [&] { return logged("SearchCameraResult added: 1"); }, 5));
+      ui, [&] { return shown->foundCount() >= 1; }, 5));
   pressBar(shown->navigationBar.get(), false);
   EXPECT_EQ(form(), f.get());
   EXPECT_TRUE(picker.expired()) << "the picker and its searcher are gone";
