@@ -164,6 +164,19 @@ bool PathIndex::removePath(const std::string& id, const std::string& date,
   return false;
 }
 
+bool PathIndex::RemoveEmptyDate(const std::string& id, const std::string& date) {
+  CameraPaths* camera = findCamera(id);
+  if (!camera) return false;
+  PathDateList& days = *camera->dates;
+  for (auto it = days.begin(); it != days.end(); ++it) {
+    if (it->date != date) continue;
+    if (!it->paths->empty()) return false;
+    days.erase(it);
+    return true;
+  }
+  return false;
+}
+
 bool PathIndex::removeCamera(const std::string& id) {
   if (!isSafePathComponent(id)) {
     log("refused to remove a camera whose id cannot name a folder");

@@ -45,6 +45,8 @@ class PathIndex : public PathSelectResultProtocol {
   bool DeleteFileByName(const std::string& id, const std::string& name);
   // Deletes the folder Documents/<id> with everything in it.
   bool DeleteFileByID(const std::string& id);
+  // Drops a day that has no names left from the camera's list (the table holds no row for it).
+  bool RemoveEmptyDate(const std::string& id, const std::string& date);
 
   void PathSelectResult(const std::string& did, const std::string& date,
                         const std::string& path) override;
