@@ -907,18 +907,7 @@ void PlayViewController::playViewTouch() {
   ShowToolBar(m_bToolBarShow);
   showFourBtn(isFoutBtnShow);
   isFoutBtnShow = !isFoutBtnShow;
-  if (isPresetDialogShow) {
-    slideView(*preDialog, SlideAxis::Y, 240, true);
-    isPresetDialogShow = false;
-  }
-  if (isSeeMoreDialogShow) {
-    slideView(*seeMoreDialog, SlideAxis::Y, 175, true);
-    isSeeMoreDialogShow = false;
-  }
-  if (isSetDialogShow) {
-    slideView(*verScrollToolBar, SlideAxis::X, 50, true);
-    isSetDialogShow = false;
-  }
+  for (Popup p : {Popup::Preset, Popup::FrameRate, Popup::PlayMode, Popup::SideBar}) closePopup(p);
   if (m_bToolBarShow) {
     OSDLabel->setHidden(true);
     TimeStampLabel->setHidden(true);
@@ -937,9 +926,13 @@ void PlayViewController::playViewTouch() {
 void PlayViewController::playToolbarClick(int type, int index) {
   if (type == 0 && index == 7) {
     btnExit();
-  } else if (type == 0 && index == 0) {
-    slideView(*verScrollToolBar, SlideAxis::X, 50, isSetDialogShow);
-    isSetDialogShow = !isSetDialogShow;
+  } else if (type == 0 && index == 0) {  // btnMenu
+    togglePopup(Popup::SideBar);
+    closePopup(Popup::Preset);
+  } else if (type == 0 && index == 6) {  // btnPreset
+    for (Popup p : {Popup::FrameRate, Popup::PlayMode, Popup::PowerLine, Popup::Alarm})
+      closePopup(p);
+    togglePopup(Popup::Preset);
   } else if (type == 1 && index == 7) {
     btnSwitchScreen();
   } else if ((type == 0 || type == 1) && index >= 0 && index < 8 && index != 5) {
@@ -949,9 +942,51 @@ void PlayViewController::playToolbarClick(int type, int index) {
 }
 
 void PlayViewController::VerScrollBarClick(int type, int index) {
-  if (index == 9) log("btnAlarm");
-  if (index >= 0 && index < 10)
+  if (index == 0) {  // btnPlayMode
+    closePopup(Popup::PowerLine);
+    closePopup(Popup::Preset);
+    togglePopup(Popup::PlayMode);
+  } else if (index == 8) {  // btnWaves
+    for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::Alarm}) closePopup(p);
+    togglePopup(Popup::PowerLine);
+  } else if (index == 9) {
+    log("btnAlarm");
+    for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::PowerLine}) closePopup(p);
+    togglePopup(Popup::Alarm);
+  } else if (index > 0 && index < 8) {
+    // Picture settings, LED and I/O output are camera controls: they plug in here.
     log("PlayViewController: side bar %d button %d not available yet", type, index);
+  }
+}
+
+PlayViewController::PopupPlace PlayViewController::placeOf(Popup popup) {
+  switch (popup) {
+    case Popup::SideBar:
+      return {verScrollToolBar.get(), SlideAxis::X, 50, &isSetDialogShow};
+    case Popup::Preset:
+      return {preDialog.get(), SlideAxis::Y, 240, &isPresetDialogShow};
+    case Popup::PlayMode:
+      return {seeMoreDialog.get(), SlideAxis::Y, 175, &isSeeMoreDialogShow};
+    case Popup::PowerLine:
+      return {waveDialog.get(), SlideAxis::Y, 225, &isWaveDialogShow};
+    case Popup::Alarm:
+      return {alarmDialog.get(), SlideAxis::Y, 160, &isAlarmDialogShow};
+    case Popup::FrameRate:
+      break;
+  }
+  return {frameDialog.get(), SlideAxis::Y, 225, &isFrameDialogShow};
+}
+
+void PlayViewController::togglePopup(Popup popup) {
+  PopupPlace place = placeOf(popup);
+  if (!place.view) return;
+  if (popup == Popup::Preset) log("showPresetDialog...");
+  slideView(*place.view, place.axis, place.offset, *place.shown);
+  *place.shown = !*place.shown;
+}
+
+void PlayViewController::closePopup(Popup popup) {
+  if (*placeOf(popup).shown) togglePopup(popup);
 }
 
 void PlayViewController::mySetDialogOnClick(int tag, int type) {

@@ -12,6 +12,7 @@
 #include "app/MySetDialogDelegate.h"
 #include "app/MyVerticalScrollToolBarDelegate.h"
 #include "app/PresetDialogDelegate.h"
+#include "app/SlideAnimation.h"
 #include "core/NotifyMessageProtocol.h"
 #include "core/PPPPObjectProtocol.h"
 #include "platform/foundation/Timer.h"
@@ -172,6 +173,17 @@ class PlayViewController : public orvella::ViewController,
   void animationStop();
   void showFourBtn(bool hidden);
   orvella::ImagePtr lastPicture();
+  // The pop-ups that slide in over the picture, each with its open flag.
+  enum class Popup { SideBar, Preset, PlayMode, PowerLine, Alarm, FrameRate };
+  struct PopupPlace {
+    orvella::View* view;
+    SlideAxis axis;
+    double offset;
+    bool* shown;
+  };
+  PopupPlace placeOf(Popup popup);
+  void togglePopup(Popup popup);
+  void closePopup(Popup popup);
   orvella::View* zoomTarget() const;
 
   // Inputs.

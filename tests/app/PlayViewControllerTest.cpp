@@ -10,8 +10,10 @@
 
 #include "app/CameraViewController.h"
 #include "app/MyPlayToolbar.h"
+#include "app/MyVerticalScrollToolBar.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
+#include "app/PresetDialog.h"
 #include "app/VideoLayout.h"
 #include "app/mytoast.h"
 #include "core/MyGLViewController.h"
@@ -223,6 +225,40 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
   const std::string folder = std::string(build && *build ? build : ".") + "/screens";
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(orvella::Renderer::writePNG(*landscape, folder + "/PlayView.png"));
+
+  // Pop-ups: the preset pad, then the side bar, which closes the pad; a tap closes them all.
+  auto* pad = ui.find<PresetDialog>();
+  auto* side = ui.find<MyVerticalScrollToolBar>();
+  ASSERT_TRUE(pad && side);
+  press(view->topToolBar(), 6);
+  EXPECT_EQ(pad->frame().y(), 50);
+  press(view->topToolBar(), 0);
+  EXPECT_EQ(side->frame().x(), 0);
+  EXPECT_EQ(pad->frame().y(), -190);
+  ui.tapAt({160, 240});
+  EXPECT_EQ(side->frame().x(), -50);
+
+  // Pinching stops at 1000 and 50 points wide, the height following the picture view's shape at
+  // load (480 x 320), the centre kept.
+  auto pinch = [&](double from, double step, int moves) {
+    for (int i = 0; i <= moves; ++i) {
+      const double d = from + step * i;
+      orvella::TouchSet touches(2);
+      touches[0].location = {160, 240 - d / 2};
+      touches[1].location = {160, 240 + d / 2};
+      view->touchesMoved(touches);
+    }
+    view->touchesEnded({});
+  };
+  orvella::View* picture = view->glView()->view();
+  const orvella::Point centre = picture->frame().center();
+  pinch(20, 5, 80);
+  EXPECT_EQ(picture->frame().width(), 1000);
+  EXPECT_NEAR(picture->frame().height(), 1000.0 * 320 / 480, 1e-9);
+  EXPECT_NEAR(picture->frame().center().x, centre.x, 1e-9);
+  pinch(1020, -5, 200);
+  EXPECT_EQ(picture->frame().width(), 50);
+  EXPECT_NEAR(picture->frame().center().y, centre.y, 1e-9);
 
   // Reports of another camera, or of the connection mode, start no reconnect.
   view->PPPPStatus("ORVL-999999-OTHER", 0, 4);
