@@ -38,6 +38,13 @@ using orvella::Rect;
 constexpr const char* kPwd = "Lv9-secret!";
 constexpr const char* kDirect = "ORVL-000021-LIVEV";
 
+std::vector<std::string> toastsOn(orvella::UiHarness& ui) {
+  std::vector<std::string> texts;
+  for (auto& view : ui.window().subviews())
+    if (auto* toast = dynamic_cast<mytoast*>(view.get())) texts.push_back(toast->text());
+  return texts;
+}
+
 TEST(VideoLayout, PlacesThePictureByDisplayMode) {
   struct Case {
     const char* name;
@@ -128,12 +135,7 @@ class LiveViewTest : public ::testing::Test {
   bool logged(const std::string& line) const {
     return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
   }
-  std::vector<std::string> toasts() {
-    std::vector<std::string> texts;
-    for (auto& view : ui.window().subviews())
-      if (auto* toast = dynamic_cast<mytoast*>(view.get())) texts.push_back(toast->text());
-    return texts;
-  }
+  std::vector<std::string> toasts() { return toastsOn(ui); }
 
   // Launches the application, waits until the row's camera is on line in the mode asked for
   // and opens its live view with a tap.
@@ -326,7 +328,7 @@ TEST_F(LiveViewTest, ASessionThatStaysLostClosesWithTheToast) {
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusDisconnected")});
 }
 
-// Without a session for its camera the view closes at once, with the toast, asking nothing.
+// Without a session for its camera the view closes at once, with the toast.
 TEST(LiveViewAlone, AStreamThatCannotStartClosesTheView) {
   orvella::UiHarness ui;
   CPPPPChannelManagement manager;
@@ -336,10 +338,7 @@ TEST(LiveViewAlone, AStreamThatCannotStartClosesTheView) {
   ui.show(view);
   ui.pump();
   EXPECT_TRUE(view->isStopped());
-  std::vector<std::string> toasts;
-  for (auto& v : ui.window().subviews())
-    if (auto* toast = dynamic_cast<mytoast*>(v.get())) toasts.push_back(toast->text());
-  EXPECT_EQ(toasts, std::vector<std::string>{localized("PPPPStatusDisconnected")});
+  EXPECT_EQ(toastsOn(ui), std::vector<std::string>{localized("PPPPStatusDisconnected")});
 }
 
 // A camera reached by address whose stream drops every few frames: five rebuilds, then the sixth
@@ -369,6 +368,7 @@ TEST(LiveViewAlone, TheSixthLostHttpStreamClosesTheView) {
     EXPECT_TRUE(view->isPlaying());
     EXPECT_EQ(view->reconnectCount(), 5);
     EXPECT_EQ(camera.liveStreams(), 6);
+    EXPECT_EQ(toastsOn(ui), std::vector<std::string>{localized("PPPPStatusDisconnected")});
     for (const std::string& line : ui.logLines())
       EXPECT_EQ(line.find("Lv9-secret"), std::string::npos) << line;
   }
