@@ -641,7 +641,9 @@ void CameraViewController::StartPlayView(int row) {
   play->setIsP2P(m_isP2P);
   play->setCameraName(entry->name);
   play->setStrDID(m_isP2P ? entry->did : "");
-  play->setM_nP2PMode(1);
+  // The session's real mode, so that relay sessions get their time limit.
+  play->setM_nP2PMode(m_isP2P && entry->ppppmode == PPPP_MODE_RELAY ? PPPP_MODE_RELAY
+                                                                    : PPPP_MODE_P2P);
   play->setM_strUser(m_isP2P ? "" : entry->user);
   play->setM_strPwd(m_isP2P ? "" : entry->pwd);
   play->setM_strIp(m_isP2P ? "" : entry->ipaddr);

@@ -1,28 +1,1002 @@
 #include "app/PlayViewController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "app/CustomToast.h"
+#include "app/MyPlayToolbar.h"
+#include "app/MySetDialog.h"
+#include "app/MyVerticalScrollToolBar.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewResultProtocol.h"
+#include "app/PresetDialog.h"
+#include "app/SlideAnimation.h"
+#include "app/VideoLayout.h"
+#include "app/mytoast.h"
+#include "browser/NotifyEventProtocol.h"
+#include "core/APICommon.h"
+#include "core/CCameraMediaSource.h"
+#include "core/CCircleBuf.h"
+#include "core/CCustomAVRecorder.h"
+#include "core/MyGLViewController.h"
+#include "core/NetWorkUtiles.h"
+#include "core/PPPPChannelManagement.h"
+#include "platform/foundation/Dates.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/GestureRecognizer.h"
+
+using orvella::Color;
+using orvella::localized;
+using orvella::log;
+using orvella::MainLoop;
+using orvella::Rect;
 
 namespace {
 
-class PlayViewStandIn : public PlayViewController {
- public:
-  using PlayViewController::PlayViewController;
+constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+constexpr const char* kFullScreenKey = "isFullScreen";
+constexpr int kStreamId = 10;
+constexpr int kVideoRingBytes = 0x100000;
+constexpr double kReconnectDelay = 5.0;
+constexpr double kRebuildDelay = 1.0;
+constexpr int kMaxSourceRebuilds = 5;
+constexpr int kParamTypeDefaultParams = 9;
+constexpr double kToolbarAnimation = 0.4;
 
-  void viewDidLoad() override {
-    orvella::log("PlayViewController stand-in opened for %s", strDID.c_str());
-  }
-  void StopPlay(int /*bForce*/) override {
-    if (playViewResultDelegate)
-      playViewResultDelegate->playViewExitResultImg(nullptr, m_isP2P ? strDID : m_strIp);
-    if (OrvellaAppDelegate* app = OrvellaAppDelegate::shared()) app->switchBack();
-  }
+// Resolution codes and the video sizes they stand for.
+struct ResolutionSize {
+  int code, width, height;
+  const char* title;
 };
+constexpr ResolutionSize kResolutions[] = {
+    {0, 640, 480, "VGA"}, {1, 320, 240, "QVGA"}, {3, 1280, 720, "720P"}};
+
+const ResolutionSize* resolutionOfCode(int code) {
+  for (const auto& r : kResolutions)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+const ResolutionSize* resolutionOfSize(int width, int height) {
+  for (const auto& r : kResolutions)
+    if (r.width == width && r.height == height) return &r;
+  return nullptr;
+}
+
+Color grey(double white, double alpha) { return Color{white, white, white, alpha}; }
+
+std::shared_ptr<orvella::Label> makeOnScreenLabel() {
+  auto label = std::make_shared<orvella::Label>();
+  label->setFont(orvella::Font{"Arial", 18, false});
+  label->setNumberOfLines(0);
+  label->setLineBreak(orvella::LineBreak::WordWrap);
+  label->setBackgroundColor(Color::white(0.3));
+  label->setCornerRadius(2);
+  label->setClipsToBounds(true);
+  label->setHidden(true);
+  return label;
+}
 
 }  // namespace
 
-std::shared_ptr<PlayViewController> makePlayViewController(const std::string& /*layoutName*/) {
-  // The live view's layouts do not exist yet: the stand-in has a plain view.
-  return std::make_shared<PlayViewStandIn>();
+PlayViewController::PlayViewController(const std::string& layoutName)
+    : ViewController(layoutName) {}
+
+PlayViewController::~PlayViewController() {
+  // A view dropped without StopPlay (the application leaving) must not be called back any more.
+  if (!isStop) {
+    isStop = true;
+    releaseStream();
+  }
+  MainLoop::main().cancelAfter(this);
+  if (timeoutTimer) timeoutTimer->invalidate();
+  if (reconnectCheckTimer) reconnectCheckTimer->invalidate();
+}
+
+orvella::OutletTable PlayViewController::outlets() {
+  using orvella::outlet;
+  return {outlet("imgView", imgView),
+          outlet("progressView", progressView),
+          outlet("LblProgress", LblProgress),
+          outlet("timeoutLabel", timeoutLabel),
+          outlet("btnLeft", btnLeft),
+          outlet("btnRight", btnRight),
+          outlet("btnUp", btnUp),
+          outlet("btnDown", btnDown),
+          outlet("btnMicrophone", btnMicrophone),
+          outlet("labelRecord", labelRecord),
+          outlet("labelSpeed", labelSpeed),
+          outlet("imgUp", imgUp),
+          outlet("imgDown", imgDown),
+          outlet("imgLeft", imgLeft),
+          outlet("imgRight", imgRight)};
+}
+
+void PlayViewController::performOnMain(std::function<void(PlayViewController&)> f) {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  MainLoop::main().post([weak, f = std::move(f)] {
+    if (auto self = weak.lock()) f(static_cast<PlayViewController&>(*self));
+  });
+}
+
+// ---- Loading ------------------------------------------------------------------------------------
+
+void PlayViewController::viewDidLoad() {
+  const Rect screen = orvella::Application::shared().screenBounds();
+  L = static_cast<int>(screen.height());
+  S = static_cast<int>(screen.width());
+  const Rect app = orvella::Application::shared().applicationFrame();
+  m_nScreenWidth = static_cast<int>(app.height());
+  m_nScreenHeight = static_cast<int>(app.width());
+
+  view()->setBackgroundColor(Color::black());
+  if (labelRecord) labelRecord->setAdjustsFontSizeToFitWidth(true);
+  if (imgView) imgView->setBackgroundColor(Color::black());
+  buildWidgets();
+
+  for (auto* arrow : {imgUp.get(), imgDown.get(), imgLeft.get(), imgRight.get()})
+    if (arrow) arrow->setHidden(true);
+  int tag = 0;
+  for (auto* arrow : {imgUp.get(), imgDown.get(), imgLeft.get(), imgRight.get()}) {
+    if (!arrow) continue;
+    arrow->setTag(tag++);
+    arrow->setUserInteractionEnabled(true);
+    // Steering by the arrow pictures belongs to the camera controls.
+    arrow->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(
+        [](orvella::GestureRecognizer& g) { log("ptzImageTouched: %d", g.view()->tag()); }));
+  }
+
+  tapView = std::make_shared<orvella::View>(Rect(0, 0, L, S));
+  tapView->setBackgroundColor(grey(0.392, 0.5));
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  tapView->addGestureRecognizer(
+      std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer&) {
+        if (auto self = weak.lock()) static_cast<PlayViewController&>(*self).playViewTouch();
+      }));
+  view()->addSubview(tapView);
+  view()->sendSubviewToBack(tapView.get());
+
+  buildLabels();
+  if (timeoutLabel) timeoutLabel->setHidden(true);
+  if (progressView) {
+    progressView->setHidden(false);
+    progressView->startAnimating();
+  }
+  if (LblProgress) {
+    LblProgress->setText(localized("Connecting"));
+    LblProgress->setHidden(false);
+  }
+  orvella::UserDefaults::standard().setBool(kFullScreenKey, true);
+
+  // The camera's clock gives the time zone of the time label.
+  if (isP2P) {
+    if (m_pPPPPChannelMgt) {
+      m_pPPPPChannelMgt->SetDateTimeDelegate(strDID.c_str(), this);
+      m_pPPPPChannelMgt->PPPPSetSystemParams(strDID.c_str(), 4, nullptr, 0);
+    }
+  } else if (netUtiles) {
+    netUtiles->setDateProtocol(this);
+  }
+
+  if (isP2P) {
+    if (!m_pPPPPChannelMgt ||
+        m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) == 0) {
+      performOnMain([](PlayViewController& self) { self.StopPlay(0); });
+      return;
+    }
+  } else {
+    if (netUtiles) netUtiles->setImageNotifyProtocol(this);
+    StartPlay();
+  }
+  getCameraParams();
+
+  MainLoop::main().after(1.0, this, [weak] {
+    if (auto self = weak.lock()) static_cast<PlayViewController&>(*self).playViewTouch();
+  });
+  if (imgView) {
+    imgStartWidth = imgView->frame().width();
+    imgStartHeight = imgView->frame().height();
+  }
+}
+
+void PlayViewController::buildWidgets() {
+  const bool phone = OrvellaAppDelegate::isiPhone();
+
+  setDialog = std::make_shared<MySetDialog>(Rect(-80, 50, 80, 180), 4);
+  setDialog->setBackgroundColor(grey(0.5, 0.8));
+  setDialog->setBtnImag("Led.png", 0);
+  setDialog->setBtnImag("led_open.png", 1);
+  setDialog->setBtnTitle(localized("preset"), 2);
+  setDialog->setBtnTitle(localized("play_watchmode"), 3);
+  setDialog->setMType(1);
+
+  preDialog = std::make_shared<PresetDialog>(Rect(L - (phone ? 231 : 240), -190, 200, 190), 4);
+  preDialog->setBackgroundColor(grey(0.5, 0.8));
+
+  auto dialog = [this](const Rect& frame, std::vector<std::string> titles, int type) {
+    auto d = std::make_shared<MySetDialog>(frame, static_cast<int>(titles.size()));
+    for (size_t i = 0; i < titles.size(); ++i) d->setBtnTitle(titles[i], static_cast<int>(i));
+    d->setMType(type);
+    d->setDiaDelegate(this);
+    return d;
+  };
+  seeMoreDialog = dialog(
+      Rect(100, -130, 120, 130),
+      {localized("play_goodvalue"), localized("play_fastspeed"), localized("play_goodfast")}, 2);
+  waveDialog = dialog(Rect(100, -180, 120, 120), {"50Hz", "60Hz"}, 4);
+  alarmDialog = dialog(Rect((L - 120) * 0.5, -120, 120, 120),
+                       {localized("play_alarmopen"), localized("play_alarmclose")}, 5);
+
+  verScrollToolBar = std::make_shared<MyVerticalScrollToolBar>(Rect(-50, 41, 40, phone ? 200 : 440),
+                                                               10, 1.0f, phone);
+  verScrollToolBar->setBtnTitle(localized("play_mode"), 0);
+  verScrollToolBar->setBtnTitleColor(Color::white(), orvella::ControlState::Normal, 0);
+  const char* sideImages[] = {"contrast.png",   "brightness.png", "ptzdefault.png",
+                              "led_open.png",   "led_close.png",  "gpio_open.png",
+                              "gpio_close.png", "waves.png",      "playalarm.png"};
+  for (int i = 0; i < 9; ++i) verScrollToolBar->setBtnImag(sideImages[i], i + 1);
+  verScrollToolBar->setMType(0);
+  verScrollToolBar->setDelegate(this);
+
+  auto bar = [&](const Rect& frame, int type) {
+    auto b = std::make_shared<MyPlayToolbar>(frame, 8);
+    if (!phone) b->setMSpace(10);
+    b->SetBtnWidth(60, 6);
+    b->SetBtnTitleColor(Color::white(), orvella::ControlState::Normal, 5);
+    b->SetBtnBackgroudColor(Color::clear(), 5);
+    b->SetBtnBackgroudImage("", orvella::ControlState::Highlighted, 5);
+    b->SetBtnBackgroudImage("", orvella::ControlState::Selected, 5);
+    b->SetBtnEnable(false, 5);
+    b->setMType(type);
+    b->setDelegate(this);
+    return b;
+  };
+  playTopToolBar = bar(Rect(0, 0, L, 40), 0);
+  const char* topImages[] = {"more.png", "vert_tour.png", "hori_tour.png", "hori_mirror.png",
+                             "vert_mirror.png"};
+  for (int i = 0; i < 5; ++i)
+    playTopToolBar->SetBtnImage(topImages[i], orvella::ControlState::Normal, i);
+  playTopToolBar->SetBtnImage("exitbutton.png", orvella::ControlState::Normal, 7);
+  playTopToolBar->SetBtnTitle("Preset", 6);
+  playTopToolBar->SetBtnTitle(cameraName, 5);
+
+  playBottomToolBar = bar(Rect(0, S - 40, L, 40), 1);
+  const char* bottomImages[] = {"takepic.png", "record.png", "audio.png"};
+  for (int i = 0; i < 3; ++i)
+    playBottomToolBar->SetBtnImage(bottomImages[i], orvella::ControlState::Normal, i);
+  playBottomToolBar->SetBtnImage("ptz_playmode_enlarge.png", orvella::ControlState::Normal, 7);
+  playBottomToolBar->SetBtnTitle("QVGA", 6);
+  playBottomToolBar->SetBtnTitleColor(Color::white(), orvella::ControlState::Normal, 6);
+  for (int i : {0, 1, 3, 4}) playBottomToolBar->SetBtnEnable(false, i);
+
+  // The picture sliders' values follow the camera; moving them is a camera control.
+  auto backdrop = [&](double x) {
+    auto label = std::make_shared<orvella::Label>(Rect(x, (S - 170) * 0.5, 30, 170));
+    label->setBackgroundColor(Color{0, 0, 0, 0.5});
+    label->setCornerRadius(15);
+    label->setClipsToBounds(true);
+    label->setHidden(true);
+    return label;
+  };
+  auto slider = [&](double x) {
+    auto s = std::make_shared<orvella::Slider>();
+    s->setFrame(Rect(x, (S - 160) * 0.5, 30, 160));
+    s->setTransform({-90, 1});
+    s->setRange(1.0, 255.0);
+    s->setHidden(true);
+    return s;
+  };
+  labelContrast = backdrop(50);
+  sliderContrast = slider(50);
+  labelBrightness = backdrop(L - 50);
+  sliderBrightness = slider(L - 50);
+
+  for (auto* d : {setDialog.get(), waveDialog.get(), alarmDialog.get()}) d->setDiaDelegate(this);
+  preDialog->setDiaDelegate(this);
+  for (orvella::View* v : std::initializer_list<orvella::View*>{
+           setDialog.get(), preDialog.get(), seeMoreDialog.get(), waveDialog.get(),
+           alarmDialog.get(), verScrollToolBar.get(), playTopToolBar.get(), playBottomToolBar.get(),
+           labelContrast.get(), labelBrightness.get(), sliderContrast.get(),
+           sliderBrightness.get()})
+    view()->addSubview(v->shared_from_this());
+
+  // Arrow buttons and the microphone: their actions are camera controls and talk-back.
+  const double side = 45;
+  const std::pair<orvella::Button*, Rect> arrows[] = {
+      {btnLeft.get(), Rect(0, (S - side) * 0.5, side, side)},
+      {btnRight.get(), Rect(L - side, (S - side) * 0.5, side, side)},
+      {btnUp.get(), Rect((L - side) * 0.5, 0, side, side)},
+      {btnDown.get(), Rect((L - side) * 0.5, S - side, side, side)}};
+  for (const auto& [button, frame] : arrows)
+    if (button) button->setFrame(frame);
+  if (btnMicrophone) {
+    btnMicrophone->setBackgroundImage("microphoneselected.png", orvella::ControlState::Highlighted);
+    btnMicrophone->setBackgroundImage("microphone.png", orvella::ControlState::Normal);
+    btnMicrophone->setBackgroundColor(Color::clear());
+    Rect f = btnMicrophone->frame();
+    f.origin.x = L - f.width() - 10 + 150;
+    btnMicrophone->setFrame(f);
+  }
+}
+
+void PlayViewController::buildLabels() {
+  OSDLabel = makeOnScreenLabel();
+  OSDLabel->setText(cameraName);
+  const orvella::Size name = orvella::measureText(cameraName, OSDLabel->font(), 170);
+  OSDLabel->setFrame(Rect(10, 10, name.width, std::min(name.height, 100.0)));
+  view()->addSubview(OSDLabel);
+
+  TimeStampLabel = makeOnScreenLabel();
+  const orvella::Size time = orvella::measureText("2012-07-04 08:05:30", TimeStampLabel->font());
+  TimeStampLabel->setFrame(Rect(L - 10 - time.width, 10, time.width, time.height));
+  view()->addSubview(TimeStampLabel);
+}
+
+void PlayViewController::viewWillAppear(bool /*animated*/) {
+  if (isMoreView) {
+    log("PlayView...more  viewWillAppear");
+    if (OrvellaAppDelegate* app = OrvellaAppDelegate::shared()) app->setMoreViewPlayProtocol(this);
+  }
+}
+
+void PlayViewController::viewDidAppear(bool /*animated*/) {
+  // Turned a quarter to landscape over the application frame (the window frames its content
+  // after the will-appear call, so the turn is set once it is on screen).
+  const Rect app = orvella::Application::shared().applicationFrame();
+  view()->setFrame(Rect(app.x() + (app.width() - app.height()) / 2,
+                        app.y() + (app.height() - app.width()) / 2, app.height(), app.width()));
+  view()->setTransform({90, 1});
+}
+
+// ---- Stream -------------------------------------------------------------------------------------
+
+void PlayViewController::StartPlay() {
+  m_pVideoBuf = std::make_unique<CCircleBuf>();
+  m_pVideoBuf->Create(kVideoRingBytes);
+  m_pCameraMediaSource = std::make_unique<CCameraMediaSource>(
+      m_strIp.c_str(), std::atoi(m_strPort.c_str()), ENUM_VIDEO_MODE_H264, m_strUser.c_str(),
+      m_strPwd.c_str(), m_pVideoBuf.get());
+  m_pCameraMediaSource->SetMessageReceiver(this);
+  m_pCameraMediaSource->SetFrameReceiver(this);
+  m_pCameraMediaSource->Start();
+}
+
+void PlayViewController::getCameraParams() {
+  if (isP2P) {
+    if (m_pPPPPChannelMgt) m_pPPPPChannelMgt->GetCGI(strDID.c_str(), CGI_IEGET_CAM_PARAMS);
+  } else if (netUtiles) {
+    netUtiles->getCameraDefaultParams(m_strIp, m_strPort, m_strUser, m_strPwd,
+                                      kParamTypeDefaultParams);
+  }
+}
+
+void PlayViewController::destroyMediaSource() {
+  if (m_pCameraMediaSource) {
+    m_pCameraMediaSource->SetMessageReceiver(nullptr);
+    m_pCameraMediaSource->SetFrameReceiver(nullptr);
+    m_pCameraMediaSource.reset();  // joins its threads
+  }
+  m_pVideoBuf.reset();
+}
+
+void PlayViewController::releaseStream() {
+  {
+    // Wakes a frame thread waiting for the GL view.
+    std::lock_guard<std::mutex> g(m_glWaitLock);
+    m_glWait.notify_all();
+  }
+  if (isP2P) {
+    if (m_pPPPPChannelMgt) {
+      m_pPPPPChannelMgt->StopPPPPAudio(strDID.c_str());
+      m_pPPPPChannelMgt->StopPPPPTalk(strDID.c_str());
+      m_pPPPPChannelMgt->StopPPPPLivestream(strDID.c_str());
+      m_pPPPPChannelMgt->SetDateTimeDelegate(strDID.c_str(), nullptr);
+    }
+  } else {
+    log("stop...ddns");
+    if (netUtiles) {
+      netUtiles->setImageNotifyProtocol(nullptr);
+      netUtiles->setDateProtocol(nullptr);
+    }
+    destroyMediaSource();
+  }
+}
+
+void PlayViewController::StopPlay(int bForce) {
+  // Closing twice would switch away whatever the window shows by then.
+  if (isStop.exchange(true)) return;
+  std::shared_ptr<ViewController> keep = weak_from_this().lock();
+  log("StopPlay....");
+  isDataComeback = false;
+  isDelayOpenAudio = false;
+  {
+    std::lock_guard<std::mutex> g(m_RecordLock);
+    if (m_pCustomRecorder) {
+      m_pCustomRecorder.reset();  // completes the recording file
+      if (RecNotifyDelegate) RecNotifyDelegate->NotifyReloadData();
+    }
+  }
+  releaseStream();
+  MainLoop::main().cancelAfter(this);
+  if (timeoutTimer) timeoutTimer->invalidate();
+  timeoutTimer.reset();
+  if (reconnectCheckTimer) reconnectCheckTimer->invalidate();
+  reconnectCheckTimer.reset();
+
+  OrvellaAppDelegate* app = OrvellaAppDelegate::shared();
+  if (isMoreView) {
+    if (app) app->setMoreViewPlayProtocol(nullptr);
+    if (m_pPPPPChannelMgt) m_pPPPPChannelMgt->CameraControl(strDID.c_str(), 0, 1);
+    dismissViewController(true);
+  } else if (app) {
+    app->switchBack();
+  }
+  if (bForce == 1 || bManualStop) return;
+  if (isMoreView)
+    CustomToast::showWithText(localized("PPPPStatusDisconnected"), view(), true);
+  else
+    mytoast::showWithText(localized("PPPPStatusDisconnected"));
+}
+
+void PlayViewController::btnExit() {
+  bool recording = false;
+  {
+    std::lock_guard<std::mutex> g(m_RecordLock);
+    recording = m_pCustomRecorder != nullptr;
+  }
+  if (recording) {
+    CustomToast::showWithText(localized("play_stop_record_p"), view(), true);
+    return;
+  }
+  isDelayOpenAudio = false;
+  bManualStop = true;
+  if (playViewResultDelegate && bPlaying)
+    playViewResultDelegate->playViewExitResultImg(lastPicture(), isP2P ? strDID : m_strIp);
+  StopPlay(0);
+}
+
+orvella::ImagePtr PlayViewController::lastPicture() {
+  if (m_videoFormat == 2) {
+    std::lock_guard<std::mutex> g(m_YUVDataLock);
+    if (m_pYUVData.empty()) return nullptr;
+    return APICommon::YUV420ToImage(m_pYUVData.data(), m_nWidth, m_nHeight);
+  }
+  return imageSnapshot;
+}
+
+// ---- Frames (worker threads) --------------------------------------------------------------------
+
+std::string PlayViewController::timeText(unsigned timestamp) const {
+  return orvella::formatDate(static_cast<time_t>(timestamp) - timezone, kTimeFormat, true);
+}
+
+void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, int height,
+                                   unsigned timestamp, const char* /*did*/) {
+  if (isStop) return;
+  isDataComeback = true;
+  networkspeed += length;
+  const std::string text = isP2P ? timeText(timestamp) : std::string();
+  if (OrvellaAppDelegate::is43Version()) {
+    orvella::ImagePtr image = APICommon::YUV420ToImage(yuv, width, height);
+    if (!bPlaying.exchange(true)) {
+      if (image) noteVideoSize(image->width(), image->height());
+      m_StreamCodecType = 1;
+      performOnMain([](PlayViewController& self) { self.hideProgress(); });
+    }
+    performOnMain([text, image](PlayViewController& self) {
+      self.setTimeText(text);
+      self.updateImage(image);
+    });
+  } else {
+    if (!bPlaying) {
+      m_StreamCodecType = 1;
+      bPlaying = true;
+      createGLViewAndWait();
+      if (isStop) return;
+      noteVideoSize(width, height);
+      performOnMain([](PlayViewController& self) {
+        self.hideProgress();
+        // The frame-rate choice (built on the first frame) is a camera control.
+      });
+    }
+    performOnMain([text](PlayViewController& self) { self.setTimeText(text); });
+    if (myGLViewController) myGLViewController->WriteYUVFrame(yuv, length, width, height);
+  }
+  const size_t size = static_cast<size_t>(width) * height * 3 / 2;
+  std::lock_guard<std::mutex> g(m_YUVDataLock);
+  m_pYUVData.assign(yuv, yuv + std::min(size, static_cast<size_t>(std::max(length, 0))));
+  m_nWidth = width;
+  m_nHeight = height;
+  m_nLength = static_cast<int>(m_pYUVData.size());
+}
+
+void PlayViewController::createGLViewAndWait() {
+  if (MainLoop::main().isMainThread()) {
+    CreateGLView();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(m_glWaitLock);
+    m_glReady = false;
+  }
+  performOnMain([](PlayViewController& self) {
+    self.CreateGLView();
+    std::lock_guard<std::mutex> g(self.m_glWaitLock);
+    self.m_glReady = true;
+    self.m_glWait.notify_all();
+  });
+  // A closing view wakes this wait: the main thread may be waiting for this callback to end.
+  std::unique_lock<std::mutex> lock(m_glWaitLock);
+  m_glWait.wait(lock, [this] { return m_glReady || isStop; });
+}
+
+void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp,
+                                     const char* /*did*/) {
+  if (isStop || !image) return;
+  isDataComeback = true;
+  const std::string text = timeText(timestamp);
+  int unknown = -1;
+  if (m_videoFormat.compare_exchange_strong(unknown, 3))
+    performOnMain([](PlayViewController& self) { self.enableButton(); });
+  if (!bPlaying.exchange(true)) {
+    noteVideoSize(image->width(), image->height());
+    performOnMain([](PlayViewController& self) { self.hideProgress(); });
+  }
+  performOnMain([text, image](PlayViewController& self) {
+    self.setTimeText(text);
+    self.updateImage(image);
+  });
+}
+
+void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned /*timestamp*/) {
+  if (isStop) return;
+  networkspeed += length;
+  m_StreamCodecType = 0;
+  int unknown = -1;
+  if (m_videoFormat.compare_exchange_strong(unknown, 3))
+    performOnMain([](PlayViewController& self) { self.enableButton(); });
+  if (!bPlaying.exchange(true))
+    performOnMain([](PlayViewController& self) {
+      self.hideProgress();
+      // The frame-rate choice (built on the first frame) is a camera control.
+    });
+  orvella::ImagePtr image =
+      orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length));
+  performOnMain([image](PlayViewController& self) {
+    self.setTimeText("");
+    if (image) self.updateImage(image);
+  });
+  // Recording of these pictures belongs to the recording controls.
+}
+
+void PlayViewController::H264Data(const uint8_t* /*frame*/, int /*length*/, int /*type*/,
+                                  unsigned /*timestamp*/, const char* /*did*/) {
+  if (isStop) return;
+  int unknown = -1;
+  if (m_videoFormat.compare_exchange_strong(unknown, 2))
+    performOnMain([](PlayViewController& self) { self.enableButton(); });
+  // Recording of raw frames belongs to the recording controls.
+}
+
+void PlayViewController::noteVideoSize(int width, int height) {
+  m_nVideoWidth = width;
+  m_nVideoHeight = height;
+  if (const ResolutionSize* r = resolutionOfSize(width, height)) {
+    nResolution = r->code;
+    performOnMain([](PlayViewController& self) { self.updateVideoResolution(); });
+  }
+  performOnMain([](PlayViewController& self) { self.setDisplayMode(); });
+}
+
+// ---- Parameters ---------------------------------------------------------------------------------
+
+void PlayViewController::ParamNotify(int type, const void* params) {
+  if (isStop || !params) return;
+  const int* values = static_cast<const int*>(params);
+  if (type == STREAM_CODEC_TYPE) {
+    m_StreamCodecType = values[0];
+    m_bGetStreamCodecType = true;
+  } else if (type == CGI_IEGET_CAM_PARAMS) {
+    nResolution = values[0];
+    m_Brightness = values[1];
+    m_Contrast = values[2];
+    m_nFlip = values[7];
+    mFrame = values[8];
+    bGetVideoParams = true;
+    log("PlayViewController ParamNotify...nResolution=%d", values[0]);
+    performOnMain([](PlayViewController& self) { self.UpdateVieoDisplay(); });
+  }
+}
+
+void PlayViewController::CameraDefaultParams(int contrast, int bright, int resolution, int flip,
+                                             int frame) {
+  if (isStop) return;
+  m_Contrast = contrast;
+  m_Brightness = bright;
+  nResolution = resolution;
+  m_nFlip = flip;
+  mFrame = frame;
+  bGetVideoParams = true;
+  m_bGetStreamCodecType = true;
+  performOnMain([](PlayViewController& self) { self.UpdateVieoDisplay(); });
+}
+
+void PlayViewController::DateTimeProtocolResult(tag_STRU_DATETIME_PARAMS datetime) {
+  timezone = datetime.tz;
+}
+
+// ---- Reconnect ----------------------------------------------------------------------------------
+
+void PlayViewController::PPPPStatus(const char* did, int statusType, int status) {
+  if (bManualStop || isStop) return;
+  if (!did || strDID != did || statusType != MSG_NOTIFY_TYPE_PPPP_STATUS ||
+      status != PPPP_STATUS_DISCONNECT)
+    return;
+  log("断线。。。。。");
+  isDataComeback = false;
+  performOnMain([](PlayViewController& self) {
+    std::weak_ptr<ViewController> weak = self.weak_from_this();
+    MainLoop::main().after(kReconnectDelay, &self, [weak] {
+      if (auto me = weak.lock()) static_cast<PlayViewController&>(*me).reConnectLivestream();
+    });
+  });
+}
+
+void PlayViewController::reConnectLivestream() {
+  if (isStop) return;
+  log("reConnectLivestream...");
+  if (m_pPPPPChannelMgt &&
+      m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) != 0) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    if (reconnectCheckTimer) reconnectCheckTimer->invalidate();
+    reconnectCheckTimer =
+        MainLoop::main().scheduleTimer(kReconnectDelay, false, [weak](orvella::Timer&) {
+          if (auto me = weak.lock()) static_cast<PlayViewController&>(*me).checkReconnectOk();
+        });
+  } else {
+    performOnMain([](PlayViewController& self) { self.StopPlay(0); });
+  }
+}
+
+void PlayViewController::checkReconnectOk() {
+  log("checkReconnectOk...isDataComeback=%d", isDataComeback ? 1 : 0);
+  if (!isDataComeback) performOnMain([](PlayViewController& self) { self.StopPlay(0); });
+}
+
+void PlayViewController::NotifyMessage(int code) {
+  log("NotifyMessage... msgType: %d", code);
+  if (isStop) return;
+  // Every report of the source means its stream has ended: connecting, sending or receiving.
+  if (code < MEDIA_SOURCE_CONNECT_FAILED || code > MEDIA_SOURCE_RECEIVE_FAILED) return;
+  performOnMain([](PlayViewController& self) {
+    if (self.isStop) return;
+    if (self.ddnsDisconnectNumber >= kMaxSourceRebuilds) {
+      self.StopPlay(0);  // DDNSStop
+      return;
+    }
+    // Destroying the source joins the thread that reported, so it happens here.
+    self.destroyMediaSource();
+    ++self.ddnsDisconnectNumber;
+    std::weak_ptr<ViewController> weak = self.weak_from_this();
+    MainLoop::main().after(kRebuildDelay, &self, [weak] {
+      if (auto me = weak.lock()) {
+        auto& view = static_cast<PlayViewController&>(*me);
+        if (!view.isStop) view.StartPlay();
+      }
+    });
+  });
+}
+
+// ---- Main-thread updates ------------------------------------------------------------------------
+
+void PlayViewController::setTimeText(const std::string& text) {
+  if (isStop || !TimeStampLabel) return;
+  TimeStampLabel->setText(isP2P ? text
+                                : orvella::formatDate(std::time(nullptr), kTimeFormat, false));
+}
+
+void PlayViewController::updateImage(const orvella::ImagePtr& image) {
+  if (isStop) return;
+  imageSnapshot = image;
+  if (imgView) imgView->setImage(image);
+}
+
+void PlayViewController::enableButton() {
+  if (isStop) return;
+  playBottomToolBar->SetBtnEnable(true, 0);
+  playBottomToolBar->SetBtnEnable(true, 1);
+}
+
+void PlayViewController::hideProgress() {
+  if (isStop) return;
+  log("hideProgress...");
+  if (progressView) {
+    progressView->stopAnimating();
+    progressView->setHidden(true);
+  }
+  if (LblProgress) LblProgress->setHidden(true);
+  if (!OSDLabel->isHidden()) TimeStampLabel->setHidden(false);
+  if (m_nP2PMode == PPPP_MODE_RELAY && !timeoutTimer) {
+    if (timeoutLabel) timeoutLabel->setHidden(false);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    timeoutTimer = MainLoop::main().scheduleTimer(1.0, true, [weak](orvella::Timer&) {
+      if (auto me = weak.lock()) static_cast<PlayViewController&>(*me).handleTimer();
+    });
+  }
+}
+
+void PlayViewController::handleTimer() {
+  if (m_nTimeoutSec <= 0) {
+    StopPlay(1);
+    return;
+  }
+  if (timeoutLabel)
+    timeoutLabel->setText(localized("RelayModeTimeout") + " " + std::to_string(m_nTimeoutSec) +
+                          " " + localized("StrSeconds"));
+  --m_nTimeoutSec;
+}
+
+void PlayViewController::CreateGLView() {
+  if (isStop || myGLViewController) return;
+  if (imgView) imgView->setHidden(true);
+  myGLViewController = std::make_shared<MyGLViewController>();
+  myGLViewController->view()->setFrame(Rect(0, 0, m_nScreenWidth, m_nScreenHeight));
+  view()->addSubview(myGLViewController->viewPtr());
+  for (orvella::View* v :
+       std::initializer_list<orvella::View*>{OSDLabel.get(),         TimeStampLabel.get(),
+                                             labelBrightness.get(),  labelContrast.get(),
+                                             sliderBrightness.get(), sliderContrast.get(),
+                                             timeoutLabel.get(),     setDialog.get(),
+                                             preDialog.get(),        seeMoreDialog.get(),
+                                             frameDialog.get(),      progressView.get(),
+                                             btnMicrophone.get(),    labelSpeed.get(),
+                                             labelRecord.get(),      verScrollToolBar.get(),
+                                             playTopToolBar.get(),   playBottomToolBar.get(),
+                                             waveDialog.get(),       btnLeft.get(),
+                                             btnRight.get(),         btnUp.get(),
+                                             btnDown.get(),          alarmDialog.get()})
+    if (v) view()->bringSubviewToFront(v);
+}
+
+// ---- Display ------------------------------------------------------------------------------------
+
+void PlayViewController::setDisplayMode() {
+  Rect frame;
+  if (!videoRectForMode(m_nDisplayMode, m_nVideoWidth, m_nVideoHeight, m_nScreenWidth,
+                        m_nScreenHeight, frame))
+    return;
+  if (imgView) imgView->setFrame(frame);
+  if (myGLViewController) myGLViewController->view()->setFrame(frame);
+  playBottomToolBar->SetBtnImage(
+      m_nDisplayMode == 2 ? "ptz_playmode_fullscreen" : "ptz_playmode_standard",
+      orvella::ControlState::Normal, 7);
+}
+
+void PlayViewController::btnSwitchScreen() {
+  m_nDisplayMode = m_nDisplayMode == 0 ? 2 : 0;
+  setDisplayMode();
+}
+
+void PlayViewController::updateVideoResolution() {
+  log("updateVideoResolution  0 VGA  1 QVGA  3 720P nResolution: %d", nResolution.load());
+  if (const ResolutionSize* r = resolutionOfCode(nResolution)) {
+    m_nVideoWidth = r->width;
+    m_nVideoHeight = r->height;
+    setDisplayMode();
+    playBottomToolBar->SetBtnTitle(r->title, 6);
+  } else {
+    setDisplayMode();
+  }
+}
+
+void PlayViewController::UpdateVieoDisplay() {
+  if (isStop) return;
+  updateVideoResolution();
+  if (bPlaying && progressView) progressView->setHidden(true);
+  const int flip = m_nFlip;
+  if (flip >= 0 && flip <= 3) {
+    m_bUpDownMirror = (flip & 1) != 0;
+    m_bLeftRightMirror = (flip & 2) != 0;
+    playTopToolBar->SetBtnSelect(m_bUpDownMirror, 3);
+    playTopToolBar->SetBtnSelect(m_bLeftRightMirror, 4);
+  }
+  sliderContrast->setValue(m_Contrast);
+  sliderBrightness->setValue(m_Brightness);
+  orvella::UserDefaults& defaults = orvella::UserDefaults::standard();
+  if (defaults.boolForKey(kFullScreenKey)) {
+    log("全屏");
+    m_nDisplayMode = 2;
+    setDisplayMode();
+    defaults.setBool(kFullScreenKey, false);
+    m_nDisplayMode = 0;
+  }
+}
+
+orvella::View* PlayViewController::zoomTarget() const {
+  if (myGLViewController) return myGLViewController->view();
+  return imgView.get();
+}
+
+void PlayViewController::touchesMoved(const orvella::TouchSet& touches) {
+  if (touches.size() < 2) return;
+  isScale = true;
+  const orvella::Point a = view()->convertFromWindow(touches[0].location);
+  const orvella::Point b = view()->convertFromWindow(touches[1].location);
+  const double d = std::hypot(a.x - b.x, a.y - b.y);
+  if (lastDistance <= 0) {
+    lastDistance = d;
+    return;
+  }
+  orvella::View* target = zoomTarget();
+  if (!target || imgStartWidth <= 0) return;
+  const Rect old = target->frame();
+  double w = old.width();
+  bool stored = false;
+  if (d > lastDistance + 2) {
+    log("放大");
+    lastDistance = d;
+    w = std::min(w + 10, 1000.0);
+    stored = true;
+  }
+  if (d < lastDistance - 2) {
+    log("缩小");
+    lastDistance = d;
+    w = std::max(w - 10, 50.0);
+    stored = true;
+  }
+  if (!stored) return;
+  const double h = w * imgStartHeight / imgStartWidth;
+  target->setFrame(Rect(old.x() - (w - old.width()) / 2, old.y() - (h - old.height()) / 2, w, h));
+}
+
+void PlayViewController::touchesEnded(const orvella::TouchSet& /*touches*/) {
+  lastDistance = 0;
+  // A one-finger swipe (not a pinch) steers the camera: that belongs to the camera controls.
+  isScale = false;
+}
+
+void PlayViewController::touchesCancelled(const orvella::TouchSet& touches) {
+  touchesEnded(touches);
+}
+
+void PlayViewController::ShowToolBar(bool show) {
+  const double top = playTopToolBar->frame().height();
+  const double bottom = playBottomToolBar->frame().height();
+  const double sign = show ? 1 : -1;
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  orvella::View::animate(
+      kToolbarAnimation,
+      [&] {
+        auto move = [](orvella::View* v, double dy) {
+          if (!v) return;
+          Rect f = v->frame();
+          f.origin.y += dy;
+          v->setFrame(f);
+        };
+        move(playTopToolBar.get(), sign * top);
+        move(playBottomToolBar.get(), -sign * bottom);
+        move(timeoutLabel.get(), -sign * top);
+      },
+      [weak, show](bool) {
+        if (auto me = weak.lock(); me && !show)
+          static_cast<PlayViewController&>(*me).animationStop();
+      });
+}
+
+void PlayViewController::animationStop() {
+  if (isStop) return;
+  OSDLabel->setHidden(false);
+  if (bPlaying) TimeStampLabel->setHidden(false);
+}
+
+void PlayViewController::showFourBtn(bool hidden) {
+  for (auto* b : {btnLeft.get(), btnRight.get(), btnUp.get(), btnDown.get()})
+    if (b) b->setHidden(hidden);
+}
+
+void PlayViewController::playViewTouch() {
+  if (isStop) return;
+  // The bars start on screen (their frames are the shown ones), so the first toggle hides them.
+  m_bToolBarShow = !m_bToolBarShow;
+  ShowToolBar(m_bToolBarShow);
+  showFourBtn(isFoutBtnShow);
+  isFoutBtnShow = !isFoutBtnShow;
+  for (Popup p : {Popup::Preset, Popup::FrameRate, Popup::PlayMode, Popup::SideBar}) closePopup(p);
+  if (m_bToolBarShow) {
+    OSDLabel->setHidden(true);
+    TimeStampLabel->setHidden(true);
+  } else {
+    sliderContrast->setHidden(true);
+    sliderBrightness->setHidden(true);
+    labelContrast->setHidden(true);
+    labelBrightness->setHidden(true);
+    m_bContrastShow = false;
+    m_bBrightnessShow = false;
+  }
+}
+
+// ---- Widget taps --------------------------------------------------------------------------------
+
+void PlayViewController::playToolbarClick(int type, int index) {
+  if (type == 0 && index == 7) {
+    btnExit();
+  } else if (type == 0 && index == 0) {  // btnMenu
+    togglePopup(Popup::SideBar);
+    closePopup(Popup::Preset);
+  } else if (type == 0 && index == 6) {  // btnPreset
+    for (Popup p : {Popup::FrameRate, Popup::PlayMode, Popup::PowerLine, Popup::Alarm})
+      closePopup(p);
+    togglePopup(Popup::Preset);
+  } else if (type == 1 && index == 7) {
+    btnSwitchScreen();
+  } else if ((type == 0 || type == 1) && index >= 0 && index < 8 && index != 5) {
+    // Camera controls, snapshot, recording and talk plug in here.
+    log("PlayViewController: toolbar %d button %d not available yet", type, index);
+  }
+}
+
+void PlayViewController::VerScrollBarClick(int type, int index) {
+  if (index == 0) {  // btnPlayMode
+    closePopup(Popup::PowerLine);
+    closePopup(Popup::Preset);
+    togglePopup(Popup::PlayMode);
+  } else if (index == 8) {  // btnWaves
+    for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::Alarm}) closePopup(p);
+    togglePopup(Popup::PowerLine);
+  } else if (index == 9) {
+    log("btnAlarm");
+    for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::PowerLine}) closePopup(p);
+    togglePopup(Popup::Alarm);
+  } else if (index > 0 && index < 8) {
+    // Picture settings, LED and I/O output are camera controls: they plug in here.
+    log("PlayViewController: side bar %d button %d not available yet", type, index);
+  }
+}
+
+PlayViewController::PopupPlace PlayViewController::placeOf(Popup popup) {
+  switch (popup) {
+    case Popup::SideBar:
+      return {verScrollToolBar.get(), SlideAxis::X, 50, &isSetDialogShow};
+    case Popup::Preset:
+      return {preDialog.get(), SlideAxis::Y, 240, &isPresetDialogShow};
+    case Popup::PlayMode:
+      return {seeMoreDialog.get(), SlideAxis::Y, 175, &isSeeMoreDialogShow};
+    case Popup::PowerLine:
+      return {waveDialog.get(), SlideAxis::Y, 225, &isWaveDialogShow};
+    case Popup::Alarm:
+      return {alarmDialog.get(), SlideAxis::Y, 160, &isAlarmDialogShow};
+    case Popup::FrameRate:
+      break;
+  }
+  return {frameDialog.get(), SlideAxis::Y, 225, &isFrameDialogShow};
+}
+
+void PlayViewController::togglePopup(Popup popup) {
+  PopupPlace place = placeOf(popup);
+  if (!place.view) return;
+  if (popup == Popup::Preset) log("showPresetDialog...");
+  slideView(*place.view, place.axis, place.offset, *place.shown);
+  *place.shown = !*place.shown;
+}
+
+void PlayViewController::closePopup(Popup popup) {
+  if (*placeOf(popup).shown) togglePopup(popup);
+}
+
+void PlayViewController::mySetDialogOnClick(int tag, int type) {
+  log("PlayViewController: dialog %d button %d not available yet", type, tag);
+}
+
+void PlayViewController::presetDialogOnClick(int tag) {
+  log("PlayViewController: preset %d not available yet", tag);
+}
+
+std::shared_ptr<PlayViewController> makePlayViewController(const std::string& layoutName) {
+  return std::make_shared<PlayViewController>(layoutName);
 }

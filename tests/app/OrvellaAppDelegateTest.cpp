@@ -73,8 +73,10 @@ struct HeldStartup {
   }
 };
 
+// Starts no stream: only its closing is watched.
 struct StandInLiveView : PlayViewController {
   std::vector<int> stops;
+  void viewDidLoad() override {}
   void StopPlay(int bForce) override {
     stops.push_back(bForce);
     OrvellaAppDelegate::shared()->switchBack();
