@@ -80,7 +80,12 @@ TEST_F(SessionAudio, PlaysTheRingsBlocksBitExactThenSilence) {
     ASSERT_EQ(audio.AudioBuf().Write(second.data(), CPCMPlayer::kBlockBytes),
               CPCMPlayer::kBlockBytes);
     ASSERT_TRUE(waitUntil([&] { return audio.AudioBuf().GetStock() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the last block plays out
+    // The last block plays out: the file shows it once the device has written past it.
+    EXPECT_TRUE(waitUntil([&] {
+      const std::string out = played();
+      const size_t at1 = out.find(first);
+      return at1 != std::string::npos && out.find(second, at1 + first.size()) != std::string::npos;
+    }));
     EXPECT_EQ(audio.StopAudio(), 1);
     EXPECT_FALSE(audio.AudioStarted());
   }
@@ -107,7 +112,7 @@ TEST_F(SessionAudio, AnUnderrunPlaysSilenceAndLeavesTheBytes) {
 
   ASSERT_GT(audio.AudioBuf().Write(block.data() + CPCMPlayer::kBlockBytes - 1, 1), 0);
   ASSERT_TRUE(waitUntil([&] { return audio.AudioBuf().GetStock() == 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(waitUntil([&] { return played().find(block) != std::string::npos; }));
   audio.StopAudio();
   const std::string out = played();
   const size_t at = out.find(block);
