@@ -62,7 +62,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   ASSERT_EQ(m_manager->StartPPPPAudio(kDid), 1);
   // Enough for the player to take one of its buffers from the audio ring.
   ASSERT_TRUE(m_view.waitFor([&] { return m_view.audio.size() >= 24 * 1024; }, 10));
-  // The same sound goes through the audio ring to the speaker, which writes what it plays to a file.
+  // The same sound goes through the audio ring to the speaker, whose device writes it to a file.
   const std::vector<std::string> first = sim->camera(kDid)->sentAudio();
   ASSERT_GE(first.size(), 2u);
   const std::string firstTwo = decodeBlock(first[0]) + decodeBlock(first[1]);

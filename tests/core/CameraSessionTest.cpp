@@ -82,8 +82,8 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
   // The picture and its bytes come through two callbacks, one after the other: wait for both.
-  ASSERT_TRUE(m_view.waitFor(
-      [&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
+  ASSERT_TRUE(
+      m_view.waitFor([&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
   m_view.read([&] {
     EXPECT_EQ(m_view.codecs, std::vector<int>{0});
     EXPECT_TRUE(m_view.pictures.empty());

@@ -180,7 +180,8 @@ TEST_F(SimTest, ConnectBreakEndsConnectingSessionsOnlyAndAConnectedOneKeepsWorki
 
   std::atomic<int> broken{1};
   std::thread waiting([&] { broken = PPPP_Connect("WXYZ-000001-QRST", 0, 0); });  // never answers
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // A break before that connect has taken its slot would miss it.
+  EXPECT_TRUE(pollUntil([&] { return PPPP_Check(connected + 1, nullptr) > 0; }, 5));
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(PPPP_Connect_Break(), 0);
   waiting.join();
