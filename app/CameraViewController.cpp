@@ -24,6 +24,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "settings/SettingViewController.h"
 #include "store/CameraFolder.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
@@ -668,13 +670,22 @@ void CameraViewController::accessoryButtonTapped(TableView&, IndexPath at) {
     mytoast::showWithText(localized("PPPPStatusInvalidUserPwd"));
   } else if (entry->ppppstatus == PPPP_STATUS_ON_LINE) {
     if (entry->authority.value_or(false))
-      // The settings menu is not part of the application yet: this is where it is pushed.
-      log("CameraViewController: settings of %s not available yet", entry->did.c_str());
+      openSettings(entry);
     else
       mytoast::showWithText(localized("noadmin"));
   } else {
     mytoast::showWithText(localized("CameraIsNotOnline"));
   }
+}
+
+void CameraViewController::openSettings(const CameraEntryPtr& entry) {
+  auto settings = std::make_shared<SettingViewController>();
+  settings->setM_pPPPPChannelMgt(m_pPPPPChannelMgt.get());
+  settings->setM_strDID(entry->did);
+  settings->setMName(entry->name);
+  settings->setIsP2P(true);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(std::move(settings), true);
 }
 
 void CameraViewController::commitDelete(TableView& table, IndexPath at) {

@@ -29,6 +29,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
+#include "settings/SettingViewController.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
 #include "store/CameraFolder.h"
@@ -381,15 +382,19 @@ TEST_F(CameraListTest, AccessoryButtonOpensSettingsOnlyForAnOnlineAdministrator)
     EXPECT_EQ(stores->cameras.GetCameraAtIndex(0)->authority, c.administrator);
     stores->cameras.UpdatePPPPStatus(didOf(0), c.status);
     ui.advance(3);  // earlier toasts fade away
-    const std::string settings =
-        "CameraViewController: settings of " + didOf(0) + " not available yet";
-    const long before = timesLogged(settings);
     ui.tapAccessory(screen->cameraList.get(), {1, 0});
-    if (c.toastKey)
+    auto* settings = dynamic_cast<SettingViewController*>(nav->topViewController());
+    if (c.toastKey) {
       EXPECT_EQ(toasts(), std::vector<std::string>{localized(c.toastKey)});
-    else
+      EXPECT_EQ(settings, nullptr);
+    } else {
       EXPECT_TRUE(toasts().empty());
-    EXPECT_EQ(timesLogged(settings) - before, c.toastKey == nullptr ? 1 : 0);
+      ASSERT_NE(settings, nullptr);
+      EXPECT_EQ(settings->m_strDID(), didOf(0));
+      EXPECT_EQ(settings->mName(), "Cam 0");
+      EXPECT_TRUE(settings->isP2P());
+      nav->popViewController(false);
+    }
   }
 }
 
