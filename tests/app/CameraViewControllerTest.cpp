@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AddCameraCell.h"
+#include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/CameraViewController.h"
 #include "app/MySetDialog.h"
@@ -292,7 +293,8 @@ TEST_F(CameraListTest, FormResultAddsUpToTwentyAndEditsKeepOrDropOldSnapshots) {
   EXPECT_EQ(stores->cameras.GetCount(), 20);
   // With 20 cameras the add row still opens the form.
   ui.selectRow(screen->cameraList.get(), {0, 0});
-  EXPECT_TRUE(logged("CameraViewController: camera form (add) not available yet"));
+  EXPECT_NE(dynamic_cast<CameraEditViewController*>(ui.topController()), nullptr);
+  nav->popViewController(false);
   // Editing one of the twenty is accepted; its session is started again under the new DID.
   EXPECT_TRUE(
       screen->EditR2ODoderaInfo(false, "Renamed", didOf(3), "admin", kPwd, didOf(3), "", "", ""));

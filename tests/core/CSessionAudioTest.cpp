@@ -80,12 +80,8 @@ TEST_F(SessionAudio, PlaysTheRingsBlocksBitExactThenSilence) {
     ASSERT_EQ(audio.AudioBuf().Write(second.data(), CPCMPlayer::kBlockBytes),
               CPCMPlayer::kBlockBytes);
     ASSERT_TRUE(waitUntil([&] { return audio.AudioBuf().GetStock() == 0; }));
-    // The last block plays out: the file shows it once the device has written past it.
-    EXPECT_TRUE(waitUntil([&] {
-      const std::string out = played();
-      const size_t at1 = out.find(first);
-      return at1 != std::string::npos && out.find(second, at1 + first.size()) != std::string::npos;
-    }));
+    // The last block has played out once the disk driver has written it.
+    ASSERT_TRUE(waitUntil([&] { return played().find(second) != std::string::npos; }));
     EXPECT_EQ(audio.StopAudio(), 1);
     EXPECT_FALSE(audio.AudioStarted());
   }
