@@ -63,6 +63,7 @@ class SimDevice {
  private:
   void onDatagram(const uint8_t* data, int len, const sockaddr_in& from);
   void connectTo(const sockaddr_in& peer);
+  bool isRelayEnd(const sockaddr_in& address) const;
   void tick();
   void pumpOut();
   void pumpIn();
@@ -86,6 +87,11 @@ class SimDevice {
   // Loop thread only.
   sockaddr_in m_peer{};
   std::unique_ptr<CP2PChannels> m_channels;
+  // The relay ends that announced a client, newest last: with several servers the client gets one
+  // per server and keeps whichever it likes.
+  std::vector<sockaddr_in> m_relayEnds;
+  // The session's client has sent channel data on it.
+  bool m_peerHeard = false;
 };
 
 }  // namespace orvella
