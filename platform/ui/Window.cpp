@@ -1,6 +1,5 @@
 #include "platform/ui/Window.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 
@@ -17,21 +16,11 @@ void Window::setContent(std::shared_ptr<ViewController> controller, bool animate
   removeAllSubviews();
   m_content = controller;
   if (controller) {
-    controller->view()->setFrame(contentFrame());
+    controller->view()->setFrame(bounds());
     addSubview(controller->viewPtr());
   }
   if (shown && leaving) leaving->endAppearance(false, animated);
   if (shown && controller) controller->endAppearance(true, animated);
-}
-
-Rect Window::contentFrame() const {
-  const Application& app = Application::shared();
-  // Before system 7 the content starts below a shown status bar; from 7 on it lies under the bar
-  // and the screens make room for it themselves.
-  if (app.isStatusBarHidden() || app.systemVersion() >= 7) return bounds();
-  constexpr double kStatusBar = 20;
-  const Rect all = bounds();
-  return {all.x(), all.y() + kStatusBar, all.width(), all.height() - kStatusBar};
 }
 
 void Window::makeKeyAndVisible() {

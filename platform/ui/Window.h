@@ -7,8 +7,7 @@
 
 namespace orvella {
 
-// The one window. Its content is a controller whose view fills it, less a shown status bar before
-// system 7 (the application frame); switching content sends the
+// The one window. Its content is a controller whose view fills it; switching content sends the
 // appearance calls to what leaves and what arrives. Touches come in here, in window coordinates:
 // the view under the first finger receives them through the responder chain, and the gesture
 // recognizers of that view and of the views holding it watch them too.
@@ -20,8 +19,6 @@ class Window : public View {
   std::shared_ptr<ViewController> contentPtr() const { return m_content; }
   // Replaces every subview by controller's view, with the appearance calls when visible.
   void setContent(std::shared_ptr<ViewController> controller, bool animated = false);
-  // Where the content's view goes, in the window's coordinates.
-  Rect contentFrame() const;
   void makeKeyAndVisible();
   bool isVisible() const { return m_visible; }
   Window* window() const override { return const_cast<Window*>(this); }
