@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/AddCameraCell.h"
+#include "app/BarItems.h"
+#include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
@@ -24,6 +26,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "settings/SettingViewController.h"
 #include "store/CameraFolder.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
@@ -172,13 +176,7 @@ void CameraViewController::viewDidLoad() {
 
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
-    for (orvella::View* moved : {static_cast<orvella::View*>(navigationBar.get()),
-                                 static_cast<orvella::View*>(cameraList.get())}) {
-      Rect frame = moved->frame();
-      frame.origin.y += 20;
-      moved->setFrame(frame);
-    }
-    view()->setBackgroundColor(Color::black());
+    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
     cameraList->setContentInset({-30, 0, 0, 0});
   }
   InitAudioSession();
@@ -191,20 +189,10 @@ void CameraViewController::viewDidLoad() {
 
 void CameraViewController::setNavigationBarItem(bool editMode) {
   auto item = std::make_shared<orvella::NavigationItem>();
-  auto titleLabel = std::make_shared<orvella::Label>(Rect(0, 0, 80, 20));
-  titleLabel->setText(localized("IPCamera"));
-  titleLabel->setTextColor(Color::white());
-  titleLabel->setAlignment(orvella::TextAlignment::Center);
-  titleLabel->setFont(orvella::Font::system(18));
-  item->setTitleView(titleLabel);
-
-  auto edit = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 50, 30));
-  edit->setBackgroundImage("done_normal.png");
-  edit->setBackgroundImage("done_pressed.png", orvella::ControlState::Highlighted);
-  edit->setTitle(localized(editMode ? "Done" : "Edit"));
-  edit->setTitleFont(orvella::Font::system(12));
-  edit->addAction(orvella::ControlEvent::TouchUpInside, [this](orvella::Control&) { btnEdit(); });
-  item->setRightItem(std::make_shared<orvella::BarButtonItem>(edit));
+  item->setTitleView(orvella::makeBarTitle(localized("IPCamera")));
+  item->setRightItem(std::make_shared<orvella::BarButtonItem>(
+      orvella::makeBarButton({50, 30}, "done_normal.png", "done_pressed.png",
+                             localized(editMode ? "Done" : "Edit"), [this] { btnEdit(); })));
 
   auto menu = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 40, 40));
   menu->setImage("homemenu.png");
@@ -620,13 +608,24 @@ void CameraViewController::didSelectRow(TableView& table, IndexPath at) {
 }
 
 void CameraViewController::openCameraForm(const CameraEntryPtr& entry) {
-  // The add and edit form is not part of the application yet: this is where it opens, handed
-  // this screen as its EditCameraProtocol receiver and the entry to edit (none: a new camera).
-  if (entry)
-    log("CameraViewController: camera form (edit %s) not available yet",
-        m_isP2P ? entry->did.c_str() : entry->ipaddr.c_str());
-  else
-    log("CameraViewController: camera form (add) not available yet");
+  auto form = std::make_shared<CameraEditViewController>();
+  form->setEditCameraDelegate(this);
+  form->setBAddCamera(!entry);
+  form->setIsP2P(m_isP2P);
+  form->setCameraListMgt(m_pCameraListMgt);
+  if (entry) {
+    form->setStrCameraName(entry->name);
+    if (m_isP2P) {
+      form->setStrCameraID(entry->did);
+    } else {
+      form->setStrCameraIp(entry->ipaddr);
+      form->setStrCameraPort(entry->port);
+    }
+    form->setStrUser(entry->user);
+    form->setStrPwd(entry->pwd);
+  }
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(form, true);
 }
 
 void CameraViewController::StartPlayView(int row) {
@@ -668,13 +667,22 @@ void CameraViewController::accessoryButtonTapped(TableView&, IndexPath at) {
     mytoast::showWithText(localized("PPPPStatusInvalidUserPwd"));
   } else if (entry->ppppstatus == PPPP_STATUS_ON_LINE) {
     if (entry->authority.value_or(false))
-      // The settings menu is not part of the application yet: this is where it is pushed.
-      log("CameraViewController: settings of %s not available yet", entry->did.c_str());
+      openSettings(entry);
     else
       mytoast::showWithText(localized("noadmin"));
   } else {
     mytoast::showWithText(localized("CameraIsNotOnline"));
   }
+}
+
+void CameraViewController::openSettings(const CameraEntryPtr& entry) {
+  auto settings = std::make_shared<SettingViewController>();
+  settings->setM_pPPPPChannelMgt(m_pPPPPChannelMgt.get());
+  settings->setM_strDID(entry->did);
+  settings->setMName(entry->name);
+  settings->setIsP2P(true);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(std::move(settings), true);
 }
 
 void CameraViewController::commitDelete(TableView& table, IndexPath at) {

@@ -157,6 +157,8 @@ class CameraViewController : public orvella::ViewController,
   void showSetDialog(bool hide);
   void StartPlayView(int row);
   void openCameraForm(const CameraEntryPtr& entry);
+  // The settings menu of an on-line camera whose account is its administrator's.
+  void openSettings(const CameraEntryPtr& entry);
   void notifyCameraStatusChange(const std::string& did);
   void ReloadCameraTableView();
   void StopPPPPByDID(const std::string& did);

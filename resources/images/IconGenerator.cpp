@@ -542,7 +542,8 @@ std::vector<Picture> pictures() {
       {"video_play_play_normal", 44, 44, nullptr, play(kWhite)},
       {"video_play_play_pressed", 44, 44, nullptr, play({0.7, 0.8, 0.95})},
       {"navbk", 320, 44, gradient({0.1, 0.1, 0.1}, {0, 0, 0}), nullptr},
-      {"about_back", 320, 480, gradient({0.1, 0.42, 0.72}, {0.02, 0.16, 0.34}), camera({1, 1, 1})},
+      // The background of each about row.
+      {"about_back", 320, 44, gradient({0.1, 0.42, 0.72}, {0.02, 0.16, 0.34}), nullptr},
   };
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/AddCameraCell.h"
+#include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/CameraViewController.h"
 #include "app/MySetDialog.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
+#include "settings/SettingViewController.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
 #include "store/CameraFolder.h"
@@ -291,7 +293,8 @@ TEST_F(CameraListTest, FormResultAddsUpToTwentyAndEditsKeepOrDropOldSnapshots) {
   EXPECT_EQ(stores->cameras.GetCount(), 20);
   // With 20 cameras the add row still opens the form.
   ui.selectRow(screen->cameraList.get(), {0, 0});
-  EXPECT_TRUE(logged("CameraViewController: camera form (add) not available yet"));
+  EXPECT_NE(dynamic_cast<CameraEditViewController*>(ui.topController()), nullptr);
+  nav->popViewController(false);
   // Editing one of the twenty is accepted; its session is started again under the new DID.
   EXPECT_TRUE(
       screen->EditR2ODoderaInfo(false, "Renamed", didOf(3), "admin", kPwd, didOf(3), "", "", ""));
@@ -381,15 +384,19 @@ TEST_F(CameraListTest, AccessoryButtonOpensSettingsOnlyForAnOnlineAdministrator)
     EXPECT_EQ(stores->cameras.GetCameraAtIndex(0)->authority, c.administrator);
     stores->cameras.UpdatePPPPStatus(didOf(0), c.status);
     ui.advance(3);  // earlier toasts fade away
-    const std::string settings =
-        "CameraViewController: settings of " + didOf(0) + " not available yet";
-    const long before = timesLogged(settings);
     ui.tapAccessory(screen->cameraList.get(), {1, 0});
-    if (c.toastKey)
+    auto* settings = dynamic_cast<SettingViewController*>(nav->topViewController());
+    if (c.toastKey) {
       EXPECT_EQ(toasts(), std::vector<std::string>{localized(c.toastKey)});
-    else
+      EXPECT_EQ(settings, nullptr);
+    } else {
       EXPECT_TRUE(toasts().empty());
-    EXPECT_EQ(timesLogged(settings) - before, c.toastKey == nullptr ? 1 : 0);
+      ASSERT_NE(settings, nullptr);
+      EXPECT_EQ(settings->m_strDID(), didOf(0));
+      EXPECT_EQ(settings->mName(), "Cam 0");
+      EXPECT_TRUE(settings->isP2P());
+      nav->popViewController(false);
+    }
   }
 }
 

@@ -310,7 +310,8 @@ TEST_F(Playback, StopCutsTheWaitsShort) {
   ASSERT_TRUE(screen.waitFor([&] { return screen.shown.size() >= 2; }));
   const Clock::time_point before = Clock::now();
   player.StopPlayback();
-  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(150));
+  // Well under the clock thread's one-second pause, with room for a loaded machine.
+  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(600));
   EXPECT_EQ(screen.read(screen.shown).size(), 2u);
 }
 

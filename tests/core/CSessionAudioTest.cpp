@@ -80,7 +80,8 @@ TEST_F(SessionAudio, PlaysTheRingsBlocksBitExactThenSilence) {
     ASSERT_EQ(audio.AudioBuf().Write(second.data(), CPCMPlayer::kBlockBytes),
               CPCMPlayer::kBlockBytes);
     ASSERT_TRUE(waitUntil([&] { return audio.AudioBuf().GetStock() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the last block plays out
+    // The last block has played out once the disk driver has written it.
+    ASSERT_TRUE(waitUntil([&] { return played().find(second) != std::string::npos; }));
     EXPECT_EQ(audio.StopAudio(), 1);
     EXPECT_FALSE(audio.AudioStarted());
   }

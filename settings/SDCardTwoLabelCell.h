@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+
+// An SD-card row with a name and a value, from the layout "SDCardTwoLabelCell".
+class SDCardTwoLabelCell : public orvella::TableViewCell {
+ public:
+  std::shared_ptr<orvella::Label> labelname;
+  std::shared_ptr<orvella::Label> labelvalue;
+
+  orvella::OutletTable outlets() override;
+  // Makes the class known to layouts (once per process).
+  static void registerClass();
+};

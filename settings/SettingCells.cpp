@@ -1,0 +1,21 @@
+#include "settings/SettingCells.h"
+
+#include "settings/DateTimeTwoLabelCell.h"
+#include "settings/SDCardTwoLabelCell.h"
+#include "settings/SegmentCell.h"
+#include "settings/oDropListCell.h"
+#include "settings/oLabelTextCell.h"
+#include "settings/oLableCell.h"
+#include "settings/oSwitchCell.h"
+#include "settings/oTextCell.h"
+
+void registerSettingCells() {
+  oLableCell::registerClass();
+  oSwitchCell::registerClass();
+  oLabelTextCell::registerClass();
+  SegmentCell::registerClass();
+  SDCardTwoLabelCell::registerClass();
+  DateTimeTwoLabelCell::registerClass();
+  oDropListCell::registerClass();
+  oTextCell::registerClass();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+
+// A settings row with a caption and a text field, from the layout "oLabelTextCell".
+class oLabelTextCell : public orvella::TableViewCell {
+ public:
+  std::shared_ptr<orvella::Label> keyLable;
+  std::shared_ptr<orvella::TextField> textField;
+
+  orvella::OutletTable outlets() override;
+  // Makes the class known to layouts (once per process).
+  static void registerClass();
+};
