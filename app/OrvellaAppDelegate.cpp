@@ -169,8 +169,16 @@ void OrvellaAppDelegate::StartThread() {
 
 void OrvellaAppDelegate::switchView() {
   orvella::log("switchView...===========================");
-  Application::shared().setStatusBarHidden(false);
+  showTabs();
+}
+
+void OrvellaAppDelegate::showTabs() {
+  Application& app = Application::shared();
+  app.setStatusBarHidden(false);
   m_window->setContent(navigationController);
+  // Before system 7 a window's content lies below the status bar; from 7 on it takes the whole
+  // screen and the camera list makes room for the bar itself.
+  if (!isIOS7Version()) navigationController->view()->setFrame(app.applicationFrame());
 }
 
 void OrvellaAppDelegate::switchPlayView(std::shared_ptr<PlayViewController> screen) {
@@ -197,8 +205,7 @@ void OrvellaAppDelegate::switchRemotePlaybackView(
 }
 
 void OrvellaAppDelegate::switchBack() {
-  Application::shared().setStatusBarHidden(false);
-  m_window->setContent(navigationController);
+  showTabs();
   playViewController.reset();
   playbackViewController.reset();
   remotePlaybackViewController.reset();
@@ -211,7 +218,7 @@ void OrvellaAppDelegate::changeP2PAndDDNS(bool isP2P) {
   // The old camera list has let go of the client: a new one goes with the new list.
   netWorkUtile = std::make_unique<NetWorkUtiles>();
   buildGraph(isP2P);
-  m_window->setContent(navigationController);
+  showTabs();
 }
 
 std::string OrvellaAppDelegate::serverFilePath() { return orvella::documentsPath() + "/server"; }

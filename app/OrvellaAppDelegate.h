@@ -84,6 +84,8 @@ class OrvellaAppDelegate : public orvella::ApplicationDelegate {
   std::unique_ptr<NetWorkUtiles> netWorkUtile;
 
  private:
+  // The tab controller's navigation as the window's content, with the status bar.
+  void showTabs();
   void buildGraph(bool isP2P);
   void releaseGraph();
   std::string chooseInitString() const;

@@ -2,11 +2,11 @@
 // library searches the LAN by broadcast.
 //
 //   orvella [--home DIR] [--phone | --tablet] [--system-version V] [--url URL]
-//           [--snapshots DIR] [--seconds N] [--crash-mail ADDRESS]
+//           [--headless FILE.png] [--interval S] [--seconds N] [--crash-mail ADDRESS]
 //           [--seed-camera NAME,DID,USER,PWD]... [--seed-ip-camera NAME,HOST,PORT,USER,PWD]...
 //
-// With no desktop window in this build it runs headless; --snapshots writes what the window shows
-// when the splash screen is up and when the tabs have replaced it.
+// It opens a desktop window; with --headless it opens none and rewrites FILE.png with the screen
+// every --interval seconds (1 by default) instead. --seconds ends it after that long.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +15,10 @@
 
 #include "app/OrvellaAppDelegate.h"
 #include "app/UncaughtExceptionHandler.h"
-#include "app/WindowSnapshot.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Window.h"
 #include "store/CameraListMgt.h"
 
@@ -26,10 +26,14 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
+void stop(int) {
+  g_stop = 1;
+  orvella::Shell::quit();
+}
+
 struct Options {
   std::string url;
-  std::string snapshots;
-  double seconds = 0;  // 0: until interrupted
+  orvella::ShellOptions shell;
   std::vector<std::vector<std::string>> p2pCameras, ipCameras;
 };
 
@@ -47,7 +51,8 @@ std::vector<std::string> fields(const std::string& text) {
 int usage() {
   fprintf(stderr,
           "usage: orvella [--home DIR] [--phone | --tablet] [--system-version V] [--url URL]\n"
-          "               [--snapshots DIR] [--seconds N] [--crash-mail ADDRESS]\n"
+          "               [--headless FILE.png] [--interval S] [--seconds N]\n"
+          "               [--crash-mail ADDRESS]\n"
           "               [--seed-camera NAME,DID,USER,PWD] "
           "[--seed-ip-camera NAME,HOST,PORT,USER,PWD]\n");
   return 2;
@@ -70,10 +75,12 @@ bool parse(int argc, char** argv, Options& options) {
       app.setSystemVersion(atof(value.c_str()));
     } else if (arg == "--url") {
       options.url = value;
-    } else if (arg == "--snapshots") {
-      options.snapshots = value;
-    } else if (arg == "--seconds") {
-      options.seconds = atof(value.c_str());
+    } else if (arg == "--headless") {
+      options.shell.headlessPNG = value;
+    } else if (arg == "--interval" && atof(value.c_str()) > 0) {
+      options.shell.interval = atof(value.c_str());
+    } else if (arg == "--seconds" && atof(value.c_str()) >= 0) {
+      options.shell.duration = atof(value.c_str());
     } else if (arg == "--crash-mail") {
       orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, value);
     } else if (arg == "--seed-camera" && fields(value).size() == 4) {
@@ -103,44 +110,23 @@ void seedCameras(const Options& options) {
   }
 }
 
-void snapshot(const Options& options, const char* name) {
-  if (options.snapshots.empty()) return;
-  const std::string path = options.snapshots + "/" + name;
-  if (orvella::saveWindowSnapshot(*orvella::Application::shared().window(), path))
-    orvella::log("snapshot %s", path.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) return usage();
-  signal(SIGINT, [](int) { g_stop = 1; });
-  signal(SIGTERM, [](int) { g_stop = 1; });
+  signal(SIGINT, stop);
+  signal(SIGTERM, stop);
   seedCameras(options);
 
-  orvella::MainLoop& loop = orvella::MainLoop::main();
-  loop.adoptCurrentThread();
+  orvella::MainLoop::main().adoptCurrentThread();
   orvella::Application& app = orvella::Application::shared();
   OrvellaAppDelegate delegate;
   app.setDelegate(&delegate);
   app.launch(options.url);
-  loop.run(0.5);
-  snapshot(options, "orvella-splash.png");
-
-  const double start = loop.now();
-  bool tabsShown = false;
-  while (!g_stop && (options.seconds <= 0 || loop.now() - start < options.seconds)) {
-    loop.run(0.1);
-    app.window()->layoutIfNeeded();
-    if (!tabsShown && app.window()->content() == delegate.navigationController.get()) {
-      tabsShown = true;
-      loop.run(0.5);
-      app.window()->layoutIfNeeded();
-      snapshot(options, "orvella-cameras.png");
-    }
-  }
+  // A stop asked for while launching is not lost to the shell's start.
+  const int result = g_stop ? 0 : orvella::Shell::run(*app.window(), options.shell);
   app.terminate();
   app.setDelegate(nullptr);
-  return 0;
+  return result;
 }

@@ -3,12 +3,14 @@
 //
 //   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
-//          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]
-//          [--http-camera PORT,USER,PWD[,H264FILE]] [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]
+//          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--snapshot JPEG]
+//          [--log-requests 1] [--http-camera PORT,USER,PWD[,H264FILE]]
+//          [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]
 //
 // A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
-// with the ffmpeg CLI), or JPEG pictures without one. --log-requests prints every request it
-// receives, passwords masked.
+// with the ffmpeg CLI), or JPEG pictures without one. --snapshot is the JPEG picture every camera
+// answers a snapshot request with. --log-requests prints every request it receives, passwords
+// masked.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <csignal>
@@ -88,7 +90,8 @@ int usage() {
   fprintf(stderr,
           "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
           "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
-          "              [--camera ID:USER:PWD] [--h264 FILE] [--log-requests 1]\n"
+          "              [--camera ID:USER:PWD] [--h264 FILE] [--snapshot JPEG]\n"
+          "              [--log-requests 1]\n"
           "              [--http-camera PORT,USER,PWD[,H264FILE]]\n"
           "              [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]\n");
   return 2;
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
   orvella::SimConfig config;
   std::vector<orvella::HttpCameraConfig> httpConfigs;
   int seconds = 0;
-  std::string h264;
+  std::string h264, snapshotPath, snapshot;
   bool logRequests = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -132,6 +135,9 @@ int main(int argc, char** argv) {
       config.cameras.push_back(parseCamera(value));
     } else if (arg == "--h264") {
       if (!orvella::readFile(value, h264)) return usage();
+    } else if (arg == "--snapshot") {
+      if (!orvella::readFile(value, snapshot)) return usage();
+      snapshotPath = value;
     } else if (arg == "--log-requests") {
       logRequests = value == "1";
     } else if (arg == "--http-camera") {
@@ -148,7 +154,9 @@ int main(int argc, char** argv) {
   for (auto& camera : config.cameras) {
     camera.h264 = h264;
     camera.jpeg = h264.empty();
+    camera.snapshot = snapshot;
   }
+  for (auto& camera : httpConfigs) camera.jpegPath = snapshotPath;
   orvella::CamSim sim(config);
   if (!sim.ok()) {
     fprintf(stderr, "camsim: cannot open its sockets\n");

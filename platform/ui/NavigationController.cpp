@@ -22,7 +22,7 @@ void NavigationController::loadView() {
   view()->addSubview(m_bar);
   m_bar->setHidden(m_barHidden);
   if (ViewController* top = topViewController()) {
-    top->view()->setFrame(contentFrame());
+    placeChildView(*top, contentFrame());
     view()->addSubview(top->viewPtr());
   }
 }
@@ -37,7 +37,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
   m_barHidden = hidden;
   m_bar->setHidden(hidden);
   if (ViewController* top = topViewController(); top && top->isViewLoaded())
-    top->view()->setFrame(contentFrame());
+    placeChildView(*top, contentFrame());
 }
 
 std::vector<ViewController*> NavigationController::visibleChildren() const {
@@ -58,7 +58,7 @@ void NavigationController::show(ViewController* leaving, ViewController* arrivin
   if (isViewLoaded()) {
     if (leaving && leaving->isViewLoaded()) leaving->view()->removeFromSuperview();
     if (arriving) {
-      arriving->view()->setFrame(contentFrame());
+      placeChildView(*arriving, contentFrame());
       view()->addSubview(arriving->viewPtr());
     }
   }

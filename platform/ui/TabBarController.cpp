@@ -19,7 +19,7 @@ void TabBarController::loadView() {
   setView(std::make_shared<View>(Application::shared().screenBounds()));
   view()->addSubview(m_bar);
   if (ViewController* selected = selectedViewController()) {
-    selected->view()->setFrame(contentFrame());
+    placeChildView(*selected, contentFrame());
     view()->insertSubview(selected->viewPtr(), 0);
   }
 }
@@ -55,7 +55,7 @@ void TabBarController::setSelectedIndex(int index) {
   m_selected = index;
   if (isViewLoaded()) {
     if (leaving && leaving->isViewLoaded()) leaving->view()->removeFromSuperview();
-    arriving->view()->setFrame(contentFrame());
+    placeChildView(*arriving, contentFrame());
     view()->insertSubview(arriving->viewPtr(), 0);
   }
   if (shown && leaving) leaving->endAppearance(false, false);

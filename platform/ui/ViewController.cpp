@@ -142,4 +142,9 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   if (completion) completion();
 }
 
+void ViewController::placeChildView(ViewController& child, const Rect& frame) {
+  child.view()->setFrame(frame);
+  child.view()->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+}
+
 }  // namespace orvella

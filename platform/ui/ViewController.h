@@ -92,6 +92,8 @@ class ViewController : public Responder,
   virtual std::vector<ViewController*> allChildren() const { return visibleChildren(); }
   void adoptChild(ViewController* child) { child->m_parent = this; }
   void releaseChild(ViewController* child) { child->m_parent = nullptr; }
+  // Puts a child's view at frame; it follows this view's size from then on.
+  static void placeChildView(ViewController& child, const Rect& frame);
   // Installs a view (containers build theirs in loadView).
   void setView(std::shared_ptr<View> view);
 

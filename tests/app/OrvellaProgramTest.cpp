@@ -1,0 +1,136 @@
+// The orvella program itself, headless, against a simulated camera in this test's process: the
+// screen it writes is the camera list tab with the camera's picture, and its output never holds the
+// camera's password.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Image.h"
+#include "sim/CamSim.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kDid = "ORVL-000001-PNCH";
+constexpr const char* kPwd = "Kp4-unshown?";
+
+// Runs the program with its output in outPath; its exit status, or -1 when it had to be killed
+// after limitSeconds.
+int runProgram(const std::vector<std::string>& args, const std::string& outPath,
+               double limitSeconds) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+// x, y in the picture's bounds.
+
+Rgb pixel(const orvella::Image& image, int x, int y) {
+  const uint8_t* p = &image.rgba()[(static_cast<size_t>(y) * image.width() + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfItsOutput) {
+  const char* build = std::getenv("ORVELLA_BUILD_DIR");
+  ASSERT_TRUE(build && *build);
+  const std::string program = std::string(build) + "/app/orvella";
+  ASSERT_TRUE(std::filesystem::exists(program));
+
+  orvella::SimConfig config;
+  config.servers.resize(3);
+  orvella::DeviceConfig device;
+  device.did = kDid;
+  device.punch = true;
+  config.devices = {device};
+  orvella::CameraConfig camera;
+  camera.did = kDid;
+  camera.pwd = kPwd;
+  config.cameras = {camera};
+  orvella::CamSim sim(config);
+  ASSERT_TRUE(sim.ok());
+
+  char folder[] = "/tmp/orvella-program-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string home = folder;
+  const std::string png = home + "/screen.png";
+  const std::string out = home + "/output.txt";
+  // Long enough for the splash, the tabs and the camera's first picture, even under sanitizers.
+  const int status = runProgram(
+      {program, "--home", home, "--phone", "--headless", png, "--interval", "0.5", "--seconds",
+       "12", "--seed-camera", std::string("Door,") + kDid + ",admin," + kPwd},
+      out, 120);
+  std::string output;
+  orvella::readFile(out, output);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find(kPwd), std::string::npos) << output;
+
+  orvella::ImagePtr screen = orvella::Image::fromFile(png);
+  ASSERT_TRUE(screen) << output;
+  ASSERT_EQ(screen->width(), 320);
+  ASSERT_EQ(screen->height(), 480);
+  // The tab bar: dark across the bottom, its first tab (the camera list) lit as the selected one.
+  for (int y : {445, 476}) {
+    for (int x : {85, 165, 245, 315}) {
+      const Rgb p = pixel(*screen, x, y);
+      EXPECT_LT(std::max({p.r, p.g, p.b}), 70) << x << "," << y;
+    }
+  }
+  EXPECT_GT(pixel(*screen, 5, 445).r, pixel(*screen, 245, 445).r + 15);
+  // Above it the camera list's grey add button, the whole list below the status bar: its blue bar
+  // ends at 64.
+  const Rgb add = pixel(*screen, 160, 395);
+  EXPECT_TRUE(add.g > 200 && add.g < 245) << add.g;
+  const Rgb bar = pixel(*screen, 160, 55);
+  EXPECT_GT(bar.b, bar.r + 80);
+  EXPECT_EQ(pixel(*screen, 300, 70).g, 255);
+  // The camera's row shows the picture its session fetched.
+  int coloured = 0;
+  for (int y = 116; y < 176; ++y) {
+    for (int x = 8; x < 88; ++x) {
+      const Rgb p = pixel(*screen, x, y);
+      coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60;
+    }
+  }
+  EXPECT_GT(coloured, 100) << "no camera picture in the list";
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
