@@ -303,16 +303,7 @@ void CameraViewController::reStart() {
 
 void CameraViewController::InitCameraProcess() {
   if (cameraCount() == 0) return;
-  alertView = std::make_shared<orvella::AlertView>(localized("ingInitCamera"), "", this, "");
-  alertView->show();
-  auto spinner =
-      std::make_shared<orvella::ActivityIndicator>(orvella::ActivityIndicatorStyle::WhiteLarge);
-  const Rect bounds = alertView->bounds();
-  const Rect frame = spinner->frame();
-  spinner->setFrame(Rect(bounds.width() / 2 - frame.width() / 2,
-                         bounds.height() - 40 - frame.height() / 2, frame.width(), frame.height()));
-  alertView->addSubview(spinner);
-  spinner->startAnimating();
+  alertView = orvella::AlertView::showWithSpinner(localized("ingInitCamera"), this);
   if (timer) timer->invalidate();
   timer = orvella::MainLoop::main().scheduleTimer(kRestartAlertSeconds, false,
                                                   [this](orvella::Timer&) { AlertDismiss(); });

@@ -11,7 +11,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -86,16 +85,7 @@ void PictureListViewController::viewDidLoad() {
   orvella::MainLoop::main().after(kLoadDelay, this, [weak] {
     if (auto self = weak.lock()) static_cast<PictureListViewController&>(*self).loadPicPathArray();
   });
-  alertView = std::make_shared<orvella::AlertView>(localized("initPicPrompt"), "", this, "");
-  alertView->show();
-  auto spinner =
-      std::make_shared<orvella::ActivityIndicator>(orvella::ActivityIndicatorStyle::WhiteLarge);
-  const Rect bounds = alertView->bounds();
-  const Rect frame = spinner->frame();
-  spinner->setFrame(Rect(bounds.width() / 2 - frame.width() / 2,
-                         bounds.height() - 40 - frame.height() / 2, frame.width(), frame.height()));
-  alertView->addSubview(spinner);
-  spinner->startAnimating();
+  alertView = orvella::AlertView::showWithSpinner(localized("initPicPrompt"), this);
   orvella::MainLoop::main().after(kPromptSeconds, this, [weak] {
     if (auto self = weak.lock()) static_cast<PictureListViewController&>(*self).AlertDismiss();
   });

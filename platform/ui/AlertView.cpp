@@ -1,5 +1,6 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
@@ -48,6 +49,20 @@ void AlertView::show() {
   m_visible = true;
   g_alerts.push_back(this);
   Application::shared().window()->addSubview(shared_from_this());
+}
+
+std::shared_ptr<AlertView> AlertView::showWithSpinner(std::string title,
+                                                      AlertViewDelegate* delegate) {
+  auto alert = std::make_shared<AlertView>(std::move(title), "", delegate, "");
+  alert->show();
+  auto spinner = std::make_shared<ActivityIndicator>(ActivityIndicatorStyle::WhiteLarge);
+  const Rect bounds = alert->bounds();
+  const Rect frame = spinner->frame();
+  spinner->setFrame(Rect(bounds.width() / 2 - frame.width() / 2,
+                         bounds.height() - 40 - frame.height() / 2, frame.width(), frame.height()));
+  alert->addSubview(spinner);
+  spinner->startAnimating();
+  return alert;
 }
 
 void AlertView::tapButton(int index) {

@@ -32,6 +32,9 @@ class AlertView : public View {
 
   // Adds the alert on top of the application's window.
   void show();
+  // Shows a button-less alert holding a large white spinner, centred 40 points above its bottom
+  // edge: the "please wait" prompt the screens dismiss from a timer.
+  static std::shared_ptr<AlertView> showWithSpinner(std::string title, AlertViewDelegate* delegate);
   // A tap on button index: the delegate hears the click, then the dismissal.
   void tapButton(int index);
   void dismissWithClickedButtonIndex(int index, bool animated);
