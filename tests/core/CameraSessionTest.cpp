@@ -72,6 +72,26 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
   EXPECT_TRUE(has(camera->requests(), "livestream.cgi?streamid=16&"));
 }
 
+TEST_F(CameraSession, ARelayOnlyCameraGivesItsSnapshotAndLiveVideoThroughTheRelay) {
+  SimConfig config = oneH264Camera();
+  config.servers.resize(3);  // as the application's own list: one relay port ask per server
+  config.devices = {relayDevice(kDid)};
+  startSim(config);
+  ASSERT_NO_FATAL_FAILURE(startOnline());
+  EXPECT_EQ(statusValues(), (std::vector<int>{0, kMode + PPPP_MODE_RELAY, 2}));
+  const ImagePtr snapshot = m_status.read([&] { return Image::fromJPEG(m_status.snapshots[0]); });
+  ASSERT_TRUE(snapshot);
+
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.pictures.size() >= 30; }, 20));
+  const std::vector<std::string> expected = ffmpegFrameMd5s(m_h264Path);
+  m_view.read([&] {
+    for (size_t i = 0; i < 30; ++i)
+      EXPECT_NE(std::find(expected.begin(), expected.end(), m_view.pictures[i].md5), expected.end())
+          << "picture " << i << " is none of ffmpeg's";
+  });
+}
+
 TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   SimConfig config = oneCamera();
   config.cameras[0].jpeg = true;
@@ -79,8 +99,8 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
   // The picture and its bytes come through two callbacks, one after the other: wait for both.
-  ASSERT_TRUE(m_view.waitFor(
-      [&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
+  ASSERT_TRUE(
+      m_view.waitFor([&] { return m_view.images.size() >= 6 && m_view.jpegs.size() >= 6; }, 10));
   m_view.read([&] {
     EXPECT_EQ(m_view.codecs, std::vector<int>{0});
     EXPECT_TRUE(m_view.pictures.empty());

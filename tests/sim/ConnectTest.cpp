@@ -13,6 +13,7 @@ struct PathCase {
   const char* name;
   orvella::DeviceConfig device;
   int kind;
+  int servers = 1;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -21,6 +22,7 @@ class ConnectPathTest : public SimTest, public ::testing::WithParamInterface<Pat
 
 TEST_P(ConnectPathTest, ConnectsWithTheExpectedKindAndCarriesBytesBothWays) {
   orvella::SimConfig config;
+  config.servers.resize(static_cast<size_t>(GetParam().servers));
   config.devices = {GetParam().device};
   start(config);
 
@@ -47,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PathCase{"LanSearch", lanDevice("abcd-123456-efgh"), 0},
                       PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"), 0},
                       PathCase{"LanAndPunch", lanPunchDevice("ABCD-123456-EFGH"), 0},
-                      PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1}),
+                      PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1},
+                      // Each server answers the relay list, so the relay hears several port
+                      // requests of one client: both ends must still meet on one relay end.
+                      PathCase{"RelayThreeServers", relayDevice("ABCD-123456-EFGH"), 1, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<char> pattern(size_t n, uint32_t seed) {
