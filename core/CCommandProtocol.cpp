@@ -48,7 +48,13 @@ CCommandProtocol::CCommandProtocol(const char* did, const char* user, const char
   copyField(m_szPwd, pwd);
 }
 
+void CCommandProtocol::SetConnected(int connected) {
+  std::lock_guard<std::mutex> g(m_QueueLock);
+  m_bConnected = connected;
+}
+
 int CCommandProtocol::AddCommand(const void* bytes, int n) {
+  std::lock_guard<std::mutex> g(m_QueueLock);
   if (!m_bConnected || n <= 0) return 0;
   uint8_t head[CMD_QUEUE_HEAD::kSize];
   CMD_QUEUE_HEAD{CMD_QUEUE_HEAD::kMark, static_cast<uint32_t>(n)}.Store(head);

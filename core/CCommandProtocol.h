@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "core/CCgiPacket.h"
@@ -94,10 +95,15 @@ class CCommandProtocol {
   void SetSDCardOver(int over);
 
  protected:
+  // Requests check the flag and queue under one lock, so none taken before the flag is cleared
+  // lands in the ring after the session has cleared the ring for the next connection.
+  void SetConnected(int connected);
+
   char m_szDID[64] = {};
   char m_szUser[64] = {};
   char m_szPwd[64] = {};
   std::atomic<int> m_bConnected{0};
+  std::mutex m_QueueLock;  // m_bConnected's changes and each request's check and queueing
   CCircleBuf m_CmdBuf;
   CCgiPacket m_CgiPacket;
   std::atomic<int> m_bSDCardOver{0};

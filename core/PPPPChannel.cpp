@@ -88,7 +88,7 @@ void CPPPPChannel::Stop() {
   // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
   if (m_CommandThread.joinable()) m_CommandThread.join();
   std::lock_guard<std::mutex> guard(m_StopLock);
-  m_bConnected = 0;
+  SetConnected(0);
   JoinReaders();
   m_Audio.StopTalk();
   m_Audio.StopAudio();
@@ -129,7 +129,7 @@ void CPPPPChannel::CommandProcess() {
   bool waitMark = false;
   bool stopOthers = false;
   for (;;) {
-    m_bConnected = 0;
+    SetConnected(0);
     if (stopOthers) {
       StopOtherThread();
       waitMark = true;
@@ -200,7 +200,7 @@ bool CPPPPChannel::ConnectLoop(int& timeouts, bool& waitMark) {
               info.connectionKind == 0 ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
     orvella::log("check...通知在线");
     MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
-    m_bConnected = 1;
+    SetConnected(1);
     return true;
   }
   return false;

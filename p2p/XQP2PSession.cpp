@@ -97,9 +97,9 @@ void CXQP2PSession::StopAllThread() {
   if (m_resp.joinable()) m_resp.join();
 }
 
-void CXQP2PSession::pause(unsigned usec) {
+bool CXQP2PSession::pause(unsigned usec) {
   std::unique_lock<std::mutex> g(m_stopMutex);
-  m_stopCv.wait_for(g, std::chrono::microseconds(usec), [this] { return m_stopping; });
+  return !m_stopCv.wait_for(g, std::chrono::microseconds(usec), [this] { return m_stopping; });
 }
 
 void CXQP2PSession::sendDatagram(const uint8_t* data, int len, const sockaddr_in& to) {
@@ -209,8 +209,9 @@ void CXQP2PSession::TimerProcess() {
       std::lock_guard<std::mutex> g(m_mutex);
       tick = m_engine->record().tick;
     }
-    pause(tick);
-    if (!m_runTimer) break;
+    // Once the session is being destroyed the pause no longer waits: ticking on would run the
+    // heartbeat out at once and send the peer alives and a close.
+    if (!pause(tick) || !m_runTimer) break;
     {
       std::lock_guard<std::mutex> g(m_mutex);
       if (m_engine->status() != 0) continue;

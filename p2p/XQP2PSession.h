@@ -53,8 +53,8 @@ class CXQP2PSession {
   void sendDatagram(const uint8_t* data, int len, const sockaddr_in& to);
   // Where channel datagrams go: the remote address as it stands now.
   CP2PChannels::Sink remoteSink();
-  // Sleeps up to `usec` unless the session is being destroyed.
-  void pause(unsigned usec);
+  // Sleeps up to `usec` unless the session is being destroyed; false once it is.
+  bool pause(unsigned usec);
 
   CheckExistedSessionFn m_checkExisted;
   std::atomic<int> m_runRecv{0}, m_runSend{0}, m_runEnc{0}, m_runTimer{0}, m_runResp{0};

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kTickMs = 10;
 constexpr uint8_t kDeviceMode = 1;
+// A device counts heartbeat ticks like a client does (a client sends alive every 15 ticks; the
+// fourth count without a datagram in between ends the session): a client that went away without
+// a close, as a force-close does, is forgotten after this many of its ticks.
+constexpr int kSilentTicks = 4 * 15;
 
 bool samePeer(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
@@ -53,12 +57,14 @@ void SimDevice::onLanSearch(const sockaddr_in& searcher) {
   sendMsg(searcher, [&](p2p_message* m) { return pack_punchPkt(m, m_devId); });
 }
 
-void SimDevice::connectTo(const sockaddr_in& peer) {
+void SimDevice::connectTo(const sockaddr_in& peer, bool relayed) {
   std::function<void()> onSession;
   {
     std::lock_guard<std::mutex> g(m_mutex);
     if (m_connected && samePeer(peer, m_peer)) return;
     m_peer = peer;
+    m_relayed = relayed;
+    m_lastHeard = std::chrono::steady_clock::now();
     m_channels = std::make_unique<CP2PChannels>();
     m_channels->setSesstionDataQueue(_Utils_ifPrivateIP(peer) ? 1024 : 512);
     m_connected = true;
@@ -79,6 +85,10 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
   p2p_view v{};
   if (p2p_decode(data, len, &v) != P2P_DECODE_OK) return;
   const bool fromPeer = m_channels && samePeer(from, m_peer);
+  if (fromPeer) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_lastHeard = std::chrono::steady_clock::now();
+  }
   // When the client reaches us on two paths at once (LAN search and punching), the handshake of
   // the path that lost arrives after the session is up. A connected session ignores it: answering
   // could lead the client onto the other path, and reconnecting would drop the queued bytes and
@@ -91,12 +101,12 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
     case MSG_PUNCH_PKT:
       if (v.devId == m_devId && !otherPathOfPeer) {
         sendMsg(from, [&](p2p_message* m) { return pack_p2pRdy(m, m_devId); });
-        connectTo(from);
+        connectTo(from, false);
       }
       break;
     case MSG_P2P_RDY:
       if (v.devId == m_devId && !otherPathOfPeer) {
-        connectTo(from);
+        connectTo(from, false);
         sendMsg(from, pack_alive);
       }
       break;
@@ -105,7 +115,7 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
               [&](p2p_message* m) { return pack_helloToAck(m, v.magic, m_devId, kDeviceMode); });
       break;
     case MSG_RLY_RDY:
-      if (v.devId == m_devId && !otherPathOfPeer) connectTo(from);
+      if (v.devId == m_devId && !otherPathOfPeer) connectTo(from, true);
       break;
     case MSG_ALIVE:
       sendMsg(from, pack_aliveAck);
@@ -178,10 +188,25 @@ void SimDevice::pumpOut() {
   if (wrote) m_channels->SendData(2, sink());
 }
 
+// Caller holds m_mutex. The client's tick on this path: relayed 200 ms, direct to a private
+// address 50 ms, else 100 ms.
+bool SimDevice::peerTimedOut() {
+  const int tickMs = m_relayed ? 200 : _Utils_ifPrivateIP(m_peer) ? 50 : 100;
+  return std::chrono::steady_clock::now() - m_lastHeard >
+         std::chrono::milliseconds(kSilentTicks * tickMs);
+}
+
 void SimDevice::tick() {
+  bool timedOut = false;
   {
     std::lock_guard<std::mutex> g(m_mutex);
     if (!m_connected || m_silent || !m_channels) return;
+    timedOut = peerTimedOut();
+    if (timedOut) m_connected = false;
+  }
+  if (timedOut) {
+    sendMsg(m_peer, pack_close);
+    return;
   }
   pumpOut();
   if (m_channels->TimerTick()) m_channels->doSendData(sink());
@@ -226,6 +251,8 @@ void SimDevice::goSilent() {
 void SimDevice::resume() {
   std::lock_guard<std::mutex> g(m_mutex);
   m_silent = false;
+  // What the client sent meanwhile was dropped, not missed: its silence counts from now.
+  m_lastHeard = std::chrono::steady_clock::now();
 }
 
 void SimDevice::setSessionHandler(std::function<void()> handler) {

@@ -5,6 +5,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,8 +63,9 @@ class SimDevice {
 
  private:
   void onDatagram(const uint8_t* data, int len, const sockaddr_in& from);
-  void connectTo(const sockaddr_in& peer);
+  void connectTo(const sockaddr_in& peer, bool relayed);
   void tick();
+  bool peerTimedOut();
   void pumpOut();
   void pumpIn();
   void sendMsg(const sockaddr_in& to, const std::function<int(p2p_message*)>& pack);
@@ -82,9 +84,11 @@ class SimDevice {
   bool m_silent = false;
   bool m_stalled = false;
   bool m_connected = false;
+  std::chrono::steady_clock::time_point m_lastHeard;  // last datagram of the connected client
 
   // Loop thread only.
   sockaddr_in m_peer{};
+  bool m_relayed = false;
   std::unique_ptr<CP2PChannels> m_channels;
 };
 

@@ -603,10 +603,21 @@ TEST_F(CameraListSessionTest, SessionsReportStatusThumbnailAndAdministratorToThe
   EXPECT_FALSE(entry(1)->authority.value_or(false));
   // An ID the service does not know: reported and its session stopped.
   ASSERT_TRUE(waitFor([&] { return entry(2)->ppppstatus == 5; }, 20));
-  ui.pump();
-  EXPECT_NE(std::find(statusChanges.begin(), statusChanges.end(), kWrongPassword),
-            statusChanges.end());
-  EXPECT_NE(std::find(statusChanges.begin(), statusChanges.end(), kUnknown), statusChanges.end());
+  // A report is stored first, then announced and shown through the main thread.
+  auto announced = [&](const char* did) {
+    return std::find(statusChanges.begin(), statusChanges.end(), did) != statusChanges.end();
+  };
+  auto shows = [&](int i, const char* key) {
+    return row(i) && row(i)->PPPPStatusLable->text() == localized(key);
+  };
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return announced(kWrongPassword) && announced(kUnknown) && shows(0, "PPPPStatusOnline") &&
+               shows(1, "PPPPStatusInvalidUserPwd") && shows(2, "PPPPStatusInvalidID");
+      },
+      5));
+  EXPECT_TRUE(announced(kWrongPassword));
+  EXPECT_TRUE(announced(kUnknown));
   CPPPPChannelManagement* manager = screen->channelManager();
   EXPECT_EQ(manager->Snapshot(kUnknown), 0);
   EXPECT_EQ(manager->Snapshot(kWrongPassword), 1);

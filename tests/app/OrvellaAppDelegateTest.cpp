@@ -389,7 +389,9 @@ TEST_F(AppDelegateSessionTest, BackgroundClosesTheLiveViewAndStopsSessionsForegr
   EXPECT_EQ(fourPaneLive.stops, 1);
   EXPECT_EQ(ui.window().content(), delegate->navigationController.get());
   EXPECT_EQ(delegate->playViewController, nullptr);
-  EXPECT_TRUE(waitFor([&] { return !connected(); }, 10)) << "the session outlived the background";
+  // The library's force-close sends no close: the device forgets the client when its heartbeats
+  // stop, six seconds on this path.
+  EXPECT_TRUE(waitFor([&] { return !connected(); }, 15)) << "the session outlived the background";
 
   delegate->setMoreViewPlayProtocol(nullptr);
   ui.enterForeground();

@@ -129,6 +129,14 @@ int baselineThreadCount() {
   return threadCount();
 }
 
+// The count once it has come down to `expected`, or after a second: a joined thread may still be
+// listed for a moment, as the kernel wakes the joiner before it has removed the thread's entry.
+int threadCountSettled(int expected) {
+  for (int i = 0; i < 100 && threadCount() != expected; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return threadCount();
+}
+
 std::vector<uint8_t> answer(const char* ip, uint16_t port, const char* did, const char* name) {
   SearchAnswer a;
   a.ipaddr = ip;
@@ -171,7 +179,7 @@ TEST(CSearchDVSTest, FailsWithoutThreadsWhenEveryPortIsTaken) {
   CSearchDVS search;
   EXPECT_EQ(search.Open(), 0);
   EXPECT_TRUE(logs.has("bind failed"));
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettled(threadsBefore), threadsBefore);
   search.Close();
 }
 
@@ -237,7 +245,7 @@ TEST(CSearchDVSTest, OpenCloseCyclesLeaveNoThreadAndNoReportAfterClearing) {
     camera.sendTo(9600, answer("10.99.0.9", 80, "CYCL-000001-ABCD", "x"));
     if (cycle % 2) search.Close();  // else the destructor closes
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettled(threadsBefore), threadsBefore);
 
   CSearchDVS search;
   search.SetSearchResultDelegate(&collector);
@@ -249,7 +257,7 @@ TEST(CSearchDVSTest, OpenCloseCyclesLeaveNoThreadAndNoReportAfterClearing) {
   EXPECT_EQ(collector.reports().size(), before);
   search.Close();
   search.Close();
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettled(threadsBefore), threadsBefore);
 }
 
 }  // namespace

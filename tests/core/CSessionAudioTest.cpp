@@ -108,7 +108,7 @@ TEST_F(SessionAudio, AnUnderrunPlaysSilenceAndLeavesTheBytes) {
 
   ASSERT_GT(audio.AudioBuf().Write(block.data() + CPCMPlayer::kBlockBytes - 1, 1), 0);
   ASSERT_TRUE(waitUntil([&] { return audio.AudioBuf().GetStock() == 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(waitUntil([&] { return played().find(block) != std::string::npos; }));
   audio.StopAudio();
   const std::string out = played();
   const size_t at = out.find(block);

@@ -62,7 +62,17 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   ASSERT_EQ(m_manager->StartPPPPAudio(kDid), 1);
   // Enough for the player to take one of its buffers from the audio ring.
   ASSERT_TRUE(m_view.waitFor([&] { return m_view.audio.size() >= 24 * 1024; }, 10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The same sound goes through the audio ring to the speaker, whose device writes it to a file.
+  const std::vector<std::string> first = sim->camera(kDid)->sentAudio();
+  ASSERT_GE(first.size(), 2u);
+  const std::string firstTwo = decodeBlock(first[0]) + decodeBlock(first[1]);
+  EXPECT_TRUE(pollUntil(
+      [&] {
+        std::string played;
+        readFile(m_dir.file("out.raw"), played);
+        return played.find(firstTwo) != std::string::npos;
+      },
+      10));
   ASSERT_EQ(m_manager->StopPPPPAudio(kDid), 1);
 
   // Every block the camera sent, decoded in order.
@@ -73,11 +83,10 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   for (size_t b = 0; b < heard.size() / 1024; ++b) {
     EXPECT_EQ(heard.substr(b * 1024, 1024), decodeBlock(sent[b])) << "block " << b;
   }
-  // The same sound went through the audio ring to the speaker.
-  std::string played;
-  readFile(m_dir.file("out.raw"), played);
-  EXPECT_NE(played.find(decodeBlock(sent[0]) + decodeBlock(sent[1])), std::string::npos);
 
+  // The microphone at its real pace: faster, it outruns the recorder's three buffers whenever the
+  // callback that hands one back is late, and the sound it had for the missing one is lost.
+  unsetenv("SDL_DISKAUDIODELAY");
   ASSERT_EQ(m_manager->StartPPPPTalk(kDid), 1);
   SimCamera* camera = sim->camera(kDid);
   for (int i = 0; i < 500 && camera->talkPcm().size() < kSamples; ++i)
@@ -240,8 +249,10 @@ TEST_F(CameraMedia, TenCamerasStreamAtOnceAndStopAllEndsEveryThreadQuickly) {
       },
       30));
   std::vector<Recorder> views(10);
+  // A session reports status 2 just before it takes requests: one asked at once may be refused.
   for (size_t i = 0; i < dids.size(); ++i) {
-    ASSERT_EQ(m_manager->StartPPPPLivestream(dids[i].c_str(), 10, &views[i]), 1);
+    ASSERT_TRUE(pollUntil(
+        [&] { return m_manager->StartPPPPLivestream(dids[i].c_str(), 10, &views[i]) == 1; }, 5));
   }
   for (auto& view : views) {
     ASSERT_TRUE(view.waitFor([&] { return view.pictures.size() >= 10; }, 30));

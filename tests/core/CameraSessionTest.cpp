@@ -30,14 +30,17 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
   const ImagePtr snapshot = m_status.read([&] { return Image::fromJPEG(m_status.snapshots[0]); });
   ASSERT_TRUE(snapshot);
   EXPECT_GT(snapshot->width(), 0);
+  // The account check was queued behind the snapshot and may still be on its way.
+  ASSERT_TRUE(pollUntil([&] { return sim->camera(kDid)->requests().size() >= 2; }, 5));
   const auto requests = sim->camera(kDid)->requests();
-  ASSERT_GE(requests.size(), 2u);
   EXPECT_TRUE(requests[0].rfind("snapshot.cgi", 0) == 0);
   EXPECT_TRUE(requests[1].rfind("check_user.cgi", 0) == 0);
 
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
   constexpr size_t kPictures = 30;
-  ASSERT_TRUE(m_view.waitFor([&] { return m_view.pictures.size() >= kPictures; }, 20));
+  // Each frame's undecoded bytes follow its picture through a second callback: wait for both.
+  ASSERT_TRUE(m_view.waitFor(
+      [&] { return m_view.pictures.size() >= kPictures && m_view.h264.size() >= kPictures; }, 20));
 
   const std::vector<std::string> expected = ffmpegFrameMd5s(m_h264Path);
   ASSERT_EQ(expected.size(), 50u);
@@ -124,8 +127,11 @@ TEST_F(CameraSession, ARestartedCameraIsLostOnceThenBackWithinAboutThreeSeconds)
   camera->stop();
   ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() > before; }, 5));
   const Clock::time_point lost = m_status.read([&] { return m_status.statuses.back().at; });
-  // While disconnected a request is refused and never sent, not even after the reconnect.
-  EXPECT_EQ(m_manager->PPPPSetSystemParams(kDid, MSG_TYPE_GET_MISC, nullptr, 0), 0);
+  // While disconnected a request is refused and never sent, not even after the reconnect. Status 4
+  // comes just before the session stops taking requests; one taken in that moment is dropped with
+  // the other unsent ones.
+  EXPECT_TRUE(pollUntil(
+      [&] { return m_manager->PPPPSetSystemParams(kDid, MSG_TYPE_GET_MISC, nullptr, 0) == 0; }, 2));
   camera->restart();
 
   ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= before + 4; }, 10));

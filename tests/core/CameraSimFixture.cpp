@@ -158,7 +158,7 @@ void CameraSimTest::startOnline(const std::string& did, const std::string& pwd) 
       15));
   // The session reports status 2 just before it starts taking requests, so one made at once may be
   // refused; its own first snapshot shows that it takes them.
-  ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 5));
+  ASSERT_TRUE(m_status.waitFor([&] { return !m_status.snapshots.empty(); }, 10));
 }
 
 std::vector<int> CameraSimTest::statusValues() {

@@ -12,6 +12,7 @@
 
 #include "SimFixture.h"
 #include "p2p/P2PMessage.h"
+#include "p2p/P2PUtils.h"
 
 namespace {
 
@@ -103,6 +104,38 @@ TEST_F(ConnectedTest, PeerSilentOnALanPathEndsAboutThreeSecondsLater) {
   EXPECT_EQ(PPPP_ForceClose(handle), 0) << "closing a free slot";
 }
 
+// Both ends keep an idle session up on its heartbeats; a client that goes away without a close, as
+// a force-close does, is forgotten by the device about when its heartbeats would have run out.
+class IdleSessionTest : public SimTest,
+                        public ::testing::WithParamInterface<orvella::DeviceConfig> {};
+
+TEST_P(IdleSessionTest, StaysUpOnHeartbeatsAndAClientThatLeftIsForgotten) {
+  orvella::SimConfig config;
+  config.devices = {GetParam()};
+  start(config);
+  const int handle = PPPP_Connect(GetParam().did.c_str(), 1, 0);
+  ASSERT_GE(handle, 0);
+  orvella::SimDevice* device = sim->device(GetParam().did);
+  PPPP_Session info{};
+  ASSERT_EQ(PPPP_Check(handle, &info), 0);
+  // Four heartbeat periods of 15 ticks: 50 ms ticks on a LAN path, 100 ms on others.
+  const double silence = _Utils_ifPrivateIP(info.remoteAddr) ? 3.0 : 6.0;
+
+  std::this_thread::sleep_for(std::chrono::duration<double>(silence + 1));
+  EXPECT_EQ(PPPP_Check(handle, &info), 0);
+  EXPECT_TRUE(device->connected());
+
+  EXPECT_EQ(PPPP_ForceClose(handle), 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(pollUntil([&] { return !device->connected(); }, silence + 5));
+  EXPECT_GT(secondsSince(t0), 1.0) << "the force-close told the device";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, IdleSessionTest,
+                         ::testing::Values(lanDevice("ABCD-123456-EFGH"),
+                                           punchDevice("ABCD-123456-EFGH")),
+                         [](const auto& info) { return info.param.lan ? "Lan" : "Punch"; });
+
 TEST_F(ConnectedTest, CloseFromThePeerEndsTheSession) {
   connectLan();
   device->closeSession();
@@ -147,7 +180,8 @@ TEST_F(SimTest, ConnectBreakEndsConnectingSessionsOnlyAndAConnectedOneKeepsWorki
 
   std::atomic<int> broken{1};
   std::thread waiting([&] { broken = PPPP_Connect("WXYZ-000001-QRST", 0, 0); });  // never answers
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // A break before that connect has taken its slot would miss it.
+  EXPECT_TRUE(pollUntil([&] { return PPPP_Check(connected + 1, nullptr) > 0; }, 5));
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(PPPP_Connect_Break(), 0);
   waiting.join();

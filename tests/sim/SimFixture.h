@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,17 @@ inline std::string initStringFor(int servers) {
   std::string plain = std::to_string(servers);
   for (int i = 1; i <= servers; ++i) plain += ";127.0.0." + std::to_string(i);
   return encStr(plain);
+}
+
+// Polls done() every 10 ms until it holds; false when it still does not after `seconds`.
+inline bool pollUntil(const std::function<bool()>& done, double seconds) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - t0 > std::chrono::duration<double>(seconds))
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 class SimTest : public ::testing::Test {
