@@ -33,18 +33,28 @@ void SimRelay::onMain(const uint8_t* data, int len, const sockaddr_in& from) {
   if (v.type == MSG_RLY_HELLO) {
     sendPacked(m_loop, m_sock, from, pack_rlyHelloAck);
   } else if (v.type == MSG_RLY_PORT) {
-    // Every relay port request opens a pair of its own, so each session has its own address.
-    const uint32_t ticket = m_nextTicket++;
-    auto pair = std::make_unique<Pair>();
-    Pair* raw = pair.get();
-    pair->sock = m_loop.open(
-        kRelayIp, 0,
-        [this, raw](const uint8_t* d, int n, const sockaddr_in& src) { onPair(*raw, d, n, src); });
-    if (pair->sock < 0) return;
+    // Each session gets a pair of its own, so each has its own address. The client hears one
+    // relay ready and keeps the end it came from: had each of its asks opened another pair, the
+    // device could settle on an end the client never uses.
+    uint32_t ticket = 0;
+    for (const auto& [t, pair] : m_pairs) {
+      if (samePeer(pair->requester, from) && !(pair->hasClient && pair->hasDevice)) ticket = t;
+    }
+    if (ticket == 0) {
+      ticket = m_nextTicket++;
+      auto pair = std::make_unique<Pair>();
+      Pair* raw = pair.get();
+      pair->requester = from;
+      pair->sock =
+          m_loop.open(kRelayIp, 0, [this, raw](const uint8_t* d, int n, const sockaddr_in& src) {
+            onPair(*raw, d, n, src);
+          });
+      if (pair->sock < 0) return;
+      m_pairs[ticket] = std::move(pair);
+    }
     const uint8_t t[4] = {uint8_t(ticket >> 24), uint8_t(ticket >> 16), uint8_t(ticket >> 8),
                           uint8_t(ticket)};
-    const uint16_t port = m_loop.portOf(pair->sock);
-    m_pairs[ticket] = std::move(pair);
+    const uint16_t port = m_loop.portOf(m_pairs[ticket]->sock);
     p2p_message msg{};
     if (pack_rlyPortAck(&msg, t, port) > 0) m_loop.send(m_sock, msg.data, msg.len, from);
   }

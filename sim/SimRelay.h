@@ -1,5 +1,7 @@
 // The simulated relay node: hands out a port per pair of ends, introduces the two ends once both
-// have answered their hello-to order, then forwards their session traffic.
+// have answered their hello-to order, then forwards their session traffic. A client asks for a
+// port once per server that listed the relay; all its asks before the introduction get the same
+// pair, so that both ends meet on the one port the client keeps.
 #pragma once
 
 #include <netinet/in.h>
@@ -22,6 +24,7 @@ class SimRelay {
     int sock = -1;
     bool hasClient = false, hasDevice = false;
     sockaddr_in client{}, device{};
+    sockaddr_in requester{};  // who asked for the port
     t_dev_id devId{};
   };
   void onMain(const uint8_t* data, int len, const sockaddr_in& from);

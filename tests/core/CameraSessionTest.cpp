@@ -75,6 +75,26 @@ TEST_F(CameraSession, ConnectsThenStreamsLiveH264DecodedAsFfmpegDecodesIt) {
   EXPECT_TRUE(has(camera->requests(), "livestream.cgi?streamid=16&"));
 }
 
+TEST_F(CameraSession, ARelayOnlyCameraGivesItsSnapshotAndLiveVideoThroughTheRelay) {
+  SimConfig config = oneH264Camera();
+  config.servers.resize(3);  // as the application's own list: one relay port ask per server
+  config.devices = {relayDevice(kDid)};
+  startSim(config);
+  ASSERT_NO_FATAL_FAILURE(startOnline());
+  EXPECT_EQ(statusValues(), (std::vector<int>{0, kMode + PPPP_MODE_RELAY, 2}));
+  const ImagePtr snapshot = m_status.read([&] { return Image::fromJPEG(m_status.snapshots[0]); });
+  ASSERT_TRUE(snapshot);
+
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.pictures.size() >= 30; }, 20));
+  const std::vector<std::string> expected = ffmpegFrameMd5s(m_h264Path);
+  m_view.read([&] {
+    for (size_t i = 0; i < 30; ++i)
+      EXPECT_NE(std::find(expected.begin(), expected.end(), m_view.pictures[i].md5), expected.end())
+          << "picture " << i << " is none of ffmpeg's";
+  });
+}
+
 TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   SimConfig config = oneCamera();
   config.cameras[0].jpeg = true;

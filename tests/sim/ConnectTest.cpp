@@ -22,7 +22,7 @@ class ConnectPathTest : public SimTest, public ::testing::WithParamInterface<Pat
 
 TEST_P(ConnectPathTest, ConnectsWithTheExpectedKindAndCarriesBytesBothWays) {
   orvella::SimConfig config;
-  config.servers.resize(GetParam().servers);
+  config.servers.resize(static_cast<size_t>(GetParam().servers));
   config.devices = {GetParam().device};
   start(config);
 
@@ -50,8 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"PunchOrder", punchDevice("ABCD-123456-EFGH"), 0},
                       PathCase{"LanAndPunch", lanPunchDevice("ABCD-123456-EFGH"), 0},
                       PathCase{"Relay", relayDevice("ABCD-123456-EFGH"), 1},
-                      // Three relay ends announce the client; it keeps one of them.
-                      PathCase{"RelayOfThreeServers", relayDevice("ABCD-123456-EFGH"), 1, 3}),
+                      // Each server answers the relay list, so the relay hears several port
+                      // requests of one client: both ends must still meet on one relay end.
+                      PathCase{"RelayThreeServers", relayDevice("ABCD-123456-EFGH"), 1, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<char> pattern(size_t n, uint32_t seed) {
