@@ -58,11 +58,6 @@ void SimDevice::onLanSearch(const sockaddr_in& searcher) {
   sendMsg(searcher, [&](p2p_message* m) { return pack_punchPkt(m, m_devId); });
 }
 
-bool SimDevice::isRelayEnd(const sockaddr_in& address) const {
-  return std::any_of(m_relayEnds.begin(), m_relayEnds.end(),
-                     [&](const sockaddr_in& end) { return samePeer(end, address); });
-}
-
 void SimDevice::connectTo(const sockaddr_in& peer, bool relayed) {
   std::function<void()> onSession;
   {
@@ -72,7 +67,6 @@ void SimDevice::connectTo(const sockaddr_in& peer, bool relayed) {
     m_relayed = relayed;
     m_lastHeard = std::chrono::steady_clock::now();
     m_channels = std::make_unique<CP2PChannels>();
-    m_peerHeard = false;
     m_channels->setSesstionDataQueue(_Utils_ifPrivateIP(peer) ? 1024 : 512);
     m_connected = true;
     // Bytes meant for an earlier client are not the new one's.
@@ -91,7 +85,7 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
   }
   p2p_view v{};
   if (p2p_decode(data, len, &v) != P2P_DECODE_OK) return;
-  bool fromPeer = m_channels && samePeer(from, m_peer);
+  const bool fromPeer = m_channels && samePeer(from, m_peer);
   if (fromPeer) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_lastHeard = std::chrono::steady_clock::now();
@@ -101,14 +95,6 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
   // could lead the client onto the other path, and reconnecting would drop the queued bytes and
   // start the sequence numbers again while the client goes on with the old ones.
   const bool otherPathOfPeer = connected && !fromPeer && sameClient(from, m_peer);
-  if (connected && !fromPeer && m_channels && isRelayEnd(from) &&
-      (v.type == MSG_DRW || v.type == MSG_ALIVE)) {
-    if (m_peerHeard)
-      connectTo(from, true);  // a client back through a new relay end
-    else
-      m_peer = from;  // the relay end this client kept; what was sent is sent again there
-    fromPeer = true;
-  }
   switch (v.type) {
     case MSG_PUNCH_TO:
       sendMsg(v.addr[0], [&](p2p_message* m) { return pack_punchPkt(m, m_devId); });
@@ -130,15 +116,7 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
               [&](p2p_message* m) { return pack_helloToAck(m, v.magic, m_devId, kDeviceMode); });
       break;
     case MSG_RLY_RDY:
-      if (v.devId == m_devId && !otherPathOfPeer) {
-        const bool onRelay = connected && isRelayEnd(m_peer);
-        constexpr size_t kRelayEnds = 8;
-        if (m_relayEnds.size() == kRelayEnds) m_relayEnds.erase(m_relayEnds.begin());
-        m_relayEnds.push_back(from);
-        // With several servers one connect brings one relay end per server: the session starts
-        // on the first, and follows the client to the end it keeps.
-        if (!onRelay) connectTo(from, true);
-      }
+      if (v.devId == m_devId && !otherPathOfPeer) connectTo(from, true);
       break;
     case MSG_ALIVE:
       sendMsg(from, pack_aliveAck);
@@ -156,7 +134,6 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
           std::lock_guard<std::mutex> g(m_mutex);
           if (m_stalled) return;
         }
-        m_peerHeard = true;
         if (m_channels->Receive(data, len) == CP2PChannels::Wake::Resp)
           m_channels->doRespData(sink());
         pumpIn();

@@ -64,7 +64,6 @@ class SimDevice {
  private:
   void onDatagram(const uint8_t* data, int len, const sockaddr_in& from);
   void connectTo(const sockaddr_in& peer, bool relayed);
-  bool isRelayEnd(const sockaddr_in& address) const;
   void tick();
   bool peerTimedOut();
   void pumpOut();
@@ -91,11 +90,6 @@ class SimDevice {
   sockaddr_in m_peer{};
   bool m_relayed = false;
   std::unique_ptr<CP2PChannels> m_channels;
-  // The relay ends that announced a client, newest last: with several servers the client gets one
-  // per server and keeps whichever it likes.
-  std::vector<sockaddr_in> m_relayEnds;
-  // The session's client has sent channel data on it.
-  bool m_peerHeard = false;
 };
 
 }  // namespace orvella
