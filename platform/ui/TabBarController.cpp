@@ -4,6 +4,16 @@
 
 namespace orvella {
 
+void TabBar::touchesEnded(const TouchSet& touches) {
+  const View* holder = superview();
+  auto* tabs = holder ? dynamic_cast<TabBarController*>(holder->viewController()) : nullptr;
+  if (!tabs || touches.empty() || tabs->viewControllers().empty()) return;
+  const Point at = convertFromWindow(touches.front().location);
+  if (!bounds().contains(at)) return;
+  const double slot = bounds().width() / tabs->viewControllers().size();
+  tabs->tapTab(static_cast<int>(at.x / slot));
+}
+
 TabBarController::TabBarController() {
   Rect screen = Application::shared().screenBounds();
   m_bar =

@@ -24,6 +24,10 @@ class TabBar : public View {
   const std::string& backgroundImage() const { return m_backgroundImage; }
   void setBackgroundImage(const std::string& name) { m_backgroundImage = name; }
 
+  // A finger lifted over a tab's slot chooses that tab, as the controller's tapTab does.
+  void touchesBegan(const TouchSet&) override {}
+  void touchesEnded(const TouchSet& touches) override;
+
  private:
   std::string m_backgroundImage;
 };

@@ -15,8 +15,6 @@ struct Touch {
   Point previousLocation;
   int tapCount = 1;
   View* view = nullptr;  // the view the touch began in
-
-  Point locationIn(const View* view) const;
 };
 
 using TouchSet = std::vector<Touch>;

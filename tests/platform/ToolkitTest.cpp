@@ -35,6 +35,24 @@ std::vector<std::string> takeCalls() {
 
 using Calls = std::vector<std::string>;
 
+TEST(TabBarTest, AFingerOnATabsSlotChoosesThatTab) {
+  UiHarness ui;
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({std::make_shared<ViewController>(), std::make_shared<ViewController>(),
+                            std::make_shared<ViewController>(),
+                            std::make_shared<ViewController>()});
+  ui.show(tabs);
+  const Rect screen = Application::shared().screenBounds();
+  const double y = screen.height() - TabBarController::kBarHeight / 2;
+  const double slot = screen.width() / 4;
+  ui.tapAt({slot * 2 + slot / 2, y});
+  EXPECT_EQ(tabs->selectedIndex(), 2);
+  ui.tapAt({slot - 1, y});  // the last point of the first slot
+  EXPECT_EQ(tabs->selectedIndex(), 0);
+  ui.tapAt({slot * 3 + 1, screen.height() - TabBarController::kBarHeight - 5});  // above the bar
+  EXPECT_EQ(tabs->selectedIndex(), 0);
+}
+
 TEST(AppearanceTest, PassesThroughNavigationTabsModalsAndWindowSwitches) {
   UiHarness ui;
   auto list = std::make_shared<Screen>("list");
