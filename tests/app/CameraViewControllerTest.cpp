@@ -491,9 +491,9 @@ TEST_F(CameraListTest, MenuSlidesAndRestartShowsItsAlertForThreeSeconds) {
   makeStores();
   show();
   MySetDialog& menu = *screen->setDialog;
-  EXPECT_EQ(menu.btnArr().size(), 1u);
   EXPECT_EQ(menu.btnArr()[0]->title(orvella::ControlState::Normal), localized("fourviews"));
   const double hiddenY = menu.frame().y();
+  EXPECT_LE(menu.frame().maxY(), 0);
   pressBar(false);
   ui.advance(0.5);
   EXPECT_TRUE(screen->isMenuShown());
@@ -683,7 +683,106 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
 
 namespace {
 
-TEST_F(CameraListTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
+// The whole application without a P2P service: the window, the tabs and the list as a user has
+// them.
+class CameraListAppTest : public CameraListTest {
+ protected:
+  void launchApp() {
+    AppServices services;
+    services.initialize = [](const char*) { return 0; };
+    services.deInitialize = [] { return 0; };
+    services.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
+    delegate = std::make_unique<OrvellaAppDelegate>(services);
+    ASSERT_TRUE(ui.launch(*delegate));
+    ASSERT_TRUE(orvella::test::runUntil(
+        ui, [&] { return ui.window().content() == delegate->navigationController.get(); }, 10));
+    screen = delegate->cameraViewController;
+  }
+  void TearDown() override {
+    screen.reset();
+    delegate.reset();
+    CameraListTest::TearDown();
+  }
+  // Opens the menu with the bar's left button and touches the entry with that title.
+  void chooseFromMenu(const std::string& title) {
+    pressBar(false);
+    ui.advance(0.5);
+    ASSERT_TRUE(screen->isMenuShown());
+    orvella::Button* entry = nullptr;
+    for (const auto& button : screen->setDialog->btnArr())
+      if (button->title(orvella::ControlState::Normal) == title) entry = button.get();
+    ASSERT_NE(entry, nullptr) << title;
+    // The mode switch replaces the list: only the application holds it meanwhile.
+    screen.reset();
+    ui.tap(entry);
+    ui.advance(0.5);
+    screen = delegate->cameraViewController;
+  }
+  std::vector<std::string> menuTitles() {
+    std::vector<std::string> titles;
+    for (const auto& button : screen->setDialog->btnArr())
+      titles.push_back(button->title(orvella::ControlState::Normal));
+    return titles;
+  }
+};
+
+TEST_F(CameraListAppTest, MenuSwitchesToTheCamerasReachedByAddressAndBack) {
+  {
+    CameraListMgt seed;
+    seed.selectP2PAll(true);
+    ASSERT_TRUE(seed.AddCamera("Door", didOf(0), "admin", kPwd, nullptr));
+    seed.selectP2PAll(false);
+    ASSERT_TRUE(seed.AddIpCamera("Garage", "127.0.0.9", "9", "admin", kPwd));
+  }
+  launchApp();
+  EXPECT_EQ(menuTitles(),
+            (std::vector<std::string>{localized("fourviews"), localized("addresscameras")}));
+  // The four-pane entry stays where it was.
+  chooseFromMenu(localized("fourviews"));
+  EXPECT_FALSE(screen->isMenuShown());
+  EXPECT_TRUE(screen->isP2P());
+
+  chooseFromMenu(localized("addresscameras"));
+  EXPECT_FALSE(screen->isP2P());
+  EXPECT_EQ(ui.topController(), screen.get());
+  ASSERT_NE(row(0), nullptr);
+  EXPECT_EQ(row(0)->NameLable->text(), "Garage");
+  EXPECT_EQ(row(0)->PPPPStatusLable->text(), "DDNS");
+  EXPECT_EQ(menuTitles(), std::vector<std::string>{"P2P"});
+
+  chooseFromMenu("P2P");
+  EXPECT_TRUE(screen->isP2P());
+  ASSERT_NE(row(0), nullptr);
+  EXPECT_EQ(row(0)->NameLable->text(), "Door");
+}
+
+TEST_F(CameraListAppTest, LastRowScrollsFullyAboveTheAddBar) {
+  makeStores();
+  addCameras(4);
+  stores.reset();
+  for (double version : {6.1, 7.0}) {
+    SCOPED_TRACE(version);
+    orvella::Application::shared().setSystemVersion(version);
+    launchApp();
+    orvella::TableView* table = screen->cameraList.get();
+    table->scrollToRow({1, 3}, false);
+    ui.pump();
+    const orvella::Rect last = table->rectForRow({1, 3});
+    const orvella::Point bottom = table->convertToWindow({last.x(), last.maxY()});
+    const orvella::Point bar = screen->btnAddCamera->convertToWindow({0, 0});
+    EXPECT_LE(bottom.y, bar.y);
+    // The whole add row shows below the title bar.
+    table->scrollToRow({0, 0}, false);
+    EXPECT_GE(table->convertToWindow({0, table->rectForRow({0, 0}).y()}).y,
+              screen->navigationBar->convertToWindow({0, 44}).y);
+    const orvella::View* root = table->superview();
+    EXPECT_LE(root->convertToWindow({0, table->frame().maxY()}).y, bar.y);
+    screen.reset();
+    delegate.reset();
+  }
+}
+
+TEST_F(CameraListAppTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
   orvella::HttpCameraConfig config;
   config.pwd = kPwd;
   orvella::SimHttpCamera camera(config);
@@ -694,16 +793,8 @@ TEST_F(CameraListTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
     ASSERT_TRUE(
         seed.AddIpCamera("Garage", "127.0.0.1", std::to_string(camera.port()), "admin", kPwd));
   }
-  AppServices services;
-  services.initialize = [](const char*) { return 0; };
-  services.deInitialize = [] { return 0; };
-  services.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
-  delegate = std::make_unique<OrvellaAppDelegate>(services);
-  ASSERT_TRUE(ui.launch(*delegate));
-  ASSERT_TRUE(orvella::test::runUntil(
-      ui, [&] { return ui.window().content() == delegate->navigationController.get(); }, 10));
-  delegate->changeP2PAndDDNS(false);
-  screen = delegate->cameraViewController;
+  launchApp();
+  chooseFromMenu(localized("addresscameras"));
   ASSERT_FALSE(screen->isP2P());
   ASSERT_NE(row(0), nullptr);
   EXPECT_EQ(row(0)->PPPPStatusLable->text(), "DDNS");

@@ -63,6 +63,33 @@ TEST_F(PictureViewerTest, TitleCountsFromTheOpenedPictureAndFollowsScrolling) {
   EXPECT_EQ(viewer()->titleText(), "2 of 5");
 }
 
+TEST_F(PictureViewerTest, TapShowsThePictureAloneAndTheScreensBelowKeepTheirBars) {
+  openViewer(2, 0);
+  auto& app = orvella::Application::shared();
+  ASSERT_FALSE(app.isStatusBarHidden());
+  tapPicture(0);
+  EXPECT_TRUE(viewer()->navigationBar->isHidden());
+  EXPECT_TRUE(app.isStatusBarHidden());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  picture("snapshot-viewer-full-screen");
+  tapPicture(0);
+  EXPECT_FALSE(viewer()->navigationBar->isHidden());
+  EXPECT_FALSE(app.isStatusBarHidden());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+
+  // Leaving in full screen gives the grid and the date list their own bars back.
+  tapPicture(0);
+  press(*viewer()->navigationBar, false);
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_FALSE(app.isStatusBarHidden());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_FALSE(grid()->navigationBar->isHidden());
+  press(*grid()->navigationBar, false);
+  ASSERT_NE(dates(), nullptr);
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  picture("snapshot-dates-after-viewer");
+}
+
 TEST_F(PictureViewerTest, EditModeShowsTwoPicturesAPageAndReturnsToThePageSecondPicture) {
   openViewer(6, 4);
   enterEditMode();
