@@ -228,10 +228,6 @@ void ShowImageViewController::setFullScreen(bool fullScreen) {
   orvella::Application::shared().setStatusBarHidden(fullScreen, true);
 }
 
-void ShowImageViewController::viewWillDisappear(bool /*animated*/) {
-  if (isFullScreen) setFullScreen(false);
-}
-
 void ShowImageViewController::toolBarPressed(int tag) {
   switch (tag) {
     case 0:

@@ -55,7 +55,6 @@ class ShowImageViewController : public orvella::ViewController,
 
   void viewDidLoad() override;
   void didReceiveMemoryWarning() override;
-  void viewWillDisappear(bool animated) override;
 
   void scrollViewDidScroll(orvella::ScrollView&) override { showImages(); }
   void photoViewDidSingleTap(int tag) override;
