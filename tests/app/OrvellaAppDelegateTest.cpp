@@ -23,6 +23,7 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/test/UiHarness.h"
 #include "settings/AboutViewController.h"
 #include "sim/CamSim.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using orvella::Application;
+using orvella::localized;
 using orvella::MainLoop;
 using orvella::PlistValue;
 using Clock = std::chrono::steady_clock;
@@ -134,6 +136,14 @@ class AppDelegateTest : public ::testing::Test {
     finishDetection();
     ui.advance(3.0);
     ASSERT_EQ(ui.window().content(), delegate->navigationController.get());
+  }
+
+  // The camera list's menu, opened with the bar's left button, and the entry with that title.
+  void chooseFromMenu(const std::string& title) {
+    ui.tapItem(delegate->cameraViewController->navigationBar->topItem()->leftItem());
+    ui.advance(0.5);
+    EXPECT_TRUE(ui.tapTitle(title));
+    ui.advance(0.5);
   }
 
   long timesLogged(const std::string& line) const {
@@ -303,7 +313,7 @@ TEST_F(AppDelegateTest, ModeSwitchBuildsNewTabsInTheSameOrder) {
   std::weak_ptr<orvella::ViewController> oldTabBar = delegate->myTabViewController;
   EXPECT_EQ(delegate->m_pCameraListMgt->GetCameraAtIndex(0)->did, "ORVL-000001-PNCH");
 
-  delegate->changeP2PAndDDNS(false);
+  chooseFromMenu(localized("addresscameras"));
   EXPECT_TRUE(logged("OrvellaAppDelegate changeP2PAndDDNS()"));
   EXPECT_EQ(ui.window().content(), delegate->navigationController.get());
   EXPECT_TRUE(oldTabBar.expired());
@@ -329,7 +339,7 @@ TEST_F(AppDelegateTest, ModeSwitchBuildsNewTabsInTheSameOrder) {
   // Neither the splash nor the library's start-up comes again.
   EXPECT_EQ(held.initStrings.size(), 1u);
 
-  delegate->changeP2PAndDDNS(true);
+  chooseFromMenu("P2P");
   EXPECT_EQ(delegate->m_pCameraListMgt->GetCameraAtIndex(0)->did, "ORVL-000001-PNCH");
 }
 
