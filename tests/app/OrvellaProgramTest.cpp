@@ -92,11 +92,14 @@ TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfIt
   const std::string home = folder;
   const std::string png = home + "/screen.png";
   const std::string out = home + "/output.txt";
+  const std::string passwordFile = home + "/password";
+  ASSERT_TRUE(orvella::writeFileAtomically(passwordFile, std::string(kPwd) + "\n"));
   // Long enough for the splash, the tabs and the camera's first picture, even under sanitizers.
-  const int status = runProgram(
-      {program, "--home", home, "--phone", "--headless", png, "--interval", "0.5", "--seconds",
-       "12", "--seed-camera", std::string("Door,") + kDid + ",admin," + kPwd},
-      out, 120);
+  const int status =
+      runProgram({program, "--home", home, "--phone", "--headless", png, "--interval", "0.5",
+                  "--seconds", "12", "--seed-camera", std::string("Door,") + kDid + ",admin",
+                  "--seed-password-file", passwordFile},
+                 out, 120);
   std::string output;
   orvella::readFile(out, output);
   EXPECT_EQ(status, 0) << output;
