@@ -226,4 +226,118 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
   EXPECT_NE(ui.findLabel(orvella::localized("DefaultVideoParams")), nullptr);
 }
 
+TEST_F(LiveViewControls, SwipesOverThePictureSteer) {
+  PlayViewController* view = openPlaying(camera());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([&] { return logged("全屏"); }));
+  fitPicture(view);
+  ASSERT_EQ(view->imgView->frame().width(), 426);
+  const Point centre = view->view()->convertToWindow(view->view()->bounds().center());
+  struct Case {
+    const char* swipe;
+    Point from, to;  // in the picture view; a pinch when from and to are both zero
+    bool rightAfterTheLast;
+    std::vector<std::string> reaches;
+  };
+  const Case cases[] = {
+      {"60 to the left", {200, 160}, {140, 160}, false, {"ptz 6 1"}},
+      {"60 to the right", {140, 160}, {200, 160}, false, {"ptz 4 1"}},
+      {"59 sideways", {200, 160}, {141, 160}, false, {}},
+      {"60 up", {200, 200}, {200, 140}, false, {}},
+      {"61 up", {200, 200}, {200, 139}, false, {"ptz 2 1"}},
+      {"61 down", {200, 100}, {200, 161}, false, {"ptz 0 1"}},
+      {"diagonal", {250, 200}, {150, 100}, false, {"ptz 6 1", "ptz 2 1"}},
+      {"diagonal while a swipe shows", {150, 100}, {250, 200}, true, {"ptz 4 1"}},
+      {"from left of the picture", {-5, 160}, {95, 160}, false, {}},
+      {"from right of the picture", {431, 160}, {331, 160}, false, {}},
+      {"a pinch", {0, 0}, {0, 0}, false, {}},
+      {"up and down right after the pinch", {200, 100}, {200, 200}, true, {"ptz 0 1"}},
+  };
+  for (const Case& c : cases) {
+    if (!c.rightAfterTheLast) ui.advance(2.1);  // the last swipe's spinner is gone
+    const size_t before = controls().size();
+    if (c.from.x == 0 && c.to.x == 0)
+      ui.pinch(centre, 100, 300);
+    else
+      swipeOverPicture(view, c.from, c.to);
+    EXPECT_EQ(controlsAfter(before, c.reaches.size()), c.reaches) << c.swipe;
+  }
+}
+
+// Steps through the resolutions as the camera confirms each one.
+TEST_F(LiveViewControls, TheResolutionButtonStepsVgaQvga720p) {
+  PlayViewController* view = openPlaying(camera());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([&] { return logged("PlayViewController ParamNotify...nResolution=0"); }));
+  MyPlayToolbar* bar = view->bottomToolBar();
+  struct Step {
+    std::string sent, title;
+  };
+  for (const Step& step :
+       {Step{"set 0 1", "QVGA"}, Step{"set 0 3", "720P"}, Step{"set 0 0", "VGA"}}) {
+    const std::string& sent = step.sent;
+    const std::string& title = step.title;
+    const size_t before = controls().size();
+    tapBottom(view, 6);
+    EXPECT_FALSE(view->progressView->isHidden()) << title;
+    EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{sent});
+    // The camera is asked again 3 s later; its answer names the new resolution.
+    ui.advance(3.0);
+    EXPECT_TRUE(waitFor([&] { return bar->btnArr()[6]->currentTitle() == title; })) << title;
+    EXPECT_TRUE(view->progressView->isHidden()) << title;
+  }
+}
+
+// The button does nothing while the camera's parameters are unknown, or at a code it has no step
+// from; a patrol right after shows that nothing was sent in between.
+TEST_F(LiveViewControls, TheResolutionButtonWaitsForTheParameters) {
+  orvella::CameraConfig silent = camera();
+  silent.answersCameraParams = false;
+  PlayViewController* view = openPlaying(silent);
+  ASSERT_NE(view, nullptr);
+  const size_t before = controls().size();
+  tapBottom(view, 6);
+  EXPECT_TRUE(view->progressView->isHidden());
+  tapTop(view, 1);
+  EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{"ptz 26 0"});
+}
+
+TEST_F(LiveViewControls, TheResolutionButtonHasNoStepFromCode2) {
+  orvella::CameraConfig odd = camera("cif");
+  odd.settings = {{"resolution", "2"}};
+  PlayViewController* view = openPlaying(odd);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([&] { return logged("PlayViewController ParamNotify...nResolution=2"); }));
+  const size_t before = controls().size();
+  tapBottom(view, 6);
+  tapTop(view, 1);
+  EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{"ptz 26 0"});
+  EXPECT_EQ(view->bottomToolBar()->btnArr()[6]->currentTitle(), "QVGA");
+}
+
+// A play mode sets bit rate and frame rate at once and the resolution 10 s later, then asks for
+// the parameters again 3 s after that; time here is the virtual clock's.
+TEST_F(LiveViewControls, APlayModeSetsTheResolutionTenSecondsLater) {
+  PlayViewController* view = openPlaying(camera());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitFor([&] { return logged("PlayViewController ParamNotify...nResolution=0"); }));
+  const size_t before = controls().size();
+  tapSide(view, 0);
+  tapDialogButton(view->playModeDialog(), 1);
+  EXPECT_TRUE(logged("速度优先"));
+  EXPECT_TRUE(view->playModeDialog()->btnArr()[1]->isSelected());
+  EXPECT_FALSE(view->playModeDialog()->btnArr()[0]->isSelected());
+  EXPECT_FALSE(view->progressView->isHidden());
+  ui.advance(9.9);
+  EXPECT_FALSE(logged("setResolution...nResolution=1"));
+  ui.advance(0.2);
+  EXPECT_TRUE(logged("setResolution...nResolution=1"));
+  EXPECT_TRUE(view->progressView->isHidden());
+  EXPECT_EQ(controlsAfter(before, 3),
+            (std::vector<std::string>{"set 13 800", "set 6 20", "set 0 1"}));
+  ui.advance(3.0);
+  EXPECT_TRUE(
+      waitFor([&] { return view->bottomToolBar()->btnArr()[6]->currentTitle() == "QVGA"; }));
+}
+
 }  // namespace
