@@ -198,7 +198,7 @@ CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
       onAlive(from);
       break;
     case MSG_ALIVE_ACK:
-      if (m_rec.status == 0) m_rec.heartbeat = 0;
+      if (fromRemote(from)) m_rec.heartbeat = 0;
       break;
     case MSG_CLOSE:
       if (m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr)) {
@@ -208,7 +208,7 @@ CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
       break;
     case MSG_DRW:
     case MSG_DRW_ACK:
-      if (m_rec.status == 0) {
+      if (fromRemote(from)) {
         m_rec.heartbeat = 0;
         return Verdict::ChannelData;
       }
@@ -217,6 +217,12 @@ CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
       break;
   }
   return before != 0 && m_rec.status == 0 ? Verdict::BecameReady : Verdict::Handled;
+}
+
+bool CSessionEngine::fromRemote(const sockaddr_in& from) const {
+  // Only the connected peer (the relay end when relayed) speaks for the session: anyone else's
+  // data, acknowledgements or alive answers would feed the channels or keep a dead peer alive.
+  return m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr);
 }
 
 void CSessionEngine::datagramArrived() {
