@@ -121,10 +121,6 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   Screenshots x(display.name());
   ASSERT_TRUE(x.ok());
 
-  // Held to the end of the process: SDL's X11 and GL libraries then stay loaded, so what they keep
-  // for good is attributed to them (and suppressed) instead of to unknown modules.
-  static const bool kVideoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ASSERT_TRUE(kVideoHeld) << SDL_GetError();
   UiHarness ui;
   auto screen = std::make_shared<TapScreen>();
   ui.show(screen);
