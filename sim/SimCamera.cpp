@@ -40,7 +40,8 @@ std::string madeUpPicture(int index) {
 
 SimCameraSettings::Factory factoryOf(const CameraConfig& c) {
   SimCameraSettings::Factory factory;
-  factory.values = {{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}};
+  factory.values = c.settings;
+  factory.values.insert({{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}});
   return factory;
 }
 
@@ -205,7 +206,8 @@ void SimCamera::onRequest(const std::string& text) {
   if (text.rfind("GET /", 0) != 0) return;
   const size_t mark = text.find('?');
   const std::string name = text.substr(5, mark == std::string::npos ? std::string::npos : mark - 5);
-  const CgiQuery query(mark == std::string::npos ? "" : text.substr(mark + 1));
+  const CgiQuery query(mark == std::string::npos ? "" : text.substr(mark + 1),
+                       CgiQuery::separatorDecode);
   m_requests.push_back(query.masked(name));
   if (!authorised(query)) {
     if (name == "check_user.cgi") reply(CGI_CHECK_USER, "var result=-1;\r\n");
@@ -230,7 +232,7 @@ void SimCamera::onRequest(const std::string& text) {
     m_audioOn = query.intOf("streamid", -1) == AUDIOSTREAM_START;
     m_audioDue = Clock::now();
     m_wake.notify_all();
-  } else {
+  } else if (name != "get_camera_params.cgi" || m_config.answersCameraParams) {
     const std::string body = m_settings.answer(name, query);
     if (!body.empty()) reply(replyType(name), body);
     if (name == "reboot.cgi") {

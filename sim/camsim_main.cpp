@@ -5,12 +5,13 @@
 //          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
 //          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--snapshot JPEG]
 //          [--log-requests 1] [--http-camera PORT,USER,PWD[,H264FILE]]
-//          [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]
+//          [--search-camera DID,NAME,ADDRESS,PORT[,MAC]] [--password-file FILE]
 //
 // A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
 // with the ffmpeg CLI), or JPEG pictures without one. --snapshot is the JPEG picture every camera
 // answers a snapshot request with. --log-requests prints every request it receives, passwords
-// masked.
+// masked. --password-file gives every camera the first line of FILE as its password, in place of
+// the one in its option, so that no password need stand in the process list.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <csignal>
@@ -93,7 +94,7 @@ int usage() {
           "              [--camera ID:USER:PWD] [--h264 FILE] [--snapshot JPEG]\n"
           "              [--log-requests 1]\n"
           "              [--http-camera PORT,USER,PWD[,H264FILE]]\n"
-          "              [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]\n");
+          "              [--search-camera DID,NAME,ADDRESS,PORT[,MAC]] [--password-file FILE]\n");
   return 2;
 }
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   orvella::SimConfig config;
   std::vector<orvella::HttpCameraConfig> httpConfigs;
   int seconds = 0;
-  std::string h264, snapshotPath, snapshot;
+  std::string h264, snapshotPath, snapshot, filePassword;
   bool logRequests = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--search-camera") {
       config.searchCameras.emplace_back();
       if (!orvella::parseSearchCamera(value, &config.searchCameras.back())) return usage();
+    } else if (arg == "--password-file") {
+      if (!orvella::readFile(value, filePassword)) return usage();
+      filePassword = filePassword.substr(0, filePassword.find('\n'));
     } else if (arg == "--seconds") {
       seconds = atoi(value.c_str());
     } else {
@@ -152,11 +156,15 @@ int main(int argc, char** argv) {
     }
   }
   for (auto& camera : config.cameras) {
+    if (!filePassword.empty()) camera.pwd = filePassword;
     camera.h264 = h264;
     camera.jpeg = h264.empty();
     camera.snapshot = snapshot;
   }
-  for (auto& camera : httpConfigs) camera.jpegPath = snapshotPath;
+  for (auto& camera : httpConfigs) {
+    camera.jpegPath = snapshotPath;
+    if (!filePassword.empty()) camera.pwd = filePassword;
+  }
   orvella::CamSim sim(config);
   if (!sim.ok()) {
     fprintf(stderr, "camsim: cannot open its sockets\n");
