@@ -49,7 +49,7 @@ constexpr int kSnapshotMinLength = 20;
 constexpr double kThumbnailJpegQuality = 0.0001;
 constexpr double kMenuSlide = 194;
 constexpr double kMenuHiddenY = -120;
-constexpr double kMenuWidth = 120;
+constexpr double kMenuWidth = 190;
 constexpr double kMenuMargin = 5;
 constexpr double kMenuEntryHeight = 50;
 constexpr double kRestartAlertSeconds = 3.0;
@@ -207,6 +207,8 @@ void CameraViewController::buildMenu() {
       count);
   for (int i = 0; i < count; ++i) {
     setDialog->setBtnTitle(choices[static_cast<size_t>(i)].title, i);
+    // Over the white list the entries take the bar's blue, so their white titles read.
+    setDialog->setBtnBackgroundColor(Color::fromRGB255(0, 78, 147), i);
     setDialog->btnArr()[static_cast<size_t>(i)]->setTag(choices[static_cast<size_t>(i)].index);
   }
   view()->addSubview(setDialog);
