@@ -1,21 +1,23 @@
 // orvella: the application. Run it only inside scripts/netns-run (scripts/run does): the P2P
 // library searches the LAN by broadcast.
 //
-//   orvella [--home DIR] [--phone | --tablet] [--system-version V] [--url URL]
-//           [--headless FILE.png] [--interval S] [--seconds N] [--crash-mail ADDRESS]
-//           [--seed-camera NAME,DID,USER]... [--seed-ip-camera NAME,HOST,PORT,USER]...
-//           [--seed-password-file FILE | -]
+//   orvella [OPTION]...   (orvella --help lists them)
 //
 // It opens a desktop window; with --headless it opens none and rewrites FILE.png with the screen
-// every --interval seconds (1 by default) instead. --seconds ends it after that long. The seeded
-// cameras' password is the first line of FILE (readable by its owner only) or of standard input,
-// never an argument: every local user can read a process's arguments.
+// every --interval seconds instead. The seeded cameras' password is read from a file (readable by
+// its owner only) or standard input, never an argument: every local user can read a process's
+// arguments.
+#include <getopt.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct Options {
   orvella::ShellOptions shell;
   std::vector<std::vector<std::string>> p2pCameras, ipCameras;
   std::string passwordFile;
+  bool verbose = false;
 };
 
 std::vector<std::string> fields(const std::string& text) {
@@ -56,53 +59,186 @@ std::vector<std::string> fields(const std::string& text) {
   return out;
 }
 
-int usage() {
-  fprintf(stderr,
-          "usage: orvella [--home DIR] [--phone | --tablet] [--system-version V] [--url URL]\n"
-          "               [--headless FILE.png] [--interval S] [--seconds N]\n"
-          "               [--crash-mail ADDRESS]\n"
-          "               [--seed-camera NAME,DID,USER] [--seed-ip-camera NAME,HOST,PORT,USER]\n"
-          "               [--seed-password-file FILE | -]\n");
+constexpr const char* kUsage =
+    "usage: orvella [OPTION]...\n"
+    "Watch and manage network cameras. Run it inside scripts/netns-run (scripts/run does).\n"
+    "\n"
+    "  --home DIR               data folder (default $ORVELLA_HOME, else\n"
+    "                           $XDG_DATA_HOME/orvella, else ~/.local/share/orvella)\n"
+    "  --phone, --tablet        phone (320x480) or tablet (768x1024) screens; phone by default\n"
+    "  --system-version V       the phone system version the screens follow (a number, e.g. 7.0;\n"
+    "                           below 4.5 pictures stand in for the video view)\n"
+    "  --url URL                the address the application is opened with at launch\n"
+    "  --headless FILE.png      no window: rewrite FILE.png with the screen every --interval\n"
+    "  --interval S             seconds between headless pictures (default 1)\n"
+    "  --seconds N              quit after N seconds (default: run until closed)\n"
+    "  --crash-mail ADDRESS     who the crash report mail is addressed to (no default)\n"
+    "  --seed-camera NAME,DID,USER\n"
+    "                           add a P2P camera to the list if it is not there (repeatable)\n"
+    "  --seed-ip-camera NAME,HOST,PORT,USER\n"
+    "                           add a camera reached by address (repeatable)\n"
+    "  --seed-password-file FILE\n"
+    "                           the seeded cameras' password: the first line of FILE (mode\n"
+    "                           0600), or of standard input for -\n"
+    "  -v, --verbose            print every log line on standard error (by default they go to\n"
+    "                           orvella.log in the data folder)\n"
+    "  -h, --help               print this help and exit\n"
+    "      --version            print the version and exit\n"
+    "\n"
+    "Environment: ORVELLA_HOME, XDG_DATA_HOME, HOME (data folder); ORVELLA_LANG, LC_ALL,\n"
+    "LC_MESSAGES, LANG (\"zh...\" shows Chinese texts); DISPLAY (a window, else headless needs\n"
+    "--headless); ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders); ORVELLA_SCAN_IMAGE (the\n"
+    "picture the QR scanner reads).\n";
+
+int usageError(const std::string& message) {
+  fprintf(stderr, "orvella: %s\nTry 'orvella --help'.\n", message.c_str());
   return 2;
 }
 
-bool parse(int argc, char** argv, Options& options) {
+// A number and nothing after it: "5", "0.5"; not "abc", "5s" or "".
+bool parseNumber(const char* text, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = strtod(text, &end);
+  return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+enum OptionId {
+  kHome = 256,
+  kPhone,
+  kTablet,
+  kSystemVersion,
+  kUrl,
+  kHeadless,
+  kInterval,
+  kSeconds,
+  kCrashMail,
+  kSeedCamera,
+  kSeedIpCamera,
+  kSeedPasswordFile,
+  kVersion
+};
+
+constexpr option kOptions[] = {
+    {"home", required_argument, nullptr, kHome},
+    {"phone", no_argument, nullptr, kPhone},
+    {"tablet", no_argument, nullptr, kTablet},
+    {"system-version", required_argument, nullptr, kSystemVersion},
+    {"url", required_argument, nullptr, kUrl},
+    {"headless", required_argument, nullptr, kHeadless},
+    {"interval", required_argument, nullptr, kInterval},
+    {"seconds", required_argument, nullptr, kSeconds},
+    {"crash-mail", required_argument, nullptr, kCrashMail},
+    {"seed-camera", required_argument, nullptr, kSeedCamera},
+    {"seed-ip-camera", required_argument, nullptr, kSeedIpCamera},
+    {"seed-password-file", required_argument, nullptr, kSeedPasswordFile},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0}};
+
+// Applies one option; an empty answer, or the message of a usage error.
+std::string apply(int id, const char* value, Options& options) {
   orvella::Application& app = orvella::Application::shared();
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--phone" || arg == "--tablet") {
-      app.setDeviceKind(arg == "--phone" ? orvella::DeviceKind::Phone
-                                         : orvella::DeviceKind::Tablet);
-      continue;
-    }
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[++i];
-    if (arg == "--home") {
-      setenv("ORVELLA_HOME", value.c_str(), 1);
-    } else if (arg == "--system-version") {
-      app.setSystemVersion(atof(value.c_str()));
-    } else if (arg == "--url") {
+  double number = 0;
+  switch (id) {
+    case kHome:
+      setenv("ORVELLA_HOME", value, 1);
+      return "";
+    case kPhone:
+    case kTablet:
+      app.setDeviceKind(id == kPhone ? orvella::DeviceKind::Phone : orvella::DeviceKind::Tablet);
+      return "";
+    case kSystemVersion:
+      if (!parseNumber(value, number) || number <= 0)
+        return "--system-version wants a version number such as 7.0, not '" + std::string(value) +
+               "'";
+      app.setSystemVersion(number);
+      return "";
+    case kUrl:
       options.url = value;
-    } else if (arg == "--headless") {
+      return "";
+    case kHeadless:
       options.shell.headlessPNG = value;
-    } else if (arg == "--interval" && atof(value.c_str()) > 0) {
-      options.shell.interval = atof(value.c_str());
-    } else if (arg == "--seconds" && atof(value.c_str()) >= 0) {
-      options.shell.duration = atof(value.c_str());
-    } else if (arg == "--crash-mail") {
+      return "";
+    case kInterval:
+      if (!parseNumber(value, number) || number <= 0)
+        return "--interval wants a number of seconds above 0, not '" + std::string(value) + "'";
+      options.shell.interval = number;
+      return "";
+    case kSeconds:
+      if (!parseNumber(value, number) || number < 0)
+        return "--seconds wants a number of seconds, not '" + std::string(value) + "'";
+      options.shell.duration = number;
+      return "";
+    case kCrashMail:
       orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, value);
-    } else if (arg == "--seed-camera" && fields(value).size() == 3) {
+      return "";
+    case kSeedCamera:
+      if (fields(value).size() != 3) return "--seed-camera wants NAME,DID,USER";
       options.p2pCameras.push_back(fields(value));
-    } else if (arg == "--seed-ip-camera" && fields(value).size() == 4) {
+      return "";
+    case kSeedIpCamera:
+      if (fields(value).size() != 4) return "--seed-ip-camera wants NAME,HOST,PORT,USER";
       options.ipCameras.push_back(fields(value));
-    } else if (arg == "--seed-password-file") {
+      return "";
+    case kSeedPasswordFile:
       options.passwordFile = value;
-    } else {
-      return false;
-    }
+      return "";
+    case 'v':
+      options.verbose = true;
+      return "";
+    default:
+      return "unknown option";
   }
+}
+
+// Nothing to go on and run, or the status to exit with: 2 after a usage error, 0 after --help or
+// --version.
+std::optional<int> parse(int argc, char** argv, Options& options) {
+  opterr = 0;
+  for (int id; (id = getopt_long(argc, argv, ":vh", kOptions, nullptr)) != -1;) {
+    if (id == 'h') {
+      fputs(kUsage, stdout);
+      return 0;
+    }
+    if (id == kVersion) {
+      printf("orvella %s\n", ORVELLA_VERSION);
+      return 0;
+    }
+    if (id == '?') return usageError("unknown option '" + std::string(argv[optind - 1]) + "'");
+    if (id == ':') return usageError(std::string(argv[optind - 1]) + " wants a value");
+    const std::string error = apply(id, optarg, options);
+    if (!error.empty()) return usageError(error);
+  }
+  if (optind < argc) return usageError("unexpected argument '" + std::string(argv[optind]) + "'");
   const bool seeding = !options.p2pCameras.empty() || !options.ipCameras.empty();
-  return seeding == !options.passwordFile.empty();
+  if (seeding && options.passwordFile.empty())
+    return usageError("seeded cameras need --seed-password-file");
+  if (!seeding && !options.passwordFile.empty())
+    return usageError("--seed-password-file goes with --seed-camera or --seed-ip-camera");
+  return std::nullopt;
+}
+
+// Without --verbose the log lines, which follow every frame and request, go to a file in the data
+// folder; the terminal keeps only what the program itself has to say.
+void routeLog(bool verbose) {
+  if (verbose) return;
+  const std::string home = orvella::homePath();
+  const std::string path = home + "/orvella.log";
+  orvella::createFolder(home);
+  auto file = std::shared_ptr<FILE>(fopen(path.c_str(), "w"), [](FILE* f) {
+    if (f) fclose(f);
+  });
+  if (!file) {
+    fprintf(stderr, "orvella: cannot write %s; log lines go to standard error\n", path.c_str());
+    return;
+  }
+  fchmod(fileno(file.get()), 0600);
+  orvella::setLogSink([file](const std::string& line) {
+    fprintf(file.get(), "%s\n", line.c_str());
+    fflush(file.get());
+  });
 }
 
 // The first line of the password file, or of standard input for "-"; false when a file others
@@ -141,10 +277,11 @@ void seedCameras(const Options& options, const std::string& pwd) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse(argc, argv, options)) return usage();
+  if (const std::optional<int> exitStatus = parse(argc, argv, options)) return *exitStatus;
   std::string seedPassword;
   if (!options.passwordFile.empty() && !readSeedPassword(options.passwordFile, seedPassword))
     return 2;
+  routeLog(options.verbose);
   signal(SIGINT, stop);
   signal(SIGTERM, stop);
   seedCameras(options, seedPassword);

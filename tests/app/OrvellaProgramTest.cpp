@@ -100,8 +100,8 @@ TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfIt
   ASSERT_TRUE(orvella::writeFileAtomically(passwordFile, std::string(kPwd) + "\n"));
   // Long enough for the splash, the tabs and the camera's first picture, even under sanitizers.
   const int status =
-      runProgram({program, "--home", home, "--phone", "--headless", png, "--interval", "0.5",
-                  "--seconds", "12", "--seed-camera", std::string("Door,") + kDid + ",admin",
+      runProgram({program, "--verbose", "--home", home, "--phone", "--headless", png, "--interval",
+                  "0.5", "--seconds", "12", "--seed-camera", std::string("Door,") + kDid + ",admin",
                   "--seed-password-file", passwordFile},
                  out, 120);
   std::string output;
@@ -187,6 +187,44 @@ TEST(OrvellaProgramTest, SeedPasswordsComeFromAPrivateFileOrStandardInputOnly) {
     store.selectP2PAll(true);
     ASSERT_EQ(store.GetCount(), c.seeds ? 1 : 0);
     if (c.seeds) EXPECT_EQ(store.GetCameraAtIndex(0)->pwd, kPwd);
+  }
+  std::filesystem::remove_all(home);
+}
+
+// Bad values are usage errors at once; help and version answer on standard output.
+TEST(OrvellaProgramTest, OptionsAreCheckedBeforeAnythingRuns) {
+  const char* build = std::getenv("ORVELLA_BUILD_DIR");
+  ASSERT_TRUE(build && *build);
+  const std::string program = std::string(build) + "/app/orvella";
+  char folder[] = "/tmp/orvella-options-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string home = folder, data = home + "/data", out = home + "/output.txt";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "--seed-password-file FILE"},
+      {{"-h"}, 0, "ORVELLA_HOME"},
+      {{"--version"}, 0, "orvella "},
+      {{"--seconds", "abc"}, 2, "--seconds wants a number of seconds, not 'abc'"},
+      {{"--seconds", "-1"}, 2, "--seconds wants"},
+      {{"--interval", "0"}, 2, "--interval wants"},
+      {{"--system-version", "seven"}, 2, "--system-version wants"},
+      {{"--seconds"}, 2, "--seconds wants a value"},
+      {{"--colour"}, 2, "unknown option '--colour'"},
+      {{"stray"}, 2, "unexpected argument 'stray'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args{program, "--home", data, "--headless", home + "/s.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(runProgram(args, out, 30), c.status);
+    std::string output;
+    orvella::readFile(out, output);
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is written";
   }
   std::filesystem::remove_all(home);
 }
