@@ -7,7 +7,6 @@
 // every --interval seconds instead. The seeded cameras' password is read from a file (readable by
 // its owner only) or standard input, never an argument: every local user can read a process's
 // arguments.
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -23,10 +22,12 @@
 
 #include "app/OrvellaAppDelegate.h"
 #include "app/UncaughtExceptionHandler.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/PangoTextMeasurer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Window.h"
 #include "store/CameraListMgt.h"
@@ -90,19 +91,6 @@ constexpr const char* kUsage =
     "--headless); ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders); ORVELLA_SCAN_IMAGE (the\n"
     "picture the QR scanner reads).\n";
 
-int usageError(const std::string& message) {
-  fprintf(stderr, "orvella: %s\nTry 'orvella --help'.\n", message.c_str());
-  return 2;
-}
-
-// A number and nothing after it: "5", "0.5"; not "abc", "5s" or "".
-bool parseNumber(const char* text, double& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = strtod(text, &end);
-  return end != text && *end == '\0' && errno == 0 && std::isfinite(value);
-}
-
 enum OptionId {
   kHome = 256,
   kPhone,
@@ -115,8 +103,7 @@ enum OptionId {
   kCrashMail,
   kSeedCamera,
   kSeedIpCamera,
-  kSeedPasswordFile,
-  kVersion
+  kSeedPasswordFile
 };
 
 constexpr option kOptions[] = {
@@ -133,8 +120,8 @@ constexpr option kOptions[] = {
     {"seed-ip-camera", required_argument, nullptr, kSeedIpCamera},
     {"seed-password-file", required_argument, nullptr, kSeedPasswordFile},
     {"verbose", no_argument, nullptr, 'v'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
+    {"help", no_argument, nullptr, orvella::kHelpOption},
+    {"version", no_argument, nullptr, orvella::kVersionOption},
     {nullptr, 0, nullptr, 0}};
 
 // Applies one option; an empty answer, or the message of a usage error.
@@ -150,7 +137,7 @@ std::string apply(int id, const char* value, Options& options) {
       app.setDeviceKind(id == kPhone ? orvella::DeviceKind::Phone : orvella::DeviceKind::Tablet);
       return "";
     case kSystemVersion:
-      if (!parseNumber(value, number) || number <= 0)
+      if (!orvella::parseNumber(value, 0.1, 99, number))
         return "--system-version wants a version number such as 7.0, not '" + std::string(value) +
                "'";
       app.setSystemVersion(number);
@@ -162,12 +149,12 @@ std::string apply(int id, const char* value, Options& options) {
       options.shell.headlessPNG = value;
       return "";
     case kInterval:
-      if (!parseNumber(value, number) || number <= 0)
+      if (!orvella::parseNumber(value, 0.01, 3600, number))
         return "--interval wants a number of seconds above 0, not '" + std::string(value) + "'";
       options.shell.interval = number;
       return "";
     case kSeconds:
-      if (!parseNumber(value, number) || number < 0)
+      if (!orvella::parseNumber(value, 0, 1e9, number))
         return "--seconds wants a number of seconds, not '" + std::string(value) + "'";
       options.shell.duration = number;
       return "";
@@ -196,27 +183,16 @@ std::string apply(int id, const char* value, Options& options) {
 // Nothing to go on and run, or the status to exit with: 2 after a usage error, 0 after --help or
 // --version.
 std::optional<int> parse(int argc, char** argv, Options& options) {
-  opterr = 0;
-  for (int id; (id = getopt_long(argc, argv, ":vh", kOptions, nullptr)) != -1;) {
-    if (id == 'h') {
-      fputs(kUsage, stdout);
-      return 0;
-    }
-    if (id == kVersion) {
-      printf("orvella %s\n", ORVELLA_VERSION);
-      return 0;
-    }
-    if (id == '?') return usageError("unknown option '" + std::string(argv[optind - 1]) + "'");
-    if (id == ':') return usageError(std::string(argv[optind - 1]) + " wants a value");
-    const std::string error = apply(id, optarg, options);
-    if (!error.empty()) return usageError(error);
-  }
-  if (optind < argc) return usageError("unexpected argument '" + std::string(argv[optind]) + "'");
+  const std::optional<int> done = orvella::parseCommandLine(
+      argc, argv, kOptions, "orvella", kUsage, ORVELLA_VERSION,
+      [&](int id, const char* value) { return apply(id, value, options); });
+  if (done) return done;
   const bool seeding = !options.p2pCameras.empty() || !options.ipCameras.empty();
   if (seeding && options.passwordFile.empty())
-    return usageError("seeded cameras need --seed-password-file");
+    return orvella::usageError("orvella", "seeded cameras need --seed-password-file");
   if (!seeding && !options.passwordFile.empty())
-    return usageError("--seed-password-file goes with --seed-camera or --seed-ip-camera");
+    return orvella::usageError("orvella",
+                               "--seed-password-file goes with --seed-camera or --seed-ip-camera");
   return std::nullopt;
 }
 
@@ -286,6 +262,7 @@ int main(int argc, char** argv) {
   signal(SIGTERM, stop);
   seedCameras(options, seedPassword);
 
+  orvella::installPangoTextMeasurer();
   orvella::MainLoop::main().adoptCurrentThread();
   orvella::Application& app = orvella::Application::shared();
   OrvellaAppDelegate delegate;

@@ -10,8 +10,6 @@
 // the one in its option, so that no password need stand in the process list.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
-#include <getopt.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
@@ -113,19 +112,6 @@ constexpr const char* kUsage =
     "  -h, --help               print this help and exit\n"
     "      --version            print the version and exit\n";
 
-int usageError(const std::string& message) {
-  fprintf(stderr, "camsim: %s\nTry 'camsim --help'.\n", message.c_str());
-  return 2;
-}
-
-// A number and nothing after it, within [low, high].
-bool parseNumber(const char* text, double low, double high, double& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = strtod(text, &end);
-  return end != text && *end == '\0' && errno == 0 && value >= low && value <= high;
-}
-
 enum OptionId {
   kServers = 256,
   kServerMode,
@@ -142,8 +128,7 @@ enum OptionId {
   kDelay,
   kSeed,
   kLogRequests,
-  kSeconds,
-  kVersion
+  kSeconds
 };
 
 constexpr option kOptions[] = {{"servers", required_argument, nullptr, kServers},
@@ -162,8 +147,8 @@ constexpr option kOptions[] = {{"servers", required_argument, nullptr, kServers}
                                {"seed", required_argument, nullptr, kSeed},
                                {"log-requests", required_argument, nullptr, kLogRequests},
                                {"seconds", required_argument, nullptr, kSeconds},
-                               {"help", no_argument, nullptr, 'h'},
-                               {"version", no_argument, nullptr, kVersion},
+                               {"help", no_argument, nullptr, orvella::kHelpOption},
+                               {"version", no_argument, nullptr, orvella::kVersionOption},
                                {nullptr, 0, nullptr, 0}};
 
 struct Options {
@@ -183,7 +168,7 @@ std::string apply(int id, const char* value, Options& o) {
   double number = 0;
   switch (id) {
     case kServers:
-      if (!parseNumber(value, 1, 3, number) || number != static_cast<int>(number))
+      if (!orvella::parseNumber(value, 1, 3, number) || number != static_cast<int>(number))
         return wants("--servers", "1, 2 or 3", value);
       o.config.servers.resize(static_cast<size_t>(number));
       return "";
@@ -225,8 +210,11 @@ std::string apply(int id, const char* value, Options& o) {
     case kLoss:
     case kDup:
     case kReorder: {
-      if (!parseNumber(value, 0, 1, number))
-        return wants("--loss, --dup and --reorder", "0 to 1", value);
+      if (!orvella::parseNumber(value, 0, 1, number))
+        return wants(id == kLoss  ? "--loss"
+                     : id == kDup ? "--dup"
+                                  : "--reorder",
+                     "a chance from 0 to 1", value);
       double& chance = id == kLoss  ? o.config.faults.loss
                        : id == kDup ? o.config.faults.duplicate
                                     : o.config.faults.reorder;
@@ -234,18 +222,20 @@ std::string apply(int id, const char* value, Options& o) {
       return "";
     }
     case kDelay:
-      if (!parseNumber(value, 0, 60000, number)) return wants("--delay", "milliseconds", value);
+      if (!orvella::parseNumber(value, 0, 60000, number))
+        return wants("--delay", "milliseconds", value);
       o.config.faults.delayMs = static_cast<int>(number);
       return "";
     case kSeed:
-      if (!parseNumber(value, 0, 1e18, number)) return wants("--seed", "a number", value);
+      if (!orvella::parseNumber(value, 0, 1e18, number)) return wants("--seed", "a number", value);
       o.config.faults.seed = static_cast<uint64_t>(number);
       return "";
     case kLogRequests:
       o.logRequests = std::string(value) == "1";
       return "";
     case kSeconds:
-      if (!parseNumber(value, 0, 24 * 3600, number)) return wants("--seconds", "seconds", value);
+      if (!orvella::parseNumber(value, 0, 24 * 3600, number))
+        return wants("--seconds", "seconds", value);
       o.seconds = static_cast<int>(number);
       return "";
     default:
@@ -253,32 +243,14 @@ std::string apply(int id, const char* value, Options& o) {
   }
 }
 
-// Nothing to go on and run, or the status to exit with.
-std::optional<int> parse(int argc, char** argv, Options& options) {
-  opterr = 0;
-  for (int id; (id = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
-    if (id == 'h') {
-      fputs(kUsage, stdout);
-      return 0;
-    }
-    if (id == kVersion) {
-      printf("camsim %s\n", ORVELLA_VERSION);
-      return 0;
-    }
-    if (id == '?') return usageError("unknown option '" + std::string(argv[optind - 1]) + "'");
-    if (id == ':') return usageError(std::string(argv[optind - 1]) + " wants a value");
-    const std::string error = apply(id, optarg, options);
-    if (!error.empty()) return usageError(error);
-  }
-  if (optind < argc) return usageError("unexpected argument '" + std::string(argv[optind]) + "'");
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (const std::optional<int> exitStatus = parse(argc, argv, options)) return *exitStatus;
+  if (const std::optional<int> exitStatus = orvella::parseCommandLine(
+          argc, argv, kOptions, "camsim", kUsage, ORVELLA_VERSION,
+          [&](int id, const char* value) { return apply(id, value, options); }))
+    return *exitStatus;
   orvella::SimConfig& config = options.config;
   std::vector<orvella::HttpCameraConfig>& httpConfigs = options.httpConfigs;
   const std::string &h264 = options.h264, &snapshot = options.snapshot,
