@@ -19,6 +19,7 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/render/PangoTextMeasurer.h"
 #include "platform/render/Renderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -105,6 +106,8 @@ class DesktopWindowTest : public ::testing::Test {
     ASSERT_TRUE(
         seed.AddIpCamera("Garage", "127.0.0.1", std::to_string(http->port()), "admin", kPwd));
 
+    // As the program does: texts are sized as Pango draws them.
+    orvella::installPangoTextMeasurer();
     orvella::MainLoop::main().adoptCurrentThread();
     orvella::Application& app = orvella::Application::shared();
     app.setDelegate(&delegate);
