@@ -25,6 +25,7 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
 using orvella::Application;
 
@@ -221,7 +222,7 @@ void OrvellaAppDelegate::changeP2PAndDDNS(bool isP2P) {
   showTabs();
 }
 
-std::string OrvellaAppDelegate::serverFilePath() { return orvella::documentsPath() + "/server"; }
+std::string OrvellaAppDelegate::serverFilePath() { return AboutViewController::dataFilePath(); }
 
 void OrvellaAppDelegate::didEnterBackground() {
   orvella::log("applicationDidEnterBackground");
@@ -243,8 +244,6 @@ void OrvellaAppDelegate::didReceiveMemoryWarning() {
   orvella::log("applicationDidReceiveMemoryWarning");
 }
 
-bool OrvellaAppDelegate::is43Version() { return Application::shared().systemVersion() < 4.5; }
-bool OrvellaAppDelegate::isIOS7Version() { return Application::shared().systemVersion() > 6.9; }
-bool OrvellaAppDelegate::isiPhone() {
-  return Application::shared().deviceKind() == orvella::DeviceKind::Phone;
-}
+bool OrvellaAppDelegate::is43Version() { return ScreenChrome::is43Version(); }
+bool OrvellaAppDelegate::isIOS7Version() { return ScreenChrome::isIOS7Version(); }
+bool OrvellaAppDelegate::isiPhone() { return ScreenChrome::isiPhone(); }

@@ -1,6 +1,6 @@
 #include "browser/PictureListViewController.h"
 
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 #include "browser/ShowImageViewController.h"
 #include "core/APICommon.h"
 #include "platform/foundation/MainLoop.h"
@@ -8,7 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::localized;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "browser/PlaybackViewController.h"
 
-#include "app/OrvellaAppDelegate.h"
+#include "browser/PlayerWindow.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -110,7 +110,7 @@ void PlaybackViewController::StopPlayback() {
   }
   orvella::MainLoop::main().cancelAfter(this);
   if (!first) return;
-  if (OrvellaAppDelegate* app = OrvellaAppDelegate::shared()) app->switchBack();
+  if (PlayerWindow* app = PlayerWindow::shared()) app->switchBack();
 }
 
 void PlaybackViewController::showPlayPause() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 #include "core/APICommon.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/MainLoop.h"
@@ -22,7 +22,7 @@ void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar
   m_root = screen.view();
   m_bar = &bar;
   m_picture = &picture;
-  m_pictures = orvella::BrowserChrome::is43Version();
+  m_pictures = ScreenChrome::is43Version();
   const Rect app = orvella::Application::shared().applicationFrame();
   m_nScreenHeight = app.width();
   m_nScreenWidth = app.height();

@@ -1,6 +1,6 @@
 #include "browser/RecordDateViewController.h"
 
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 #include "browser/PicDirCell.h"
 #include "browser/RecordListViewController.h"
 #include "browser/ThumbnailThreads.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/RecPathManagement.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 
 namespace {
 

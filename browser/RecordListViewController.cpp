@@ -1,14 +1,14 @@
 #include "browser/RecordListViewController.h"
 
-#include "app/OrvellaAppDelegate.h"
-#include "browser/BrowserChrome.h"
+#include "browser/PlayerWindow.h"
+#include "ui-common/ScreenChrome.h"
 #include "browser/PlaybackViewController.h"
 #include "core/APICommon.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "store/RecPathManagement.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 
 RecordListViewController::RecordListViewController() : ViewController("RecordListViewController") {
   Grid::Uses uses;
@@ -76,7 +76,7 @@ void RecordListViewController::play(int index) {
   player->setM_pRecPathMgt(m_pRecPathMgt);
   player->setStrDID(strDID);
   player->setStrDate(strDate);
-  if (OrvellaAppDelegate* app = OrvellaAppDelegate::shared()) app->switchPlaybackView(player);
+  if (PlayerWindow* app = PlayerWindow::shared()) app->switchPlaybackView(player);
 }
 
 bool RecordListViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {

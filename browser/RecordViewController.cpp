@@ -1,7 +1,7 @@
 #include "browser/RecordViewController.h"
 
-#include "app/mytoast.h"
-#include "browser/BrowserChrome.h"
+#include "ui-common/mytoast.h"
+#include "ui-common/ScreenChrome.h"
 #include "browser/PicDirCell.h"
 #include "browser/RecordDateViewController.h"
 #include "browser/RemoteRecordFileListViewController.h"
@@ -18,7 +18,7 @@
 #include "store/CameraListMgt.h"
 #include "store/RecPathManagement.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::Color;
 using orvella::localized;
 

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "app/OrvellaAppDelegate.h"
+#include "browser/PlayerWindow.h"
 #include "core/CommandTypes.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
@@ -111,7 +111,7 @@ void RemotePlaybackViewController::StopPlayback() {
       m_pPPPPMgnt->SetPlaybackDelegate(did, nullptr);
     }
   }
-  if (OrvellaAppDelegate* app = OrvellaAppDelegate::shared()) app->switchBack();
+  if (PlayerWindow* app = PlayerWindow::shared()) app->switchBack();
 }
 
 bool RemotePlaybackViewController::shouldPopItem(orvella::NavigationBar&,

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/OrvellaAppDelegate.h"
-#include "browser/BrowserChrome.h"
+#include "browser/PlayerWindow.h"
+#include "ui-common/ScreenChrome.h"
 #include "browser/RemotePlaybackViewController.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
@@ -17,7 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::Color;
 using orvella::Rect;
 
@@ -329,5 +329,5 @@ void RemoteRecordFileListViewController::didSelectRow(orvella::TableView& table,
   player->setM_pPPPPMgnt(m_pPPPPChannelMgt);
   player->setStrDID(m_strDID);
   player->setMFileSize(std::atoi(files[at.row].size.c_str()));
-  if (OrvellaAppDelegate* app = OrvellaAppDelegate::shared()) app->switchRemotePlaybackView(player);
+  if (PlayerWindow* app = PlayerWindow::shared()) app->switchRemotePlaybackView(player);
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 #include "browser/ThumbnailThreads.h"
 #include "browser/VideoViewCell.h"
 #include "platform/foundation/Log.h"
@@ -17,7 +17,7 @@
 #include "store/PictureBean.h"
 #include "store/RecordBean.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::localized;
 using orvella::Rect;
 

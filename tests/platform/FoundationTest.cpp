@@ -121,6 +121,34 @@ TEST(TextTest, Utf16UnitsAndPercentEscapes) {
   EXPECT_EQ(percentEscape("中"), "%E4%B8%AD");
 }
 
+// Names and texts from cameras may hold any bytes: each bad byte counts as one unit and one U+FFFD,
+// and offsets land on the original bytes.
+TEST(TextTest, InvalidAndTruncatedUtf8) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t units;
+    std::vector<size_t> offsets;  // utf8OffsetOfUtf16 of 0, 1, 2, ...
+    std::string valid;
+  };
+  const Case cases[] = {
+      {"lone Latin-1 byte", "\xE9", 1, {0, 1}, "\uFFFD"},
+      {"bad byte before text", "\xFF" "ab", 3, {0, 1, 2, 3}, "\uFFFDab"},
+      {"truncated three-byte", "a\xE4\xB8", 3, {0, 1, 2, 3}, "a\uFFFD\uFFFD"},
+      {"truncated then valid", "\xE4\xB8\xE4\xB8\xAD", 3, {0, 1, 2, 5}, "\uFFFD\uFFFD中"},
+      {"overlong slash", "\xC0\xAFx", 3, {0, 1, 2, 3}, "\uFFFD\uFFFDx"},
+      {"surrogate half", "\xED\xA0\x80", 3, {0, 1, 2, 3}, "\uFFFD\uFFFD\uFFFD"},
+      {"truncated emoji", "\xF0\x9F\x98", 3, {0, 1, 2, 3}, "\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf16Length(c.text), c.units);
+    for (size_t unit = 0; unit < c.offsets.size(); ++unit)
+      EXPECT_EQ(utf8OffsetOfUtf16(c.text, unit), c.offsets[unit]) << unit;
+    EXPECT_EQ(makeValidUtf8(c.text), c.valid);
+  }
+}
+
 TEST(DatesTest, FormatsParseAndWeekday) {
   setenv("TZ", "Asia/Shanghai", 1);
   tzset();
