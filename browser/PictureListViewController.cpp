@@ -1,12 +1,12 @@
 #include "browser/PictureListViewController.h"
 
-#include "ui-common/ScreenChrome.h"
 #include "browser/ShowImageViewController.h"
 #include "core/APICommon.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::localized;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui-common/ScreenChrome.h"
 #include "core/APICommon.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
 using orvella::Rect;

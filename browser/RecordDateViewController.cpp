@@ -1,6 +1,5 @@
 #include "browser/RecordDateViewController.h"
 
-#include "ui-common/ScreenChrome.h"
 #include "browser/PicDirCell.h"
 #include "browser/RecordListViewController.h"
 #include "browser/ThumbnailThreads.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 

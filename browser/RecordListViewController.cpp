@@ -1,12 +1,12 @@
 #include "browser/RecordListViewController.h"
 
-#include "browser/PlayerWindow.h"
-#include "ui-common/ScreenChrome.h"
 #include "browser/PlaybackViewController.h"
+#include "browser/PlayerWindow.h"
 #include "core/APICommon.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 

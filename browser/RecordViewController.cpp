@@ -1,7 +1,5 @@
 #include "browser/RecordViewController.h"
 
-#include "ui-common/mytoast.h"
-#include "ui-common/ScreenChrome.h"
 #include "browser/PicDirCell.h"
 #include "browser/RecordDateViewController.h"
 #include "browser/RemoteRecordFileListViewController.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/ScreenChrome.h"
+#include "ui-common/mytoast.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::Color;

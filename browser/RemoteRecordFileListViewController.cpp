@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "browser/PlayerWindow.h"
-#include "ui-common/ScreenChrome.h"
 #include "browser/RemotePlaybackViewController.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::Color;

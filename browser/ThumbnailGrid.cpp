@@ -5,7 +5,6 @@
 #include <cmath>
 #include <thread>
 
-#include "ui-common/ScreenChrome.h"
 #include "browser/ThumbnailThreads.h"
 #include "browser/VideoViewCell.h"
 #include "platform/foundation/Log.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/PictureBean.h"
 #include "store/RecordBean.h"
+#include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::localized;
