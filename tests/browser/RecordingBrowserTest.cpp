@@ -30,6 +30,7 @@
 #include "store/RecPathManagement.h"
 #include "tests/app/RunUntil.h"
 #include "tests/core/RecordingFixtures.h"
+#include "ui-common/ScreenChrome.h"
 
 namespace {
 
@@ -112,8 +113,9 @@ class RecordingBrowserTest : public ::testing::Test {
   }
   VideoPicView* tile(int index) {
     auto* grid = top<RecordListViewController>();
-    auto* cell = dynamic_cast<VideoViewCell*>(grid->m_tableView->cellForRow({0, index / 4}));
-    return cell ? cell->tile(index % 4 + 1) : nullptr;
+    const int k = ScreenChrome::isiPhone() ? 4 : 8;
+    auto* cell = dynamic_cast<VideoViewCell*>(grid->m_tableView->cellForRow({0, index / k}));
+    return cell ? cell->tile(index % k + 1) : nullptr;
   }
   void openGrid(int dateRow) {
     ui.selectRow(tab()->m_tableView.get(), {0, 0});
@@ -131,6 +133,20 @@ class RecordingBrowserTest : public ::testing::Test {
     std::filesystem::create_directories(folder);
     ui.pump();
     orvella::ImagePtr image = orvella::Renderer::renderWindow(ui.window());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(orvella::Renderer::writePNG(*image, folder + "/" + name + ".png"));
+  }
+
+  // The player as the user holds the device: its landscape view upright.
+  void landscapePicture(orvella::ViewController& screen, const std::string& name) {
+    const char* build = std::getenv("ORVELLA_BUILD_DIR");
+    const std::string folder = std::string(build && *build ? build : ".") + "/screens/browser";
+    std::filesystem::create_directories(folder);
+    ui.pump();
+    const orvella::Transform turned = screen.view()->transform();
+    screen.view()->setTransform({});
+    orvella::ImagePtr image = orvella::Renderer::renderView(*screen.view());
+    screen.view()->setTransform(turned);
     ASSERT_TRUE(image);
     EXPECT_TRUE(orvella::Renderer::writePNG(*image, folder + "/" + name + ".png"));
   }
@@ -215,7 +231,7 @@ TEST_F(RecordingBrowserTest, ListsByCameraAndDateAndPlaysARecordingToItsEnd) {
   EXPECT_FALSE(view->chrome().TimeStampLabel()->isHidden());
   EXPECT_EQ(view->chrome().TimeStampLabel()->text().substr(0, 14), "2012-07-04 16:");
   const std::string held = view->startLabel()->text();
-  picture("PlaybackViewController");
+  landscapePicture(*view, "PlaybackViewController");
   ui.tapAt({240, 200});
   EXPECT_FALSE(view->navigationBar->isHidden());
   EXPECT_EQ(view->startLabel()->text(), held);
@@ -229,15 +245,22 @@ TEST_F(RecordingBrowserTest, ListsByCameraAndDateAndPlaysARecordingToItsEnd) {
   EXPECT_TRUE(std::filesystem::exists(fileOf(first)));
 }
 
-TEST_F(RecordingBrowserTest, BackStopsThePlayerOnce) {
+TEST_F(RecordingBrowserTest, TabletGridHoldsEightAndBackStopsThePlayer) {
+  orvella::Application::shared().setDeviceKind(orvella::DeviceKind::Tablet);
   addCamera();
-  addRecording(kDay1, "08:30:15", 40);
+  for (int i = 0; i < 9; ++i) addRecording(kDay1, "08:30:1" + std::to_string(i), i == 0 ? 40 : 3);
   launchToRecordings();
   openGrid(0);
+  auto* grid = top<RecordListViewController>();
+  EXPECT_EQ(grid->m_tableView->numberOfRows(0), 2);
+  ASSERT_TRUE(waitFor([&] { return grid->grid().items()->at(7)->img() != nullptr; }));
+  picture("RecordListViewController-tablet");
   ui.tap(tile(0));
   PlaybackViewController* view = player();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitFor([&] { return view->chrome().glView() != nullptr; }));
+  EXPECT_EQ(view->chrome().screenWidth(), 1024);
+  landscapePicture(*view, "PlaybackViewController-tablet");
   EXPECT_TRUE(ui.tapBack(view->navigationBar.get()));
   EXPECT_TRUE(onTabs());
   EXPECT_NE(top<RecordListViewController>(), nullptr);
