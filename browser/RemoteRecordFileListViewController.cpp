@@ -264,7 +264,12 @@ int RemoteRecordFileListViewController::numberOfRows(orvella::TableView&, int se
 orvella::TableViewCellPtr RemoteRecordFileListViewController::cellForRow(orvella::TableView& table,
                                                                          orvella::IndexPath at) {
   auto cell = table.dequeueReusableCell(kCell);
-  if (!cell) cell = std::make_shared<orvella::TableViewCell>(orvella::CellStyle::Default, kCell);
+  if (!cell) {
+    cell = std::make_shared<orvella::TableViewCell>(orvella::CellStyle::Default, kCell);
+    // A whole file name fits beside the disclosure mark.
+    cell->textLabel()->setFont(orvella::Font::system(15));
+    cell->textLabel()->setAdjustsFontSizeToFitWidth(true);
+  }
   cell->setAccessoryType(orvella::CellAccessory::DisclosureIndicator);
   const std::vector<Section> all = sections();
   if (at.section < static_cast<int>(all.size())) {
