@@ -223,10 +223,13 @@ void RecordViewController::startLoadImg(const std::string& key, const std::strin
   ThumbnailThreads::start([weak, key, fileName] {
     orvella::ImagePtr image = APICommon::GetImageByName(key, fileName);
     orvella::log("RecordViewController did=%s strFileName=%s", key.c_str(), fileName.c_str());
-    if (!image) return;  // the camera keeps its default picture while the tab lives
     orvella::MainLoop::main().post([weak, key, image] {
       auto self = std::static_pointer_cast<RecordViewController>(weak.lock());
       if (!self) return;
+      self->m_making.erase(key);
+      // Without a picture (a recording still being written has none yet) the camera keeps its
+      // default picture until the tab is next drawn, which tries again.
+      if (!image) return;
       self->m_myDic[key] = image;
       self->reloadTableView();
     });

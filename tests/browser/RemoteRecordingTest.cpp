@@ -1,17 +1,25 @@
-// The recording tab's Remote side against a simulated camera: the SD card listed over two pages in
-// date sections, one recording played over the session until it ends, an off-line camera refused,
-// and a camera that misreports its page count.
+// The recording tab against a simulated camera: a recording made in the live view found and
+// played; the SD card listed over two pages in date sections, one recording played over the
+// session until it ends, an off-line camera refused, and a camera that misreports its page count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/CameraViewController.h"
+#include "app/MyPlayToolbar.h"
 #include "app/MyTabBarViewController.h"
 #include "app/OrvellaAppDelegate.h"
+#include "app/PlayViewController.h"
+#include "browser/PicDirCell.h"
+#include "browser/PlaybackViewController.h"
+#include "browser/RecordDateViewController.h"
+#include "browser/RecordListViewController.h"
 #include "browser/RecordViewController.h"
 #include "browser/RemotePlaybackViewController.h"
 #include "browser/RemoteRecordFileListViewController.h"
+#include "browser/VideoViewCell.h"
 #include "browser/recordCell.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/StringTable.h"
@@ -40,7 +48,10 @@ class RemoteRecordingTest : public ::testing::Test {
     char folder[] = "/tmp/orvella-sdcard-h264-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     videoDir = folder;
-    ASSERT_TRUE(orvella::makeTestPatternH264(videoDir + "/clip.h264", 320, 240, 20));
+    // As cameras send it: no B-frames, parameter sets before every key frame (a recording may
+    // start at any), so one key frame alone gives a picture.
+    ASSERT_TRUE(orvella::makeTestPatternH264(videoDir + "/clip.h264", 320, 240, 20,
+                                             "-profile:v baseline -x264-params repeat-headers=1"));
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(videoDir); }
 
@@ -91,13 +102,17 @@ class RemoteRecordingTest : public ::testing::Test {
     return std::any_of(all.begin(), all.end(),
                        [&](const std::string& r) { return r.find(part) != std::string::npos; });
   }
-  // Launches, waits for the camera on line and shows the tab in Remote mode.
-  void openRemoteTab() {
+  // Launches and waits for the camera on line.
+  void launchOnline() {
     delegate = std::make_unique<OrvellaAppDelegate>();
     ASSERT_TRUE(ui.launch(*delegate));
     ASSERT_TRUE(waitFor([&] { return onTabs(); }));
     ASSERT_TRUE(
         waitFor([&] { return delegate->m_pCameraListMgt->GetCameraAtIndex(0)->ppppstatus == 2; }));
+  }
+  // Launches, waits for the camera on line and shows the tab in Remote mode.
+  void openRemoteTab() {
+    launchOnline();
     ui.tapTab(delegate->myTabViewController.get(), 2);
     ASSERT_NE(tab()->segment(), nullptr);
     ui.tap(tab()->segment()->button(1));
@@ -141,6 +156,54 @@ class RemoteRecordingTest : public ::testing::Test {
 };
 
 std::string RemoteRecordingTest::videoDir;
+
+TEST_F(RemoteRecordingTest, ARecordingMadeInTheLiveViewIsListedAndPlays) {
+  startSim();
+  launchOnline();
+  ui.selectRow(delegate->cameraViewController->cameraList.get(), {1, 0});
+  auto* live = dynamic_cast<PlayViewController*>(ui.window().content());
+  ASSERT_NE(live, nullptr);
+  ASSERT_TRUE(waitFor([&] {
+    return live->glView() && live->videoFormat() == 2 &&
+           live->bottomToolBar()->btnArr()[1]->isEnabled();
+  }));
+  // The bars slide away a second after the first picture; a tap on the picture brings them.
+  auto press = [&](MyPlayToolbar* bar, int index) {
+    if (live->bottomToolBar()->frame().y() >= 320) ui.tapAt({160, 240});
+    ui.tap(bar->btnArr()[index].get());
+  };
+  press(live->bottomToolBar(), 1);  // record
+  ASSERT_FALSE(live->labelRecord->isHidden());
+  const size_t sent = sim->camera(kDid)->liveSendTimes().size();
+  ASSERT_TRUE(waitFor([&] { return sim->camera(kDid)->liveSendTimes().size() >= sent + 30; }));
+  press(live->bottomToolBar(), 1);  // stop
+  ASSERT_TRUE(live->labelRecord->isHidden());
+  press(live->topToolBar(), 7);  // leave
+  ASSERT_TRUE(waitFor([&] { return onTabs(); }));
+
+  ui.tapTab(delegate->myTabViewController.get(), 2);
+  auto* row = dynamic_cast<PicDirCell*>(tab()->m_tableView->cellForRow({0, 0}));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->labelName->text(), "Yard(1)");
+  ASSERT_TRUE(waitFor([&] {
+    auto* r = dynamic_cast<PicDirCell*>(tab()->m_tableView->cellForRow({0, 0}));
+    return r && r->imageView->image() && !r->playFView->isHidden();
+  }));
+  ui.selectRow(tab()->m_tableView.get(), {0, 0});
+  auto* dates = top<RecordDateViewController>();
+  ASSERT_NE(dates, nullptr);
+  ui.selectRow(dates->tableView.get(), {0, 0});
+  auto* grid = top<RecordListViewController>();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->grid().count(), 1);
+  auto* cell = dynamic_cast<VideoViewCell*>(grid->m_tableView->cellForRow({0, 0}));
+  ui.tap(cell->tile(1));
+  auto* player = dynamic_cast<PlaybackViewController*>(ui.window().content());
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(waitFor([&] { return player->chrome().glView() != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return onTabs(); }));
+  EXPECT_EQ(top<RecordListViewController>(), grid);
+}
 
 TEST_F(RemoteRecordingTest, ListsTheCardOverTwoPagesByDateAndPlaysOneToItsEnd) {
   startSim();
