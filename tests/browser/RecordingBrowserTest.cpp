@@ -250,6 +250,11 @@ TEST_F(RecordingBrowserTest, TabletGridHoldsEightAndBackStopsThePlayer) {
   addCamera();
   for (int i = 0; i < 9; ++i) addRecording(kDay1, "08:30:1" + std::to_string(i), i == 0 ? 40 : 3);
   launchToRecordings();
+  ASSERT_TRUE(waitFor([&] {
+    auto* r = dynamic_cast<PicDirCell*>(tab()->m_tableView->cellForRow({0, 0}));
+    return r && !r->playFView->isHidden();
+  }));
+  picture("RecordViewController-tablet");
   openGrid(0);
   auto* grid = top<RecordListViewController>();
   EXPECT_EQ(grid->m_tableView->numberOfRows(0), 2);

@@ -269,15 +269,21 @@ TEST_F(RemoteRecordingTest, ListsTheCardOverTwoPagesByDateAndPlaysOneToItsEnd) {
   EXPECT_EQ(top<RemoteRecordFileListViewController>(), list);
 }
 
-TEST_F(RemoteRecordingTest, BackStopsTheCamerasPlayback) {
+TEST_F(RemoteRecordingTest, OnATabletBackStopsTheCamerasPlayback) {
+  orvella::Application::shared().setDeviceKind(orvella::DeviceKind::Tablet);
   startSim();
   openRemoteTab();
   RemoteRecordFileListViewController* list = openCard();
   ASSERT_NE(list, nullptr);
   ui.tap(list->tableView->headerView(1));
+  picture("RemoteRecordFileListViewController-tablet");
   ui.selectRow(list->tableView.get(), {1, 3});
   auto* player = dynamic_cast<RemotePlaybackViewController*>(ui.window().content());
   ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->fileLabel()->text(), "20261202081500_000.h264");
+  ASSERT_TRUE(waitFor([&] { return player->LblProgress->isHidden(); }));
+  EXPECT_EQ(player->chrome().screenWidth(), 1024);
+  picture("RemotePlaybackViewController-tablet", player->view());
   EXPECT_TRUE(ui.tapBack(player->navigationBar.get()));
   EXPECT_TRUE(onTabs());
   EXPECT_TRUE(requested("streamid=17"));
