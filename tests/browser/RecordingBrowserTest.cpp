@@ -269,6 +269,12 @@ TEST_F(RecordingBrowserTest, TabletGridHoldsEightAndBackStopsThePlayer) {
   EXPECT_TRUE(ui.tapBack(view->navigationBar.get()));
   EXPECT_TRUE(onTabs());
   EXPECT_NE(top<RecordListViewController>(), nullptr);
+
+  // Going to the background stops a player too.
+  ui.tap(tile(0));
+  ASSERT_NE(player(), nullptr);
+  ui.enterBackground();
+  EXPECT_TRUE(onTabs());
 }
 
 TEST_F(RecordingBrowserTest, EditModeDeletesFilesAndRowsAndBackSkipsTheEmptyDate) {

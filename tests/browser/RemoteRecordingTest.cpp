@@ -22,6 +22,7 @@
 #include "browser/VideoViewCell.h"
 #include "browser/recordCell.h"
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Renderer.h"
 #include "platform/test/UiHarness.h"
@@ -287,6 +288,15 @@ TEST_F(RemoteRecordingTest, OnATabletBackStopsTheCamerasPlayback) {
   EXPECT_TRUE(ui.tapBack(player->navigationBar.get()));
   EXPECT_TRUE(onTabs());
   EXPECT_TRUE(requested("streamid=17"));
+
+  // Played again, it closes when its camera drops (any spelling of the ID).
+  ui.selectRow(list->tableView.get(), {1, 4});
+  ASSERT_NE(dynamic_cast<RemotePlaybackViewController*>(ui.window().content()), nullptr);
+  std::string spelled = kDid;
+  std::transform(spelled.begin(), spelled.end(), spelled.begin(), ::tolower);
+  orvella::NotificationCenter::shared().post("statuschange", spelled);
+  ui.pump();
+  EXPECT_TRUE(onTabs());
 }
 
 TEST_F(RemoteRecordingTest, AMisreportedPageCountListsNothingAndOffersRefresh) {
