@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,10 @@ struct CameraConfig {
   std::vector<SdCardFile> sdFiles;
   // A faulty camera's page count in its SD-card list replies; the true count when 0.
   int sdPageCount = 0;
+  // Reply values that differ from a new camera's ("resolution", "flip", ...).
+  std::map<std::string, std::string> settings;
+  // False: get_camera_params.cgi is never answered, as by a camera too busy to.
+  bool answersCameraParams = true;
 };
 
 class SimCamera {

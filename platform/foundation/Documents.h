@@ -16,6 +16,12 @@ bool createFolder(const std::string& path);
 
 // Writes bytes to path through a temporary file and a rename, mode 0600; false on any failure.
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// The same, but only when nothing is at path yet: an existing file is never replaced.
+bool createFileAtomically(const std::string& path, const std::string& bytes);
+
+// Moves a file that cannot be used to "<path>.damaged-N" (the first free N), keeping its bytes,
+// so that a fresh one can take its place; its new path, or empty when it could not be moved.
+std::string setFileAside(const std::string& path);
 
 // The whole file, or false when it cannot be read.
 bool readFile(const std::string& path, std::string& bytes);
