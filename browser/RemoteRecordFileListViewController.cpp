@@ -10,12 +10,14 @@
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/StringTable.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "ui-common/ScreenChrome.h"
+#include "ui-common/mytoast.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::Color;
@@ -152,6 +154,7 @@ void RemoteRecordFileListViewController::refresh() {
     m_RecordFileList.clear();
     isSDcardPage = 1;
     m_bFinished = false;
+    m_faultReported = false;
   }
   showLoadingIndicator();
   startTimer();
@@ -198,8 +201,15 @@ void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char
   });
   if (PageCount > kMaxPageCount) {
     orvella::log("该设备返回的PageCount有问题");
+    const bool first = !m_faultReported;
+    m_faultReported = true;
     g.unlock();
     postFilled();
+    // An empty list alone would read as an empty card; said once for each loading.
+    if (first)
+      orvella::MainLoop::main().post([weak] {
+        if (weak.lock()) mytoast::showWithText(orvella::localized("SDCardListFaulty"));
+      });
     return;
   }
   const std::string fileName = name ? name : "";

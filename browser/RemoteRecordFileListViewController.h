@@ -93,6 +93,7 @@ class RemoteRecordFileListViewController : public orvella::ViewController,
   std::map<std::string, std::vector<RecordFile>> m_CurAllDic;
   int isSDcardPage = 1;
   bool m_bFinished = false;
+  bool m_faultReported = false;  // the camera's faulty answer was told
 
   orvella::TimerPtr m_timer;
   bool m_loading = false;

@@ -307,6 +307,7 @@ TEST_F(RemoteRecordingTest, AMisreportedPageCountListsNothingAndOffersRefresh) {
   EXPECT_TRUE(list->sections().empty());
   EXPECT_EQ(list->tableView->numberOfSections(), 0);
   EXPECT_FALSE(requested("PageIndex=1"));
+  EXPECT_EQ(toasts(), std::vector<std::string>{localized("SDCardListFaulty")});
   picture("RemoteRecordFileListViewController-badpages");
 }
 
