@@ -26,6 +26,8 @@ bool CameraDBUtils::Open(const std::string& databaseName, const std::string& tbl
   IpTableName = ipTblName;
   std::string path = DatabaseFilePath(databaseName);
   if (!orvella::setAsideIfDamaged(path, m_damagedCopy) || !m_database.open(path)) return false;
+  // The folder of the database and its key is the application's own.
+  orvella::makePrivate(orvella::documentsPath());
   m_sealer = std::make_unique<orvella::PasswordSealer>(path + ".key");
   if (!CreateTable(tblName) || !CreateIpTable(ipTblName)) {
     Close();

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -16,12 +15,6 @@ namespace {
 
 constexpr char kPrefix[] = "sbx1:";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-
-// Narrows a file or folder that others may read to its owner; what cannot be changed stays.
-void makePrivate(const std::string& path, mode_t mode) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) chmod(path.c_str(), mode);
-}
 
 // Creates the key file only when none exists, so that no key is ever replaced, and whole: it is
 // written aside and renamed into place.
@@ -41,12 +34,11 @@ PasswordSealer::PasswordSealer(std::string keyPath) : m_keyPath(std::move(keyPat
 bool PasswordSealer::loadKey() {
   if (m_key.size() == crypto_secretbox_KEYBYTES) return true;
   if (m_keyDamaged || sodium_init() < 0) return false;
-  makePrivate(std::filesystem::path(m_keyPath).parent_path().string(), 0700);
   struct stat st {};
   if (lstat(m_keyPath.c_str(), &st) != 0 && errno == ENOENT && !createKeyFile(m_keyPath) &&
       lstat(m_keyPath.c_str(), &st) != 0)
     return false;  // neither made nor there (another store may have made it meanwhile)
-  makePrivate(m_keyPath, 0600);
+  makePrivate(m_keyPath);
   return readKey();
 }
 

@@ -36,6 +36,13 @@ bool createFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void makePrivate(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0 &&
+      (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    chmod(path.c_str(), S_ISDIR(st.st_mode) ? 0700 : 0600);
+}
+
 namespace {
 
 // Writes bytes to a new private file beside path; its name, or empty on any failure.

@@ -108,7 +108,11 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
 
 bool readPropertyList(const std::string& path, PlistValue& value) {
   std::string bytes;
-  if (!readFile(path, bytes) || bytes.empty() || bytes.size() > UINT32_MAX) return false;
+  return readFile(path, bytes) && parsePropertyList(bytes, value);
+}
+
+bool parsePropertyList(const std::string& bytes, PlistValue& value) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
   plist_t node = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
   if (!node) return false;
