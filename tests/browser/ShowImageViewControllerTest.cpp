@@ -36,7 +36,7 @@ class PictureViewerTest : public SnapshotFixture {
     ui.advance(0.4);
   }
   void enterEditMode() {
-    viewer()->toolBar->btnEdit->sendActions(orvella::ControlEvent::TouchUpInside);
+    ui.tap(viewer()->toolBar->btnEdit.get());
     ui.pump();
   }
   double pageWidth() { return viewer()->scrollView->bounds().width(); }
@@ -103,7 +103,7 @@ TEST_F(PictureViewerTest, DeletingTheOnlyPictureEmptiesEveryLevelAndBackReturnsT
   openViewer(1, 0);
   enterEditMode();
   tapPicture(0);
-  viewer()->toolBar->btnDelete->sendActions(orvella::ControlEvent::TouchUpInside);
+  ui.tap(viewer()->toolBar->btnDelete.get());
   ui.pump();
   ASSERT_EQ(ui.alert(), viewer()->alertDelete.get());
   ui.tapAlertButton(1);

@@ -147,8 +147,8 @@ class SnapshotFixture : public ::testing::Test {
     return dynamic_cast<orvella::Button*>(entry->customView().get());
   }
   void press(orvella::NavigationBar& bar, bool right) {
-    barButton(bar, right)->sendActions(orvella::ControlEvent::TouchUpInside);
-    ui.pump();
+    orvella::NavigationItem* item = bar.topItem();
+    ui.tapItem(right ? item->rightItem() : item->leftItem());
   }
   // Tool-bar items: 1 select all, 2 invert, 3 delete.
   void pressTool(int item) { ui.tapItem(grid()->toolBar()->items()[item].get()); }
