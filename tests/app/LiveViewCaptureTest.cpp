@@ -24,11 +24,14 @@
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
 #include "tests/app/LiveViewFixture.h"
+#include "tests/core/AdpcmSamples.h"
 
 namespace {
 
 using orvella::localized;
+using orvella::test::decodeBlock;
 using orvella::test::kDirect;
+using orvella::test::samplesOf;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kGiB = 1024 * kMiB;
@@ -88,14 +91,6 @@ std::vector<Record> recordsOf(const std::string& path, bool& hasIndex) {
   REC_INDEX_TRAILER trailer;
   hasIndex = reader.ReadIndex(trailer);
   return records;
-}
-
-std::string decodeBlock(const std::string& adpcm) {
-  std::string pcm(adpcm.size() * 4, '\0');
-  CAdpcm().ADPCMDecode(reinterpret_cast<const unsigned char*>(adpcm.data()),
-                       static_cast<int>(adpcm.size()),
-                       reinterpret_cast<unsigned char*>(pcm.data()));
-  return pcm;
 }
 
 // Counts what the local player shows and when it ends.
@@ -320,6 +315,81 @@ TEST_F(LiveViewCapture, LowSpaceRefusesAndStopsARecording) {
   bool hasIndex = false;
   EXPECT_FALSE(recordsOf(cameraFolder() + "/" + names[0], hasIndex).empty());
   EXPECT_TRUE(hasIndex);
+}
+
+// Listening plays the camera's sound bit-exact after ADPCM. Holding the microphone talks: the
+// camera hears the ADPCM round trip of each 64 ms of what the microphone captured. Releasing it
+// resumes listening 3 s later, unless listening is turned off first, the button is held again,
+// or the finger left the button.
+TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
+  constexpr int kSamples = 4096;
+  std::string microphone(kSamples * 2, '\0');
+  for (int i = 0; i < kSamples; ++i) {
+    const auto v = static_cast<int16_t>(5000 * std::sin(2 * M_PI * 300 * i / 8000.0));
+    microphone[2 * i] = static_cast<char>(v & 0xFF);
+    microphone[2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
+  }
+  ASSERT_TRUE(orvella::writeFileAtomically(home + "/microphone.raw", microphone));
+  PlayViewController* view = openPlaying(h264Camera());
+  ASSERT_NE(view, nullptr);
+  orvella::SimCamera* camera = sim->camera(kDirect);
+  // The audio requests the camera received: 1 starts its sound, 16 stops it.
+  auto audioRequests = [&] {
+    std::vector<int> ids;
+    for (const std::string& r : camera->requests())
+      if (r.rfind("audiostream.cgi?", 0) == 0) ids.push_back(std::stoi(r.substr(25)));
+    return ids;
+  };
+  auto audioRequestsReach = [&](const std::vector<int>& ids) {
+    return waitFor([&] { return audioRequests().size() >= ids.size(); }, 10) &&
+           audioRequests() == ids;
+  };
+
+  tapBottom(view, 2);
+  EXPECT_TRUE(view->isListening());
+  EXPECT_TRUE(view->bottomToolBar()->btnArr()[2]->isSelected());
+  EXPECT_EQ(view->btnMicrophone->frame().maxX(), 480 - 10);
+  ASSERT_TRUE(waitFor([&] { return camera->sentAudio().size() >= 2; }));
+  const std::vector<std::string> sent = camera->sentAudio();
+  const std::string firstTwo = decodeBlock(sent[0]) + decodeBlock(sent[1]);
+  EXPECT_TRUE(waitFor([&] {
+    std::string played;
+    orvella::readFile(home + "/speaker.raw", played);
+    return played.find(firstTwo) != std::string::npos;
+  }));
+
+  ui.touchDown(view->btnMicrophone.get());
+  ASSERT_TRUE(waitFor([&] { return camera->talkPcm().size() >= kSamples; }));
+  ui.touchUp(view->btnMicrophone.get(), true);
+  const std::vector<int16_t> talk = camera->talkPcm();
+  for (int frame = 0; frame < kSamples / 512; ++frame) {
+    unsigned char adpcm[256];
+    CAdpcm().ADPCMEncode(reinterpret_cast<const unsigned char*>(microphone.data()) + frame * 1024,
+                         1024, adpcm);
+    const std::vector<int16_t> expected =
+        samplesOf(decodeBlock(std::string(reinterpret_cast<char*>(adpcm), 256)));
+    for (int s = 0; s < 512; ++s) ASSERT_EQ(talk[frame * 512 + s], expected[s]) << frame;
+  }
+  EXPECT_TRUE(audioRequestsReach({1, 16}));
+  ui.advance(3.0);
+  EXPECT_TRUE(audioRequestsReach({1, 16, 1}));
+
+  ui.touchDown(view->btnMicrophone.get());  // stops the sound: 16
+  ui.touchUp(view->btnMicrophone.get(), true);
+  ui.advance(1.0);
+  ui.touchDown(view->btnMicrophone.get());  // held again before the resume
+  ui.advance(2.5);
+  ui.touchUp(view->btnMicrophone.get(), false);  // the finger slid off: still talking
+  ui.advance(3.5);
+  ui.touchDown(view->btnMicrophone.get());
+  ui.touchUp(view->btnMicrophone.get(), true);
+  ui.advance(1.0);
+  tapBottom(view, 2);  // listening off before the resume
+  EXPECT_FALSE(view->isListening());
+  EXPECT_EQ(view->btnMicrophone->frame().x(), 480 - 10 - 60 + 150);
+  ui.advance(3.0);
+  tapBottom(view, 2);  // on again: the one start after the stop
+  EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
 }
 
 }  // namespace

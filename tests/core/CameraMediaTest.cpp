@@ -10,25 +10,11 @@
 
 #include "core/CAdpcm.h"
 #include "platform/foundation/Documents.h"
+#include "tests/core/AdpcmSamples.h"
 #include "tests/core/CameraSimFixture.h"
 
 namespace orvella::test {
 namespace {
-
-std::string decodeBlock(const std::string& adpcm) {
-  std::string pcm(adpcm.size() * 4, '\0');
-  CAdpcm().ADPCMDecode(reinterpret_cast<const unsigned char*>(adpcm.data()),
-                       static_cast<int>(adpcm.size()),
-                       reinterpret_cast<unsigned char*>(pcm.data()));
-  return pcm;
-}
-
-std::vector<int16_t> samplesOf(const std::string& pcm) {
-  std::vector<int16_t> s(pcm.size() / 2);
-  for (size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<int16_t>(static_cast<uint8_t>(pcm[2 * i]) | pcm[2 * i + 1] << 8);
-  return s;
-}
 
 int threadCount() {
   int n = 0;
