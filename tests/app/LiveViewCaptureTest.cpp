@@ -31,7 +31,6 @@ namespace {
 using orvella::localized;
 using orvella::test::decodeBlock;
 using orvella::test::kDirect;
-using orvella::test::samplesOf;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kGiB = 1024 * kMiB;
@@ -323,12 +322,7 @@ TEST_F(LiveViewCapture, LowSpaceRefusesAndStopsARecording) {
 // or the finger left the button.
 TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
   constexpr int kSamples = 4096;
-  std::string microphone(kSamples * 2, '\0');
-  for (int i = 0; i < kSamples; ++i) {
-    const auto v = static_cast<int16_t>(5000 * std::sin(2 * M_PI * 300 * i / 8000.0));
-    microphone[2 * i] = static_cast<char>(v & 0xFF);
-    microphone[2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
-  }
+  const std::string microphone = orvella::test::toneOf300Hz(kSamples);
   ASSERT_TRUE(orvella::writeFileAtomically(home + "/microphone.raw", microphone));
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
@@ -363,11 +357,8 @@ TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
   ui.touchUp(view->btnMicrophone.get(), true);
   const std::vector<int16_t> talk = camera->talkPcm();
   for (int frame = 0; frame < kSamples / 512; ++frame) {
-    unsigned char adpcm[256];
-    CAdpcm().ADPCMEncode(reinterpret_cast<const unsigned char*>(microphone.data()) + frame * 1024,
-                         1024, adpcm);
     const std::vector<int16_t> expected =
-        samplesOf(decodeBlock(std::string(reinterpret_cast<char*>(adpcm), 256)));
+        orvella::test::talkRoundTrip(microphone.data() + frame * 1024);
     for (int s = 0; s < 512; ++s) ASSERT_EQ(talk[frame * 512 + s], expected[s]) << frame;
   }
   EXPECT_TRUE(audioRequestsReach({1, 16}));
