@@ -383,4 +383,44 @@ TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
   EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
 }
 
+// A camera sending JPEG pictures: the recording keeps one picture in four, in order, and a
+// picture taken is the last one shown.
+TEST_F(LiveViewCapture, AJpegCameraRecordsEveryFourthPicture) {
+  orvella::CameraConfig config;
+  config.jpeg = true;
+  for (int k = 0; k < 5; ++k) {
+    std::vector<uint8_t> rgba(64 * 48 * 4);
+    for (size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<uint8_t>(p * (k + 3));
+    config.jpegs.push_back(orvella::Image(64, 48, rgba).toJPEG(0.9));
+  }
+  const std::vector<std::string> pictures = config.jpegs;
+  PlayViewController* view = openPlaying(config);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->videoFormat(), 3);
+  tapBottom(view, 0);
+  const std::vector<std::string> snapshots = indexed(*delegate->m_pPicPathMgt);
+  ASSERT_EQ(snapshots.size(), 1u);
+  const orvella::ImagePtr snapshot = orvella::Image::fromFile(cameraFolder() + "/" + snapshots[0]);
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(snapshot->width(), 64);
+
+  tapBottom(view, 1);
+  ASSERT_TRUE(waitForFrames(30));
+  tapBottom(view, 1);
+  const std::vector<std::string> names = indexed(*delegate->m_pRecPathMgt);
+  ASSERT_EQ(names.size(), 1u);
+  bool hasIndex = false;
+  const std::vector<Record> records = recordsOf(cameraFolder() + "/" + names[0], hasIndex);
+  ASSERT_GE(records.size(), 5u);
+  std::vector<size_t> order;
+  for (const Record& r : records) {
+    EXPECT_EQ(r.type, static_cast<uint32_t>(AV_FRAME_TYPE_JPEG));
+    const auto at = std::find(pictures.begin(), pictures.end(), r.payload);
+    ASSERT_NE(at, pictures.end());
+    order.push_back(static_cast<size_t>(at - pictures.begin()));
+  }
+  // The camera sends its five pictures in turn, so every fourth is one back each time.
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i], (order[i - 1] + 4) % 5) << i;
+}
+
 }  // namespace

@@ -78,8 +78,9 @@ class LiveViewFixture : public ::testing::Test {
     ui.selectRow(delegate->cameraViewController->cameraList.get(), {1, row});
     return live();
   }
+  // Until the first picture shows (on the GL view for H.264 video, which exists by then).
   bool waitForPictures(PlayViewController* view) {
-    return waitFor([&] { return view->glView() && view->progressView->isHidden(); });
+    return waitFor([&] { return view->isPlaying() && view->progressView->isHidden(); });
   }
 
   std::string home;
