@@ -24,6 +24,7 @@
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
 #include "tests/app/LiveViewFixture.h"
+#include "tests/app/LiveViewTouches.h"
 #include "tests/core/AdpcmSamples.h"
 
 namespace {
@@ -31,6 +32,7 @@ namespace {
 using orvella::localized;
 using orvella::test::decodeBlock;
 using orvella::test::kDirect;
+using orvella::test::tapBottom;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kGiB = 1024 * kMiB;
@@ -159,10 +161,6 @@ class LiveViewCapture : public orvella::test::LiveViewFixture {
     ui.advance(1.5);
     return view;
   }
-  void tapBottom(PlayViewController* view, int index) {
-    if (view->bottomToolBar()->frame().maxY() > 320) ui.tap(view->view());
-    ui.tap(view->bottomToolBar()->btnArr()[index].get());
-  }
   bool toastShows(const std::string& key) { return ui.findLabel(localized(key)) != nullptr; }
   // Lets the camera send this many more live frames.
   bool waitForFrames(size_t count) {
@@ -186,9 +184,9 @@ std::string LiveViewCapture::videoDir;
 TEST_F(LiveViewCapture, PicturesAreJpegsOfTheVideoEachKeptAndIndexed) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
-  tapBottom(view, 0);
+  tapBottom(ui, view, 0);
   EXPECT_TRUE(toastShows("TakePictureSuccess"));
-  tapBottom(view, 0);  // most often within the same second
+  tapBottom(ui, view, 0);  // most often within the same second
   const std::vector<std::string> names = indexed(*delegate->m_pPicPathMgt);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_NE(names[0], names[1]);
@@ -209,16 +207,16 @@ TEST_F(LiveViewCapture, PicturesAreJpegsOfTheVideoEachKeptAndIndexed) {
 TEST_F(LiveViewCapture, ARecordingKeepsEachKeyFrameAndFiveMoreWithTheSound) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
-  tapBottom(view, 2);  // listening
+  tapBottom(ui, view, 2);  // listening
   ASSERT_TRUE(waitFor([&] { return !sim->camera(kDirect)->sentAudio().empty(); }));
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   ASSERT_TRUE(view->isRecordingNow());
   EXPECT_FALSE(view->labelRecord->isHidden());
   EXPECT_FALSE(view->bottomToolBar()->btnArr()[6]->isEnabled());
   EXPECT_TRUE(waitFor(
       [&] { return view->labelRecord->text() == "20.0G/64.0G " + localized("play_recording"); }));
   ASSERT_TRUE(waitForFrames(80));
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   EXPECT_FALSE(view->isRecordingNow());
   EXPECT_TRUE(view->labelRecord->isHidden());
   EXPECT_TRUE(view->bottomToolBar()->btnArr()[6]->isEnabled());
@@ -294,14 +292,14 @@ TEST_F(LiveViewCapture, LowSpaceRefusesAndStopsARecording) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
   setFreeSpace(50 * kMiB);
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   EXPECT_FALSE(view->isRecordingNow());
   EXPECT_TRUE(toastShows("deviceMemoryOver"));
   EXPECT_TRUE(indexed(*delegate->m_pRecPathMgt).empty());
 
   setFreeSpace(2 * kGiB);
   ui.advance(2.5);  // the toast is gone
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   ASSERT_TRUE(view->isRecordingNow());
   setFreeSpace(99 * kMiB);
   ASSERT_TRUE(waitFor([&] { return !view->isRecordingNow(); }));
@@ -339,7 +337,7 @@ TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
            audioRequests() == ids;
   };
 
-  tapBottom(view, 2);
+  tapBottom(ui, view, 2);
   EXPECT_TRUE(view->isListening());
   EXPECT_TRUE(view->bottomToolBar()->btnArr()[2]->isSelected());
   EXPECT_EQ(view->btnMicrophone->frame().maxX(), 480 - 10);
@@ -375,11 +373,11 @@ TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
   ui.touchDown(view->btnMicrophone.get());
   ui.touchUp(view->btnMicrophone.get(), true);
   ui.advance(1.0);
-  tapBottom(view, 2);  // listening off before the resume
+  tapBottom(ui, view, 2);  // listening off before the resume
   EXPECT_FALSE(view->isListening());
   EXPECT_EQ(view->btnMicrophone->frame().x(), 480 - 10 - 60 + 150);
   ui.advance(3.0);
-  tapBottom(view, 2);  // on again: the one start after the stop
+  tapBottom(ui, view, 2);  // on again: the one start after the stop
   EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
 }
 
@@ -397,16 +395,16 @@ TEST_F(LiveViewCapture, AJpegCameraRecordsEveryFourthPicture) {
   PlayViewController* view = openPlaying(config);
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->videoFormat(), 3);
-  tapBottom(view, 0);
+  tapBottom(ui, view, 0);
   const std::vector<std::string> snapshots = indexed(*delegate->m_pPicPathMgt);
   ASSERT_EQ(snapshots.size(), 1u);
   const orvella::ImagePtr snapshot = orvella::Image::fromFile(cameraFolder() + "/" + snapshots[0]);
   ASSERT_NE(snapshot, nullptr);
   EXPECT_EQ(snapshot->width(), 64);
 
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   ASSERT_TRUE(waitForFrames(30));
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   const std::vector<std::string> names = indexed(*delegate->m_pRecPathMgt);
   ASSERT_EQ(names.size(), 1u);
   bool hasIndex = false;
