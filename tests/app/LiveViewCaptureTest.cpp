@@ -216,6 +216,7 @@ TEST_F(LiveViewCapture, ARecordingKeepsEachKeyFrameAndFiveMoreWithTheSound) {
   EXPECT_TRUE(waitFor(
       [&] { return view->labelRecord->text() == "20.0G/64.0G " + localized("play_recording"); }));
   ASSERT_TRUE(waitForFrames(80));
+  savePicture("recording-while-listening");
   tapBottom(ui, view, 1);
   EXPECT_FALSE(view->isRecordingNow());
   EXPECT_TRUE(view->labelRecord->isHidden());

@@ -189,6 +189,7 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
   }
   // The defaults move the sliders at once, without waiting for the camera.
   tapSide(ui, view, 3);
+  savePicture("side-bar-and-sliders");
   EXPECT_EQ(view->contrastSlider()->value(), 128);
   EXPECT_EQ(view->brightnessSlider()->value(), 1);
   EXPECT_NE(ui.findLabel(orvella::localized("DefaultVideoParams")), nullptr);
@@ -221,6 +222,9 @@ TEST_F(LiveViewControls, SwipesOverThePictureSteer) {
       {"a pinch", {0, 0}, {0, 0}, false, {}},
       {"up and down right after the pinch", {200, 100}, {200, 200}, true, {"ptz 0 1"}},
   };
+  tapTop(ui, view, 6);
+  savePicture("preset-pad");
+  tapTop(ui, view, 6);
   for (const Case& c : cases) {
     if (!c.rightAfterTheLast) ui.advance(2.1);  // the last swipe's spinner is gone
     const size_t before = controls().size();
