@@ -173,6 +173,17 @@ class LiveViewCapture : public orvella::test::LiveViewFixture {
     return names ? *names : std::vector<std::string>{};
   }
   std::string cameraFolder() { return orvella::documentsPath() + "/" + kDirect; }
+  // The sound requests the camera received: 1 starts its sound, 16 stops it.
+  std::vector<int> audioRequests() {
+    std::vector<int> ids;
+    for (const std::string& r : sim->camera(kDirect)->requests())
+      if (r.rfind("audiostream.cgi?", 0) == 0) ids.push_back(std::stoi(r.substr(25)));
+    return ids;
+  }
+  bool audioRequestsReach(const std::vector<int>& ids) {
+    return waitFor([&] { return audioRequests().size() >= ids.size(); }, 10) &&
+           audioRequests() == ids;
+  }
 
   static std::string videoDir;
   std::mutex m_spaceLock;
@@ -326,17 +337,6 @@ TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
   orvella::SimCamera* camera = sim->camera(kDirect);
-  // The audio requests the camera received: 1 starts its sound, 16 stops it.
-  auto audioRequests = [&] {
-    std::vector<int> ids;
-    for (const std::string& r : camera->requests())
-      if (r.rfind("audiostream.cgi?", 0) == 0) ids.push_back(std::stoi(r.substr(25)));
-    return ids;
-  };
-  auto audioRequestsReach = [&](const std::vector<int>& ids) {
-    return waitFor([&] { return audioRequests().size() >= ids.size(); }, 10) &&
-           audioRequests() == ids;
-  };
 
   tapBottom(ui, view, 2);
   EXPECT_TRUE(view->isListening());
@@ -420,6 +420,30 @@ TEST_F(LiveViewCapture, AJpegCameraRecordsEveryFourthPicture) {
   }
   // The camera sends its five pictures in turn, so every fourth is one back each time.
   for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i], (order[i - 1] + 4) % 5) << i;
+}
+
+// Without a sound device listening and talk still switch and reach the camera; the log says once
+// for each direction that there is no device.
+TEST_F(LiveViewCapture, WithoutASoundDeviceListeningAndTalkStillWork) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  PlayViewController* view = openPlaying(h264Camera());
+  ASSERT_NE(view, nullptr);
+  tapBottom(ui, view, 2);
+  EXPECT_TRUE(view->isListening());
+  ui.touchDown(view->btnMicrophone.get());
+  ui.touchUp(view->btnMicrophone.get(), true);
+  ui.advance(3.0);
+  tapBottom(ui, view, 2);
+  EXPECT_FALSE(view->isListening());
+  tapBottom(ui, view, 2);
+  EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
+  for (const char* direction : {"output", "capture"}) {
+    const std::string prefix = std::string("audio: can't open ") + direction + " device";
+    EXPECT_EQ(std::count_if(ui.logLines().begin(), ui.logLines().end(),
+                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }),
+              1)
+        << direction;
+  }
 }
 
 }  // namespace
