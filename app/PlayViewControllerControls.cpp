@@ -250,7 +250,6 @@ void PlayViewController::btnResolution() {
   showSpinner();
   nResolution = next;
   sendCameraControl(kParamResolution, next, Reach::BothPaths);
-  nUpdataImageCount = 0;
   scheduleOnMain(kParamsAfterResolution, &PlayViewController::getCameraParams);
 }
 

@@ -228,6 +228,10 @@ TEST_F(LiveViewCapture, ARecordingKeepsEachKeyFrameAndFiveMoreWithTheSound) {
       [&] { return view->labelRecord->text() == "20.0G/64.0G " + localized("play_recording"); }));
   ASSERT_TRUE(waitForFrames(80));
   savePicture("recording-while-listening");
+  // The way out is refused while recording.
+  orvella::test::tapTop(ui, view, 7);
+  EXPECT_EQ(live(), view);
+  EXPECT_TRUE(toastShows("play_stop_record_p"));
   tapBottom(ui, view, 1);
   EXPECT_FALSE(view->isRecordingNow());
   EXPECT_TRUE(view->labelRecord->isHidden());
