@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "app/AddCameraCell.h"
-#include "app/BarItems.h"
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
 #include "app/SlideAnimation.h"
-#include "app/mytoast.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/APICommon.h"
 #include "core/CommandTypes.h"
@@ -32,6 +30,8 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/ScreenChrome.h"
+#include "ui-common/mytoast.h"
 
 using orvella::Color;
 using orvella::IndexPath;
@@ -157,8 +157,7 @@ void CameraViewController::viewDidLoad() {
   setDialog->setBtnTitle(m_isP2P ? localized("fourviews") : "P2P", 0);
 
   bEditMode = false;
-  if (!OrvellaAppDelegate::is43Version()) navigationBar->setBackgroundImage("top_bg_blue.png");
-  navigationBar->setTintColor(Color::fromRGB255(0, 78, 147));
+  ScreenChrome::styleBar(*navigationBar);
   setNavigationBarItem(false);
   cameraList->setDataSource(this);
   cameraList->setTableDelegate(this);
@@ -176,7 +175,7 @@ void CameraViewController::viewDidLoad() {
 
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
-    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
+    ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
     cameraList->setContentInset({-30, 0, 0, 0});
   }
   InitAudioSession();
@@ -187,12 +186,32 @@ void CameraViewController::viewDidLoad() {
   cameraList->reloadData();
 }
 
+void CameraViewController::viewDidAppear(bool /*animated*/) {
+  // Once the list is on screen: an alert put up before would go with the screen it covered.
+  if (m_storeTroublesTold) return;
+  m_storeTroublesTold = true;
+  alertStoreTroubles();
+}
+
+void CameraViewController::alertStoreTroubles() {
+  if (!m_pCameraListMgt) return;
+  // Each its own alert; the later lies on top and goes first.
+  auto alert = [](const char* titleKey, const char* messageKey) {
+    std::make_shared<orvella::AlertView>(localized(titleKey), localized(messageKey), nullptr,
+                                         localized("OK"))
+        ->show();
+  };
+  if (!m_pCameraListMgt->DamagedFileCopy().empty())
+    alert("CameraListDamagedTitle", "CameraListDamaged");
+  if (m_pCameraListMgt->PasswordsLocked()) alert("PasswordsLockedTitle", "PasswordsLocked");
+}
+
 void CameraViewController::setNavigationBarItem(bool editMode) {
   auto item = std::make_shared<orvella::NavigationItem>();
-  item->setTitleView(orvella::makeBarTitle(localized("IPCamera")));
+  item->setTitleView(ScreenChrome::titleLabel(localized("IPCamera")));
   item->setRightItem(std::make_shared<orvella::BarButtonItem>(
-      orvella::makeBarButton({50, 30}, "done_normal.png", "done_pressed.png",
-                             localized(editMode ? "Done" : "Edit"), [this] { btnEdit(); })));
+      ScreenChrome::barButton(50, "done_normal.png", "done_pressed.png",
+                              localized(editMode ? "Done" : "Edit"), [this] { btnEdit(); })));
 
   auto menu = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 40, 40));
   menu->setImage("homemenu.png");

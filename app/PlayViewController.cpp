@@ -13,7 +13,6 @@
 #include "app/PresetDialog.h"
 #include "app/SlideAnimation.h"
 #include "app/VideoLayout.h"
-#include "app/mytoast.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/APICommon.h"
 #include "core/CCameraMediaSource.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "ui-common/mytoast.h"
 
 using orvella::Color;
 using orvella::localized;

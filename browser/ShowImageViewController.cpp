@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "browser/BrowserChrome.h"
 #include "browser/DunmoToast.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PhotoAlbum.h"
@@ -11,8 +10,9 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraFolder.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::localized;
 using orvella::log;
 using orvella::Rect;

@@ -14,6 +14,11 @@ namespace {
 // Request frames carry their text length in a 16-bit word.
 constexpr size_t kMaxRequestText = 0xFFFF;
 
+// Over P2P a camera reads request values as they stand: only the separators are escaped.
+CgiQuery p2pQuery(std::string start) {
+  return CgiQuery(std::move(start), orvella::percentEncodeSeparators);
+}
+
 template <size_t N>
 std::string_view fieldText(const char (&field)[N]) {
   return std::string_view(field, strnlen(field, N));
@@ -71,8 +76,8 @@ int CCommandProtocol::QueueRequest(const std::string& text) {
 }
 
 int CCommandProtocol::cgi_get_common(const std::string& cgi) {
-  const std::string user = orvella::percentEncode(fieldText(m_szUser));
-  const std::string pwd = orvella::percentEncode(fieldText(m_szPwd));
+  const std::string user = orvella::percentEncodeSeparators(fieldText(m_szUser));
+  const std::string pwd = orvella::percentEncodeSeparators(fieldText(m_szPwd));
   const std::string text = "GET /" + cgi + "loginuse=" + user + "&loginpas=" + pwd +
                            "&user=" + user + "&pwd=" + pwd + "&";
   // The CGI name only: the query may hold keys and passwords.
@@ -85,15 +90,15 @@ int CCommandProtocol::PTZ_Control(int command) {
   const auto sent = DECODER_CONTROL_COMMAND::From(command);
   return QueueRequest("GET /decoder_control.cgi?command=" + std::to_string(sent.command) +
                       "&onestep=" + std::to_string(sent.onestep) +
-                      "&&user=" + orvella::percentEncode(fieldText(m_szUser)) +
-                      "&pwd=" + orvella::percentEncode(fieldText(m_szPwd)) + "&");
+                      "&&user=" + orvella::percentEncodeSeparators(fieldText(m_szUser)) +
+                      "&pwd=" + orvella::percentEncodeSeparators(fieldText(m_szPwd)) + "&");
 }
 
 int CCommandProtocol::CameraControl(int param, int value) {
   return QueueRequest("GET /camera_control.cgi?param=" + std::to_string(param) +
                       "&value=" + std::to_string(value) +
-                      "&&user=" + orvella::percentEncode(fieldText(m_szUser)) +
-                      "&pwd=" + orvella::percentEncode(fieldText(m_szPwd)) + "&");
+                      "&&user=" + orvella::percentEncodeSeparators(fieldText(m_szUser)) +
+                      "&pwd=" + orvella::percentEncodeSeparators(fieldText(m_szPwd)) + "&");
 }
 
 int CCommandProtocol::Snapshot() { return cgi_get_common("snapshot.cgi?"); }
@@ -104,11 +109,11 @@ int CCommandProtocol::get_cgi(int type) {
 }
 
 int CCommandProtocol::SendLiveStream(int streamid) {
-  return cgi_get_common(CgiQuery("livestream.cgi?").num("streamid", streamid).text());
+  return cgi_get_common(p2pQuery("livestream.cgi?").num("streamid", streamid).text());
 }
 
 int CCommandProtocol::SendPlaybackStart(const char* filename, int offset) {
-  return cgi_get_common(CgiQuery("livestream.cgi?")
+  return cgi_get_common(p2pQuery("livestream.cgi?")
                             .num("streamid", PLAYBACK_START)
                             .str("filename", filename == nullptr ? "" : filename)
                             .num("offset", offset)
@@ -118,7 +123,7 @@ int CCommandProtocol::SendPlaybackStart(const char* filename, int offset) {
 int CCommandProtocol::SendPlaybackStop() { return SendLiveStream(PLAYBACK_STOP); }
 
 int CCommandProtocol::SendAudioStream(int start) {
-  return cgi_get_common(CgiQuery("audiostream.cgi?")
+  return cgi_get_common(p2pQuery("audiostream.cgi?")
                             .num("streamid", start ? AUDIOSTREAM_START : AUDIOSTREAM_STOP)
                             .text());
 }
@@ -171,7 +176,7 @@ int CCommandProtocol::SetSystemParams(int type, const void* data, int size) {
 int CCommandProtocol::SendUsers(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_USER_INFO>(data, size);
   if (r == nullptr) return -1;
-  return cgi_get_common(CgiQuery("set_users.cgi?")
+  return cgi_get_common(p2pQuery("set_users.cgi?")
                             .str("user1", r->user1)
                             .str("user2", r->user2)
                             .str("user3", r->user3)
@@ -184,7 +189,7 @@ int CCommandProtocol::SendUsers(const void* data, int size) {
 int CCommandProtocol::SendWifi(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_WIFI_PARAMS>(data, size);
   if (r == nullptr) return -1;
-  return cgi_get_common(CgiQuery("set_wifi.cgi?")
+  return cgi_get_common(p2pQuery("set_wifi.cgi?")
                             .num("enable", r->enable)
                             .str("ssid", r->ssid)
                             .num("encrypt", r->encrypt)
@@ -208,7 +213,7 @@ int CCommandProtocol::SendWifi(const void* data, int size) {
 int CCommandProtocol::SendDatetime(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_DATETIME_PARAMS>(data, size);
   if (r == nullptr) return -1;
-  CgiQuery q("set_datetime.cgi?");
+  auto q = p2pQuery("set_datetime.cgi?");
   // now = 0 leaves the camera's clock alone and sets only zone and time server.
   if (r->now != 0) q.num("now", r->now);
   return cgi_get_common(
@@ -218,7 +223,7 @@ int CCommandProtocol::SendDatetime(const void* data, int size) {
 int CCommandProtocol::SendMail(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_MAIL_PARAMS>(data, size);
   if (r == nullptr) return -1;
-  return cgi_get_common(CgiQuery("set_mail.cgi?")
+  return cgi_get_common(p2pQuery("set_mail.cgi?")
                             .str("svr", r->svr)
                             .str("user", r->user)
                             .str("pwd", r->pwd)
@@ -235,7 +240,7 @@ int CCommandProtocol::SendMail(const void* data, int size) {
 int CCommandProtocol::SendFtp(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_FTP_PARAMS>(data, size);
   if (r == nullptr) return -1;
-  return cgi_get_common(CgiQuery("set_ftp.cgi?")
+  return cgi_get_common(p2pQuery("set_ftp.cgi?")
                             .str("svr", r->svr)
                             .num("port", r->port)
                             .str("user", r->user)
@@ -249,7 +254,7 @@ int CCommandProtocol::SendFtp(const void* data, int size) {
 int CCommandProtocol::SendAlarm(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_ALARM_PARAMS>(data, size);
   if (r == nullptr) return -1;
-  CgiQuery q("set_alarm.cgi?");
+  auto q = p2pQuery("set_alarm.cgi?");
   q.num("enable_alarm_audio", r->enable_alarm_audio)
       .num("motion_armed", r->motion_armed)
       .num("motion_sensitivity", r->motion_sensitivity)
@@ -274,13 +279,13 @@ int CCommandProtocol::SendRecordFilePage(const void* data, int size) {
   int32_t page[2];
   memcpy(page, data, sizeof page);
   return cgi_get_common(
-      CgiQuery("get_record_file.cgi?").num("PageIndex", page[0]).num("PageSize", page[1]).text());
+      p2pQuery("get_record_file.cgi?").num("PageIndex", page[0]).num("PageSize", page[1]).text());
 }
 
 int CCommandProtocol::SendRecordSchedule(const void* data, int size) {
   const auto* r = recordOf<tag_STRU_SD_RECORD_PARAM>(data, size);
   if (r == nullptr) return -1;
-  CgiQuery q("set_recordsch.cgi?");
+  auto q = p2pQuery("set_recordsch.cgi?");
   q.num("record_cover", r->record_cover_enable)
       .num("record_timer", r->record_timer)
       .num("record_size", 0)

@@ -6,15 +6,16 @@
 
 #include "core/PercentEncode.h"
 
-// A CGI text built key by key: "name.cgi?key=value&key=value&"; text values are percent-encoded,
-// so a value holding "&", "=" or a space stays one value.
+// A CGI text built key by key: "name.cgi?key=value&key=value&"; text values pass through the
+// road's encoder (every reserved byte over HTTP, only the separators over P2P), so a value
+// holding "&" stays one value.
 class CgiQuery {
  public:
-  explicit CgiQuery(std::string start) : m_text(std::move(start)) {}
+  using Encoder = std::string (*)(std::string_view);
+  explicit CgiQuery(std::string start, Encoder encode = orvella::percentEncode)
+      : m_text(std::move(start)), m_encode(encode) {}
   CgiQuery& num(const char* key, int value) { return put(key, std::to_string(value)); }
-  CgiQuery& str(const char* key, std::string_view value) {
-    return put(key, orvella::percentEncode(value));
-  }
+  CgiQuery& str(const char* key, std::string_view value) { return put(key, m_encode(value)); }
   template <size_t N>
   CgiQuery& str(const char* key, const char (&field)[N]) {
     return str(key, std::string_view(field, strnlen(field, N)));
@@ -32,4 +33,5 @@ class CgiQuery {
     return *this;
   }
   std::string m_text;
+  Encoder m_encode;
 };

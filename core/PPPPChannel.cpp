@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kCommandRingBytes = 32 * 1024;
 constexpr int kVideoRingBytes = 0x100000;
+// A frame the video ring cannot hold can never be shown; its head is refused before any
+// allocation, as a lying length would otherwise reserve up to 200 MB per reader.
+constexpr uint32_t kMaxRingPayload =
+    std::min<uint32_t>(kMaxVideoPayload, kVideoRingBytes - VIDEO_BUF_HEAD::kSize);
 constexpr unsigned kMaxUnsentCommands = 0x100000;
 constexpr unsigned kMaxUnsentTalk = 0x8000;
 constexpr int kMaxReadChunk = 32768;
@@ -329,7 +333,7 @@ void CPPPPChannel::LiveDataProcess() {
   while (m_bLiveDataRunning) {
     AV_HEAD head;
     int failure = 0;
-    const int got = ReadAVHead(SESSION_CHANNEL_LIVESTREAM, kMaxVideoPayload, head, failure);
+    const int got = ReadAVHead(SESSION_CHANNEL_LIVESTREAM, kMaxRingPayload, head, failure);
     if (got < 0 && failure != 0) PPPPClose();
     if (got < 0) return;
     if (got == 0) continue;
@@ -403,7 +407,7 @@ void CPPPPChannel::PlaybackDataProcess() {
     }
     AV_HEAD head;
     int failure = 0;
-    const int got = ReadAVHead(SESSION_CHANNEL_PLAYBACK, kMaxVideoPayload, head, failure);
+    const int got = ReadAVHead(SESSION_CHANNEL_PLAYBACK, kMaxRingPayload, head, failure);
     if (got < 0 && failure != 0) {
       orvella::log("DataProcess  PPPP_IndeedRead failed  return: %d", failure);
       PPPPClose();

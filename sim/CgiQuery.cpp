@@ -35,7 +35,20 @@ std::string CgiQuery::percentDecode(const std::string& text) {
   return out;
 }
 
-CgiQuery::CgiQuery(const std::string& query) {
+std::string CgiQuery::separatorDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned byte = 0;
+    const bool separator = text[i] == '%' && i + 2 < text.size() &&
+                           hexByte(text.data() + i + 1, byte) &&
+                           (byte == '&' || byte == '\r' || byte == '\n' || byte == 0);
+    out += separator ? static_cast<char>(byte) : text[i];
+    if (separator) i += 2;
+  }
+  return out;
+}
+
+CgiQuery::CgiQuery(const std::string& query, Decoder decode) {
   size_t at = 0;
   while (at < query.size()) {
     size_t end = query.find('&', at);
@@ -43,7 +56,7 @@ CgiQuery::CgiQuery(const std::string& query) {
     const std::string item = query.substr(at, end - at);
     const size_t eq = item.find('=');
     if (eq != std::string::npos) {
-      m_items.emplace_back(percentDecode(item.substr(0, eq)), percentDecode(item.substr(eq + 1)));
+      m_items.emplace_back(decode(item.substr(0, eq)), decode(item.substr(eq + 1)));
     }
     at = end + 1;
   }

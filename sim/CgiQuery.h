@@ -13,8 +13,10 @@ class CgiQuery {
  public:
   using Items = std::vector<std::pair<std::string, std::string>>;
 
+  using Decoder = std::string (*)(const std::string&);
+
   CgiQuery() = default;
-  explicit CgiQuery(const std::string& query);
+  explicit CgiQuery(const std::string& query, Decoder decode = percentDecode);
 
   const Items& items() const { return m_items; }
   const std::string* first(const std::string& key) const;
@@ -28,6 +30,8 @@ class CgiQuery {
 
   // Decodes %XX and '+'; a '%' not followed by two hex digits stays as it is.
   static std::string percentDecode(const std::string& text);
+  // The P2P road: a camera takes values as sent; only the escapes of "&", CR, LF and NUL are read.
+  static std::string separatorDecode(const std::string& text);
 
  private:
   Items m_items;

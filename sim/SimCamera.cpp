@@ -206,7 +206,8 @@ void SimCamera::onRequest(const std::string& text) {
   if (text.rfind("GET /", 0) != 0) return;
   const size_t mark = text.find('?');
   const std::string name = text.substr(5, mark == std::string::npos ? std::string::npos : mark - 5);
-  const CgiQuery query(mark == std::string::npos ? "" : text.substr(mark + 1));
+  const CgiQuery query(mark == std::string::npos ? "" : text.substr(mark + 1),
+                       CgiQuery::separatorDecode);
   m_requests.push_back(query.masked(name));
   if (!authorised(query)) {
     if (name == "check_user.cgi") reply(CGI_CHECK_USER, "var result=-1;\r\n");

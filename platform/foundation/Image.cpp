@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/foundation/Documents.h"
@@ -18,6 +19,39 @@ namespace orvella {
 Image::Image(int width, int height, std::vector<uint8_t> rgba)
     : m_width(width), m_height(height), m_rgba(std::move(rgba)) {}
 
+namespace {
+
+// Sizes no camera, picture file or screen comes near (8K UHD is 33 megapixels): a header claiming
+// more is refused before anything is allocated for its pixels.
+constexpr int kMaxSide = 8192;
+constexpr int64_t kMaxPixels = 40'000'000;
+// Deflate expands at most 1032 to 1, so a PNG's rows cannot come out of fewer bytes than this.
+constexpr int64_t kMaxDeflateRatio = 1032;
+constexpr char kPNGSignature[] = "\x89PNG\r\n\x1a\n";
+
+bool plausibleSize(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         int64_t{width} * height <= kMaxPixels;
+}
+
+uint32_t bigEndian32(const std::string& bytes, size_t at) {
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// The filtered row bytes the PNG's header promises, or -1 when it holds no plain IHDR.
+int64_t pngRawBytes(const std::string& bytes) {
+  if (bytes.size() < 29 || bytes.compare(12, 4, "IHDR") != 0) return -1;
+  const int64_t width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
+  const int depth = static_cast<uint8_t>(bytes[24]);
+  static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+  const int type = static_cast<uint8_t>(bytes[25]);
+  if (type > 6 || kChannels[type] == 0) return -1;
+  return height * ((width * kChannels[type] * depth + 7) / 8 + 1);
+}
+
+}  // namespace
+
 std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes) {
   tjhandle decoder = tjInitDecompress();
   if (!decoder) return nullptr;
@@ -26,20 +60,19 @@ std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes) {
   std::shared_ptr<const Image> image;
   if (tjDecompressHeader3(decoder, data, bytes.size(), &width, &height, &subsampling,
                           &colorspace) == 0 &&
-      width > 0 && height > 0 && width <= 16384 && height <= 16384) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    if (tjDecompress2(decoder, data, bytes.size(), rgba.data(), width, 0, height, TJPF_RGBA, 0) ==
-        0)
-      image = std::make_shared<Image>(width, height, std::move(rgba));
+      plausibleSize(width, height)) {
+    // Left unfilled and decoded with a stop at the first damage, so a picture whose data runs
+    // out touches only the rows it really holds; the image keeps a copy only once it decoded.
+    const size_t n = static_cast<size_t>(width) * height * 4;
+    std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[n]);
+    if (pixels && tjDecompress2(decoder, data, bytes.size(), pixels.get(), width, 0, height,
+                                TJPF_RGBA, TJFLAG_STOPONWARNING) == 0)
+      image = std::make_shared<Image>(width, height,
+                                      std::vector<uint8_t>(pixels.get(), pixels.get() + n));
   }
   tjDestroy(decoder);
   return image;
 }
-
-namespace {
-constexpr int kMaxSide = 16384;
-constexpr char kPNGSignature[] = "\x89PNG\r\n\x1a\n";
-}  // namespace
 
 std::shared_ptr<const Image> Image::fromPNG(const std::string& bytes) {
   if (bytes.size() < 8 || bytes.size() > INT_MAX ||
@@ -48,9 +81,11 @@ std::shared_ptr<const Image> Image::fromPNG(const std::string& bytes) {
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
-  // The header's size is checked before anything is allocated for the pixels.
-  if (!stbi_info_from_memory(data, size, &width, &height, &channels) || width <= 0 || height <= 0 ||
-      width > kMaxSide || height > kMaxSide)
+  // The header's size is checked before anything is allocated for the rows: the decoder reserves
+  // them all before it inflates.
+  const int64_t raw = pngRawBytes(bytes);
+  if (!stbi_info_from_memory(data, size, &width, &height, &channels) ||
+      !plausibleSize(width, height) || raw < 0 || raw > kMaxDeflateRatio * size)
     return nullptr;
   stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
   if (!pixels) return nullptr;

@@ -14,7 +14,6 @@
 #include "app/CameraViewController.h"
 #include "app/SearchListCell.h"
 #include "app/adddevicecellCell.h"
-#include "app/mytoast.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Renderer.h"
 #include "platform/scanner/ZXingWidgetController.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/NavigationController.h"
 #include "sim/CamSim.h"
 #include "store/CameraListMgt.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 

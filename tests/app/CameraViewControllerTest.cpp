@@ -19,7 +19,6 @@
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
-#include "app/mytoast.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/NetWorkUtiles.h"
 #include "platform/foundation/Documents.h"
@@ -38,6 +37,7 @@
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
 #include "tests/app/RunUntil.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 

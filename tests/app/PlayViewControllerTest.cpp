@@ -15,7 +15,6 @@
 #include "app/PlayViewController.h"
 #include "app/PresetDialog.h"
 #include "app/VideoLayout.h"
-#include "app/mytoast.h"
 #include "core/MyGLViewController.h"
 #include "core/NetWorkUtiles.h"
 #include "core/PPPPChannelManagement.h"
@@ -30,6 +29,7 @@
 #include "store/CameraListMgt.h"
 #include "tests/app/LiveViewFixture.h"
 #include "tests/app/RunUntil.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 

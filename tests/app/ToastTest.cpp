@@ -5,8 +5,8 @@
 #include "WidgetFixture.h"
 #include "app/CustomToast.h"
 #include "app/MyTabBarViewController.h"
-#include "app/mytoast.h"
 #include "platform/ui/NavigationController.h"
+#include "ui-common/mytoast.h"
 
 namespace orvella {
 namespace {

@@ -203,6 +203,27 @@ TEST_F(CameraMedia, SettingsWrittenToTheCameraAreReadBack) {
   });
 }
 
+TEST_F(CameraMedia, PasswordsAndSettingsReachTheCameraAsTyped) {
+  const std::string pwd = "Zq7-secret p@ss!x.1%41";
+  SimConfig config = oneCamera();
+  config.cameras[0].pwd = pwd;
+  startSim(config);
+  startOnline(kDid, pwd);
+  ASSERT_EQ(m_manager->SetResultDelegate(kDid, &m_view), 1);
+  ASSERT_EQ(m_manager->SetWifi(kDid, 1, "My Net & Cafe", 6, 0, 2, 4, 0, 1, "", "", "", "", 0, 0, 0,
+                               0, "Zq7-secret+="),
+            1);
+  ASSERT_EQ(m_manager->SetMail(kDid, "me@x.org", "smtp.x.org", 25, 0, 1, "u", "p", "you@x.org", "",
+                               "", ""),
+            1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.results.size() >= 2; }, 5));
+  SimCamera* camera = sim->camera(kDid);
+  EXPECT_EQ(camera->setting("wifi_ssid"), "My Net & Cafe");
+  EXPECT_EQ(camera->setting("wifi_wpa_psk"), "Zq7-secret+=");
+  EXPECT_EQ(camera->setting("mail_sender"), "me@x.org");
+  EXPECT_EQ(camera->setting("mail_receiver1"), "you@x.org");
+}
+
 TEST_F(CameraMedia, TenCamerasStreamAtOnceAndStopAllEndsEveryThreadQuickly) {
   SimConfig config = oneH264Camera();
   const CameraConfig model = config.cameras[0];

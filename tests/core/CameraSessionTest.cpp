@@ -117,6 +117,27 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   });
 }
 
+TEST_F(CameraSession, AFrameTheRingCannotHoldIsRefusedBeforeItIsRead) {
+  const size_t ringPayload = 0x100000 - VIDEO_BUF_HEAD::kSize;
+  SimConfig config = oneCamera();
+  config.cameras[0].jpeg = true;
+  config.cameras[0].jpegs = {std::string(ringPayload, 'j'), std::string(ringPayload + 1, 'k')};
+  startSim(config);
+  startOnline();
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        std::lock_guard<std::mutex> g(m_logMutex);
+        return std::count(m_logs.begin(), m_logs.end(), "recv data is invalid!!") > 0;
+      },
+      10));
+  ASSERT_TRUE(m_view.waitFor([&] { return !m_view.jpegs.empty(); }, 5));
+  m_view.read([&] {
+    ASSERT_EQ(m_view.jpegs.size(), 1u) << "the largest frame the ring holds still comes";
+    EXPECT_EQ(m_view.jpegs[0].size(), ringPayload);
+  });
+}
+
 TEST_F(CameraSession, ARestartedCameraIsLostOnceThenBackWithinAboutThreeSeconds) {
   startSim(oneH264Camera());
   startOnline();

@@ -82,10 +82,10 @@ TEST(CommandRequest, EachOperationQueuesItsText) {
          return ch.SetMail("c@x.org", "smtp.x.org", 25, 1, 1, "u", "p", "r1@x.org", "", "", "");
        },
        1,
-       get("set_mail.cgi?svr=smtp.x.org&user=u&pwd=p&sender=c%40x.org&receiver1=r1%40x.org&"
+       get("set_mail.cgi?svr=smtp.x.org&user=u&pwd=p&sender=c@x.org&receiver1=r1@x.org&"
            "receiver2=&receiver3=&receiver4=&port=25&ssl=1&")},
       {"ftp", [&] { return ch.SetFtp("ftp.x.org", "u", "p", "/up", 21, 30, 1); }, 1,
-       get("set_ftp.cgi?svr=ftp.x.org&port=21&user=u&pwd=p&mode=1&dir=%2Fup&interval=30&")},
+       get("set_ftp.cgi?svr=ftp.x.org&port=21&user=u&pwd=p&mode=1&dir=/up&interval=30&")},
       {"users", [&] { return ch.SetUserPwd("g", "", "o", "op", "admin", "new"); }, 1,
        get("set_users.cgi?user1=g&user2=o&user3=admin&pwd1=&pwd2=op&pwd3=new&")},
   };
@@ -120,9 +120,9 @@ TEST(CommandRequest, ScheduleAndWifiCarryEveryField) {
   EXPECT_EQ(ch.SetWifi(1, "home net", 6, 0, 2, 4, 0, 1, "k1", "", "", "", 64, 0, 0, 0, "a&b=c"), 1);
   EXPECT_EQ(ch.TakeRequests(),
             std::vector<std::string>{
-                get("set_wifi.cgi?enable=1&ssid=home%20net&encrypt=4&defkey=1&key1=k1&key2=&key3=&"
+                get("set_wifi.cgi?enable=1&ssid=home net&encrypt=4&defkey=1&key1=k1&key2=&key3=&"
                     "key4=&authtype=2&keyformat=0&key1_bits=64&key2_bits=0&key3_bits=0&key4_bits=0&"
-                    "channel=6&mode=0&wpa_psk=a%26b%3Dc&")});
+                    "channel=6&mode=0&wpa_psk=a%26b=c&")});
 }
 
 TEST(CommandRequest, NothingIsQueuedWithoutAConnectionOrRoom) {
@@ -144,12 +144,44 @@ TEST(CommandRequest, NothingIsQueuedWithoutAConnectionOrRoom) {
   EXPECT_EQ(static_cast<int>(ch.TakeRequests().size()), queued);
 }
 
-TEST(CommandRequest, ValuesStayOneValueAndLongCredentialsAreNotCut) {
+TEST(CommandRequest, ValuesGoAsTypedButForWhatWouldSplitOrEndTheRequest) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"mail address", "me@x.org", "me@x.org"},
+      {"password with marks", "p@ss!x.1", "p@ss!x.1"},
+      {"space", "My Net", "My Net"},
+      {"equals, percent, plus, hash, question", "a=b%41+c#d?e", "a=b%41+c#d?e"},
+      {"non-ASCII", "\xC3\xBC", "\xC3\xBC"},
+      {"ampersand splits pairs", "c&d", "c%26d"},
+      {"CR and LF end a line", "a\rb\nc", "a%0Db%0Ac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturingChannel ch(kDid, "admin", c.value.c_str());
+    ch.Connect();
+    ASSERT_EQ(ch.SetWifi(1, c.value.c_str(), 0, 0, 0, 0, 0, 0, "", "", "", "", 0, 0, 0, 0, ""), 1);
+    ASSERT_EQ(ch.PTZ_Control(0), 1);
+    const auto texts = ch.TakeRequests();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].substr(0, texts[0].find("&encrypt=")),
+              "GET /set_wifi.cgi?enable=1&ssid=" + c.sent);
+    EXPECT_NE(texts[0].find("&loginpas=" + c.sent + "&user=admin&pwd=" + c.sent + "&"),
+              std::string::npos);
+    EXPECT_EQ(texts[1],
+              "GET /decoder_control.cgi?command=0&onestep=1&&user=admin&pwd=" + c.sent + "&");
+  }
+}
+
+TEST(CommandRequest, LongCredentialsAreNotCut) {
   const std::string user(63, 'u');
   const std::string pwd = std::string(60, 'p') + "&x=";
   CapturingChannel ch(kDid, user.c_str(), pwd.c_str());
   ch.Connect();
-  const std::string encPwd = std::string(60, 'p') + "%26x%3D";
+  const std::string encPwd = std::string(60, 'p') + "%26x=";
   ASSERT_EQ(ch.PTZ_Control(31), 1);
   ASSERT_EQ(ch.CameraControl(5, 2), 1);
   ASSERT_EQ(ch.SetUserPwd("a=b", "c&d", "e f", "%", "", "ü"), 1);
@@ -160,8 +192,7 @@ TEST(CommandRequest, ValuesStayOneValueAndLongCredentialsAreNotCut) {
   EXPECT_EQ(texts[1],
             "GET /camera_control.cgi?param=5&value=2&&user=" + user + "&pwd=" + encPwd + "&");
   EXPECT_EQ(texts[2],
-            "GET /set_users.cgi?user1=a%3Db&user2=e%20f&user3=&pwd1=c%26d&pwd2=%25&"
-            "pwd3=%C3%BC&loginuse=" +
+            "GET /set_users.cgi?user1=a=b&user2=e f&user3=&pwd1=c%26d&pwd2=%&pwd3=ü&loginuse=" +
                 user + "&loginpas=" + encPwd + "&user=" + user + "&pwd=" + encPwd + "&");
 }
 

@@ -347,6 +347,21 @@ TEST(TextFieldTest, DelegateRangesCountUtf16UnitsWithChineseText) {
   EXPECT_FALSE(field->isEditing());
 }
 
+// A name from a LAN search answer may hold bytes that are not UTF-8; editing it must not throw.
+TEST(TextFieldTest, EditsTextHoldingInvalidBytes) {
+  UiHarness ui;
+  auto screen = std::make_shared<Screen>("s");
+  ui.show(screen);
+  auto field = std::make_shared<TextField>(Rect{10, 10, 200, 30});
+  screen->view()->addSubview(field);
+  field->setText("\xE9");
+  ui.type(field.get(), "x");
+  EXPECT_EQ(field->text(), "\xE9x");
+  Keyboard::shared().backspace();
+  Keyboard::shared().backspace();
+  EXPECT_EQ(field->text(), "");
+}
+
 TEST(TextFieldTest, KeyboardAnnouncesShowAndHideOnceAcrossFieldChanges) {
   UiHarness ui;
   Application::shared().setDeviceKind(DeviceKind::Phone);

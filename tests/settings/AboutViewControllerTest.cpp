@@ -10,7 +10,6 @@
 
 #include "app/MyTabBarViewController.h"
 #include "app/OrvellaAppDelegate.h"
-#include "app/mytoast.h"
 #include "p2p/InitString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringTable.h"
@@ -25,6 +24,7 @@
 #include "settings/SettingViewController.h"
 #include "tests/app/RunUntil.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 

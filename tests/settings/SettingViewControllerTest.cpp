@@ -9,7 +9,6 @@
 
 #include "app/CameraViewController.h"
 #include "app/OrvellaAppDelegate.h"
-#include "app/mytoast.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Renderer.h"
@@ -29,6 +28,7 @@
 #include "store/CameraListMgt.h"
 #include "tests/app/RunUntil.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 

@@ -36,6 +36,13 @@ TEST(CgiQueryTest, DecodesValuesAndKeys) {
   EXPECT_EQ(CgiQuery("&&novalue&v=&").items().size(), 1u);
 }
 
+TEST(CgiQueryTest, TheP2PRoadReadsOnlyTheSeparatorEscapes) {
+  const CgiQuery q("a=p@ss!x.1&b=My Net+%41%&c=x%26y%0D%0Az%00&", CgiQuery::separatorDecode);
+  EXPECT_EQ(*q.first("a"), "p@ss!x.1");
+  EXPECT_EQ(*q.first("b"), "My Net+%41%");
+  EXPECT_EQ(*q.first("c"), std::string("x&y\r\nz") + '\0');
+}
+
 TEST(CgiQueryTest, AccountIsTheLoginPairElseTheLastUserAndPwd) {
   struct Case {
     const char* query;
