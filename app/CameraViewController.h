@@ -119,6 +119,7 @@ class CameraViewController : public orvella::ViewController,
   int numberOfSections(orvella::TableView&) override;
   int numberOfRows(orvella::TableView&, int section) override;
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;
+  bool commitsDeletes() const override { return true; }
   void commitDelete(orvella::TableView&, orvella::IndexPath at) override;
   double heightForRow(orvella::TableView&, orvella::IndexPath at) override;
   void didSelectRow(orvella::TableView&, orvella::IndexPath at) override;

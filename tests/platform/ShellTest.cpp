@@ -46,7 +46,9 @@ class TurnedScreen : public ViewController {
     view()->addSubview(button);
   }
   void viewDidAppear(bool) override {
-    view()->setFrame({-80, 80, 480, 320});
+    const Rect screen = Application::shared().screenBounds();
+    const double w = screen.width(), h = screen.height();
+    view()->setFrame({(w - h) / 2, (h - w) / 2, h, w});
     view()->setTransform({90});
   }
 };
@@ -60,17 +62,21 @@ uint32_t rgbAt(const Image& image, int x, int y) {
 TEST(ShellTest, HeadlessWritesTheScreenAsPNG) {
   struct Case {
     const char* name;
+    DeviceKind device;
     std::shared_ptr<ViewController> screen;
     int width, height;
     uint32_t topLeft, bottomRight;
   };
   auto green = std::make_shared<ViewController>();
-  const Case cases[] = {
-      {"portrait", green, 320, 480, 0x00ff00, 0x00ff00},
-      {"landscape", std::make_shared<TurnedScreen>(), 480, 320, 0x0000ff, 0xffffff}};
+  const Case cases[] = {{"portrait", DeviceKind::Phone, green, 320, 480, 0x00ff00, 0x00ff00},
+                        {"landscape", DeviceKind::Phone, std::make_shared<TurnedScreen>(), 480, 320,
+                         0x0000ff, 0xffffff},
+                        {"tablet-landscape", DeviceKind::Tablet, std::make_shared<TurnedScreen>(),
+                         1024, 768, 0x0000ff, 0xffffff}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UiHarness ui;
+    Application::shared().setDeviceKind(c.device);
     ui.show(c.screen);
     Application::shared().setStatusBarHidden(true);
     green->view()->setBackgroundColor({0, 1, 0, 1});
@@ -121,10 +127,6 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   Screenshots x(display.name());
   ASSERT_TRUE(x.ok());
 
-  // Held to the end of the process: SDL's X11 and GL libraries then stay loaded, so what they keep
-  // for good is attributed to them (and suppressed) instead of to unknown modules.
-  static const bool kVideoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ASSERT_TRUE(kVideoHeld) << SDL_GetError();
   UiHarness ui;
   auto screen = std::make_shared<TapScreen>();
   ui.show(screen);
