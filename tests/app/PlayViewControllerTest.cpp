@@ -195,23 +195,16 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
 
   // Pinching stops at 1000 and 50 points wide, the height following the picture view's shape at
   // load (480 x 320), the centre kept.
-  auto pinch = [&](double from, double step, int moves) {
-    for (int i = 0; i <= moves; ++i) {
-      const double d = from + step * i;
-      orvella::TouchSet touches(2);
-      touches[0].location = {160, 240 - d / 2};
-      touches[1].location = {160, 240 + d / 2};
-      view->touchesMoved(touches);
-    }
-    view->touchesEnded({});
-  };
+  // Two fingers 4 points further apart (or closer) at each move, between the bars: 10 points
+  // wider (or narrower) a move.
+  const orvella::Point middle{160, 240};
   orvella::View* picture = view->glView()->view();
   const orvella::Point centre = picture->frame().center();
-  pinch(20, 5, 80);
+  for (int i = 0; i < 2; ++i) ui.pinch(middle, 20, 200, 45);
   EXPECT_EQ(picture->frame().width(), 1000);
   EXPECT_NEAR(picture->frame().height(), 1000.0 * 320 / 480, 1e-9);
   EXPECT_NEAR(picture->frame().center().x, centre.x, 1e-9);
-  pinch(1020, -5, 200);
+  for (int i = 0; i < 3; ++i) ui.pinch(middle, 200, 20, 45);
   EXPECT_EQ(picture->frame().width(), 50);
   EXPECT_NEAR(picture->frame().center().y, centre.y, 1e-9);
 
