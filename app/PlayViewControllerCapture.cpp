@@ -104,10 +104,14 @@ void PlayViewController::startRecording() {
   recordFileName = captureFileName(folder, cameraKey(), localNow(kFileTimeFormat), ".rec");
   recordFilePath = folder.empty() || recordFileName.empty() ? "" : folder + "/" + recordFileName;
   log("录像。。。recordFilePath=%s  cameraName=%s", recordFilePath.c_str(), cameraName.c_str());
-  if (m_recording.start(recordFilePath, m_videoFormat, strDID)) {
-    recordFileDate = localNow(kIndexDateFormat);
-    if (m_pRecPathMgt) m_pRecPathMgt->InsertPath(cameraKey(), recordFileDate, recordFileName);
+  // A recording whose file cannot be made is not shown as running.
+  if (!m_recording.start(recordFilePath, m_videoFormat, strDID)) {
+    log("录像失败");
+    if (labelRecord) labelRecord->setHidden(true);
+    return;
   }
+  recordFileDate = localNow(kIndexDateFormat);
+  if (m_pRecPathMgt) m_pRecPathMgt->InsertPath(cameraKey(), recordFileDate, recordFileName);
   playBottomToolBar->SetBtnSelect(true, kRecordButton);
   playBottomToolBar->SetBtnEnable(false, kResolutionButton);
   playBottomToolBar->SetBtnTitleColor(orvella::Color::grey(), orvella::ControlState::Normal,

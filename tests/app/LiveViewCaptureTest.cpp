@@ -450,4 +450,22 @@ TEST_F(LiveViewCapture, WithoutASoundDeviceListeningAndTalkStillWork) {
   }
 }
 
+// When the camera's folder cannot be made (a file stands in its place), a picture is not
+// reported as taken and a recording does not show as running; nothing enters the indexes.
+TEST_F(LiveViewCapture, NothingIsReportedAsSavedWhenTheFilesCannotBeWritten) {
+  PlayViewController* view = openPlaying(h264Camera());
+  ASSERT_NE(view, nullptr);
+  std::filesystem::remove_all(cameraFolder());
+  ASSERT_TRUE(orvella::writeFileAtomically(cameraFolder(), "not a folder"));
+  tapBottom(ui, view, 0);
+  EXPECT_FALSE(toastShows("TakePictureSuccess"));
+  tapBottom(ui, view, 1);
+  EXPECT_FALSE(view->isRecordingNow());
+  EXPECT_FALSE(view->bottomToolBar()->btnArr()[1]->isSelected());
+  EXPECT_TRUE(view->labelRecord->isHidden());
+  EXPECT_TRUE(view->bottomToolBar()->btnArr()[6]->isEnabled());
+  EXPECT_TRUE(indexed(*delegate->m_pPicPathMgt).empty());
+  EXPECT_TRUE(indexed(*delegate->m_pRecPathMgt).empty());
+}
+
 }  // namespace
