@@ -171,6 +171,16 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
     c.touch();
     EXPECT_EQ(controlsAfter(before, c.reaches.size()), c.reaches) << c.control;
   }
+  // The buttons show the state the camera was last told; the dialogs closed on their choice.
+  const auto& sideButtons = view->sideBar()->btnArr();
+  EXPECT_TRUE(sideButtons[5]->isSelected() && !sideButtons[4]->isSelected());
+  EXPECT_TRUE(sideButtons[7]->isSelected() && !sideButtons[6]->isSelected());
+  EXPECT_FALSE(view->topToolBar()->btnArr()[1]->isSelected());
+  EXPECT_FALSE(view->topToolBar()->btnArr()[3]->isSelected());
+  EXPECT_TRUE(view->powerLineDialog()->btnArr()[0]->isSelected());
+  EXPECT_FALSE(view->powerLineDialog()->btnArr()[1]->isSelected());
+  EXPECT_EQ(view->powerLineDialog()->frame().y(), -180);
+  EXPECT_EQ(view->alarmChoiceDialog()->frame().y(), -120);
   // Each slider sends its value, truncated, when the finger lifts.
   struct SliderCase {
     int sideButton, param;
