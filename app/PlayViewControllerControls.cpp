@@ -4,7 +4,6 @@
 // address.
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 
 #include "app/CustomToast.h"
