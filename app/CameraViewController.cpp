@@ -15,6 +15,7 @@
 #include "core/CommandTypes.h"
 #include "core/InitAudioSession.h"
 #include "core/NetWorkUtiles.h"
+#include "core/PPPPStatusKey.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -63,32 +64,6 @@ bool pauseUnlessStopped(const std::atomic<bool>& stop, std::chrono::milliseconds
     std::this_thread::sleep_for(step);
   }
   return !stop;
-}
-
-// The key of a camera's status text; 0xFFFFFF (not reported yet) and anything else is unknown.
-const char* statusKey(int status) {
-  switch (status) {
-    case PPPP_STATUS_CONNECTING:
-      return "PPPPStatusConnecting";
-    case PPPP_STATUS_INITIALING:
-      return "PPPPStatusInitialing";
-    case PPPP_STATUS_ON_LINE:
-      return "PPPPStatusOnline";
-    case PPPP_STATUS_CONNECT_FAILED:
-      return "PPPPStatusConnectFailed";
-    case PPPP_STATUS_DISCONNECT:
-      return "PPPPStatusDisconnected";
-    case PPPP_STATUS_INVALID_ID:
-      return "PPPPStatusInvalidID";
-    case PPPP_STATUS_DEVICE_NOT_ON_LINE:
-      return "CameraIsNotOnline";
-    case PPPP_STATUS_CONNECT_TIMEOUT:
-      return "PPPPStatusConnectTimeout";
-    case PPPP_STATUS_INVALID_USER_PWD:
-      return "PPPPStatusInvalidUserPwd";
-    default:
-      return "PPPPStatusUnknown";
-  }
 }
 
 // Sessions reporting these cannot succeed by themselves: they are stopped until the user restarts.
@@ -605,7 +580,7 @@ orvella::TableViewCellPtr CameraViewController::cellForRow(TableView& table, Ind
     cell->imageCamera->setImageNamed("back.png");
   cell->NameLable->setText(entry->name);
   cell->PPPPIDLable->setText(m_isP2P ? entry->did : entry->ipaddr);
-  cell->PPPPStatusLable->setText(m_isP2P ? localized(statusKey(entry->ppppstatus)) : "DDNS");
+  cell->PPPPStatusLable->setText(m_isP2P ? localized(PPPPStatusKey(entry->ppppstatus)) : "DDNS");
   if (isIOS7) {
     auto background = std::make_shared<orvella::View>(cell->bounds());
     auto line = std::make_shared<orvella::View>(
