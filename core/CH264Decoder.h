@@ -47,6 +47,8 @@ class CH264Decoder {
 
  private:
   void CreateYUVTab_16();
+  // Moves m_pReceived into m_pFrame when it can be handed over; 1 then, else 0.
+  int TakeReceived();
 
   // Owned; null when the decoder could not be made (every DecoderFrame then returns 0).
   AVCodecContext* m_pCodecCtx = nullptr;
@@ -61,6 +63,8 @@ class CH264Decoder {
   // Size of the picture in m_pFrame; 0 until one came out.
   int m_nPictureWidth = 0;
   int m_nPictureHeight = 0;
+  // Whether the log has been told that the stream's picture format cannot be handed over.
+  bool m_bToldFormat = false;
 
   // Owned (av_malloc): four 256-entry tables, U to blue, U to green, V to green, V to red.
   int32_t* m_pCoefficients = nullptr;
