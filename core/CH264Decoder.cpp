@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kTableEntries = 256;
 constexpr int kClampEntries = 768;
+constexpr int kMaxHeldPictures = 16;
 
 // The hand-over is planar 8-bit 4:2:0; other layouts cannot be copied out as one.
 bool isHandOverFormat(const AVFrame* frame) {
@@ -102,6 +103,28 @@ int CH264Decoder::DecoderFrame(unsigned char* data, int length, int& width, int&
   width = gotPicture ? m_nPictureWidth : m_pCodecCtx->width;
   height = gotPicture ? m_nPictureHeight : m_pCodecCtx->height;
   return gotPicture;
+}
+
+int CH264Decoder::DecoderFlush(int& width, int& height) {
+  width = m_nPictureWidth;
+  height = m_nPictureHeight;
+  if (m_pCodecCtx == nullptr || m_pFrame == nullptr) return 0;
+  if (!m_bDraining) {
+    avcodec_send_packet(m_pCodecCtx, nullptr);
+    m_bDraining = true;
+  }
+  // Bounded by the pictures H.264 may hold back (16), whichever of them cannot be handed over.
+  for (int held = 0; held <= kMaxHeldPictures; ++held) {
+    if (avcodec_receive_frame(m_pCodecCtx, m_pReceived) != 0) break;
+    if (TakeReceived()) {
+      width = m_nPictureWidth;
+      height = m_nPictureHeight;
+      return 1;
+    }
+  }
+  avcodec_flush_buffers(m_pCodecCtx);
+  m_bDraining = false;
+  return 0;
 }
 
 int CH264Decoder::TakeReceived() {

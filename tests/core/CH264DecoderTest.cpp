@@ -248,6 +248,30 @@ TEST(H264Decoder, AFormatItCannotHandOverIsToldOnceInTheLog) {
   }
 }
 
+// B-frames make the decoder hold pictures back; the end of the stream hands them out in order.
+TEST(H264Decoder, TheEndOfAStreamHandsOutTheHeldPictures) {
+  TempDir dir;
+  const std::string path =
+      orvella::test::makeH264(dir, "s.h264", 320, 240, 10, "-profile:v high -bf 2");
+  const std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(path);
+  ASSERT_EQ(expected.size(), 10u);
+  CH264Decoder decoder;
+  std::vector<Picture> pictures = decodeAll(decoder, accessUnits(path));
+  const size_t shownWhileStreaming = pictures.size();
+  ASSERT_LT(shownWhileStreaming, expected.size()) << "nothing was held back";
+  int width = 0, height = 0;
+  for (int i = 0; i < 20 && decoder.DecoderFlush(width, height); ++i) {
+    std::vector<uint8_t> yuv(static_cast<size_t>(width) * height * 3 / 2);
+    ASSERT_EQ(decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())), 1);
+    pictures.push_back({width, height, orvella::test::md5Hex(yuv.data(), yuv.size())});
+  }
+  ASSERT_EQ(pictures.size(), expected.size());
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].md5, expected[i]) << i;
+  EXPECT_EQ(decoder.DecoderFlush(width, height), 0) << "nothing is left";
+  EXPECT_EQ(decodeAll(decoder, accessUnits(path)).size(), shownWhileStreaming)
+      << "the decoder takes a new stream from its start";
+}
+
 TEST(H264Decoder, DecodersOnSeveralThreadsAtOnce) {
   TempDir dir;
   const std::string path =
