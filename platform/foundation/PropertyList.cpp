@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/foundation/Documents.h"
@@ -57,10 +58,10 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
       return true;
     }
     case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      out = PlistValue(std::string(s ? s : ""));
-      free(s);
+      // By pointer: the copying getter aborts on a text holding a NUL, which then ends it.
+      uint64_t length = 0;
+      const char* s = plist_get_string_ptr(node, &length);
+      out = PlistValue(s != nullptr ? std::string(s, strnlen(s, length)) : std::string());
       return true;
     }
     case PLIST_ARRAY: {
@@ -102,7 +103,11 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
 
 bool readPropertyList(const std::string& path, PlistValue& value) {
   std::string bytes;
-  if (!readFile(path, bytes) || bytes.empty() || bytes.size() > UINT32_MAX) return false;
+  return readFile(path, bytes) && parsePropertyList(bytes, value);
+}
+
+bool parsePropertyList(const std::string& bytes, PlistValue& value) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
   plist_t node = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
   if (!node) return false;

@@ -47,6 +47,8 @@ class PlistValue {
 // XML property lists (binary ones are read too). The write goes through a temporary file and a
 // rename, so a reader sees the old list or the new one, never a part.
 bool readPropertyList(const std::string& path, PlistValue& value);
+// The same for a list already in memory.
+bool parsePropertyList(const std::string& bytes, PlistValue& value);
 bool writePropertyList(const std::string& path, const PlistValue& value);
 
 }  // namespace orvella

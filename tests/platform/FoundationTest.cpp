@@ -43,6 +43,11 @@ TEST_F(HomeTest, PropertyListRoundTripsTheServerList) {
 
   ASSERT_TRUE(writeFileAtomically(path, "<plist><array><string>cut"));
   EXPECT_FALSE(readPropertyList(path, back));
+  // A damaged list whose text holds a NUL is read up to it, not a crash.
+  const char damaged[] = "<plist><array><string>2;127\0.1</string></array></plist>";
+  ASSERT_TRUE(writeFileAtomically(path, std::string(damaged, sizeof damaged - 1)));
+  ASSERT_TRUE(readPropertyList(path, back));
+  EXPECT_EQ(back, PlistValue(PlistValue::Array{PlistValue("2;127")}));
   EXPECT_FALSE(readPropertyList(path + ".missing", back));
 }
 
