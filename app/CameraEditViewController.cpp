@@ -3,11 +3,9 @@
 #include <iterator>
 #include <span>
 
-#include "app/BarItems.h"
 #include "app/CameraSearchViewController.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/adddevicecellCell.h"
-#include "app/mytoast.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
@@ -19,6 +17,8 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
+#include "ui-common/ScreenChrome.h"
+#include "ui-common/mytoast.h"
 
 using orvella::Color;
 using orvella::IndexPath;
@@ -72,13 +72,12 @@ orvella::OutletTable CameraEditViewController::outlets() {
 
 void CameraEditViewController::viewDidLoad() {
   setTitle(localized(bAddCamera ? "AddCamera" : "EditCamera"));
-  if (!OrvellaAppDelegate::is43Version()) navigationBar->setBackgroundImage("top_bg_blue.png");
+  ScreenChrome::styleBar(*navigationBar, 0.5);
   navigationBar->setDelegate(this);
-  navigationBar->setTintColor(Color::fromRGB255(0, 78, 147, 0.5));
   setNavigationBarItem();
 
   if (OrvellaAppDelegate::isIOS7Version()) {
-    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), tableView.get()});
+    ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), tableView.get()});
     tableView->setContentInset({-30, 0, 0, 0});
   }
   if (!bAddCamera) {
@@ -95,12 +94,11 @@ void CameraEditViewController::viewDidLoad() {
 
 void CameraEditViewController::setNavigationBarItem() {
   auto item = std::make_shared<orvella::NavigationItem>();
-  item->setTitleView(orvella::makeBarTitle(title()));
+  item->setTitleView(ScreenChrome::titleLabel(title()));
   item->setRightItem(std::make_shared<orvella::BarButtonItem>(
-      orvella::makeBarButton({50, 30}, "done_normal.png", "done_pressed.png", localized("Done"),
-                             [this] { btnFinished(); })));
+      ScreenChrome::doneButton([this] { btnFinished(); })));
   item->setLeftItem(
-      std::make_shared<orvella::BarButtonItem>(orvella::makeBarBackButton([this] { back(); })));
+      std::make_shared<orvella::BarButtonItem>(ScreenChrome::backButton([this] { back(); })));
   navigationBar->setItems({item});
 }
 

@@ -1,6 +1,5 @@
 #include "app/CameraSearchViewController.h"
 
-#include "app/BarItems.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/SearchListCell.h"
 #include "platform/foundation/Log.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
 using orvella::IndexPath;
@@ -36,16 +36,15 @@ orvella::OutletTable CameraSearchViewController::outlets() {
 }
 
 void CameraSearchViewController::viewDidLoad() {
-  if (!OrvellaAppDelegate::is43Version()) navigationBar->setBackgroundImage("top_bg_blue.png");
+  ScreenChrome::styleBar(*navigationBar);
   navigationBar->setDelegate(this);
-  navigationBar->setTintColor(Color::fromRGB255(0, 78, 147));
 
   bSearchFinished = false;
   showLoadingIndicator();
   startSearch();
 
   if (OrvellaAppDelegate::isIOS7Version()) {
-    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), SearchListView.get()});
+    ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), SearchListView.get()});
     Rect table = SearchListView->frame();
     table.size.height -= 20;
     SearchListView->setFrame(table);
@@ -66,9 +65,9 @@ void CameraSearchViewController::viewDidUnload() { stopSearch(); }
 
 void CameraSearchViewController::setBarItem(std::shared_ptr<orvella::View> right) {
   auto item = std::make_shared<orvella::NavigationItem>();
-  item->setTitleView(orvella::makeBarTitle(localized("SearchCamera")));
+  item->setTitleView(ScreenChrome::titleLabel(localized("SearchCamera")));
   item->setLeftItem(
-      std::make_shared<orvella::BarButtonItem>(orvella::makeBarBackButton([this] { btnBack(); })));
+      std::make_shared<orvella::BarButtonItem>(ScreenChrome::backButton([this] { btnBack(); })));
   item->setRightItem(std::make_shared<orvella::BarButtonItem>(std::move(right)));
   navigationBar->setItems({item});
 }
@@ -82,8 +81,8 @@ void CameraSearchViewController::showLoadingIndicator() {
 }
 
 void CameraSearchViewController::hideLoadingIndicator() {
-  setBarItem(orvella::makeBarButton({50, 30}, "refresh_normal.png", "refresh_pressed.png", "",
-                                    [this] { btnRefresh(); }));
+  setBarItem(ScreenChrome::barButton(50, "refresh_normal.png", "refresh_pressed.png", "",
+                                     [this] { btnRefresh(); }));
 }
 
 void CameraSearchViewController::popPicker() {

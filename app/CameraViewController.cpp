@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "app/AddCameraCell.h"
-#include "app/BarItems.h"
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
 #include "app/SlideAnimation.h"
-#include "app/mytoast.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/APICommon.h"
 #include "core/CommandTypes.h"
@@ -32,6 +30,8 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/ScreenChrome.h"
+#include "ui-common/mytoast.h"
 
 using orvella::Color;
 using orvella::IndexPath;
@@ -48,6 +48,10 @@ constexpr char kStatusChange[] = "statuschange";
 constexpr int kSnapshotMinLength = 20;
 constexpr double kThumbnailJpegQuality = 0.0001;
 constexpr double kMenuSlide = 194;
+constexpr double kMenuHiddenY = -120;
+constexpr double kMenuWidth = 190;
+constexpr double kMenuMargin = 5;
+constexpr double kMenuEntryHeight = 50;
 constexpr double kRestartAlertSeconds = 3.0;
 constexpr double kSpinnerSeconds = 10.0;
 
@@ -150,15 +154,10 @@ void CameraViewController::viewDidLoad() {
   isSetDialogShow = false;
   isMoreViewLoad = false;
 
-  setDialog = std::make_shared<MySetDialog>(Rect(0, -120, 120, 60), 1);
-  view()->addSubview(setDialog);
-  setDialog->setDiaDelegate(this);
-  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
-  setDialog->setBtnTitle(m_isP2P ? localized("fourviews") : "P2P", 0);
+  buildMenu();
 
   bEditMode = false;
-  if (!OrvellaAppDelegate::is43Version()) navigationBar->setBackgroundImage("top_bg_blue.png");
-  navigationBar->setTintColor(Color::fromRGB255(0, 78, 147));
+  ScreenChrome::styleBar(*navigationBar);
   setNavigationBarItem(false);
   cameraList->setDataSource(this);
   cameraList->setTableDelegate(this);
@@ -176,8 +175,12 @@ void CameraViewController::viewDidLoad() {
 
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
-    orvella::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
-    cameraList->setContentInset({-30, 0, 0, 0});
+    ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
+    // The list ends where the add bar begins, so that its last row can be scrolled into view;
+    // a plain table has no grouped header gap for a negative top inset to take back.
+    Rect list = cameraList->frame();
+    list.size.height = btnAddCamera->frame().y() - list.y();
+    cameraList->setFrame(list);
   }
   InitAudioSession();
   auto background = std::make_shared<orvella::ImageView>();
@@ -187,12 +190,58 @@ void CameraViewController::viewDidLoad() {
   cameraList->reloadData();
 }
 
+void CameraViewController::buildMenu() {
+  struct Choice {
+    int index;
+    std::string title;
+  };
+  // The mode switch is an entry of its own, so that cameras reached by address can be reached;
+  // in address mode it is the only entry, titled as the mode it leads back to.
+  const std::vector<Choice> choices =
+      m_isP2P ? std::vector<Choice>{{kMenuFourViews, localized("fourviews")},
+                                    {kMenuSwitchMode, localized("addresscameras")}}
+              : std::vector<Choice>{{kMenuSwitchMode, "P2P"}};
+  const int count = static_cast<int>(choices.size());
+  setDialog = std::make_shared<MySetDialog>(
+      Rect(0, kMenuHiddenY, kMenuWidth, kMenuMargin + count * (kMenuEntryHeight + kMenuMargin)),
+      count);
+  for (int i = 0; i < count; ++i) {
+    setDialog->setBtnTitle(choices[static_cast<size_t>(i)].title, i);
+    // Over the white list the entries take the bar's blue, so their white titles read.
+    setDialog->setBtnBackgroundColor(Color::fromRGB255(0, 78, 147), i);
+    setDialog->btnArr()[static_cast<size_t>(i)]->setTag(choices[static_cast<size_t>(i)].index);
+  }
+  view()->addSubview(setDialog);
+  setDialog->setDiaDelegate(this);
+  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
+}
+
+void CameraViewController::viewDidAppear(bool /*animated*/) {
+  // Once the list is on screen: an alert put up before would go with the screen it covered.
+  if (m_storeTroublesTold) return;
+  m_storeTroublesTold = true;
+  alertStoreTroubles();
+}
+
+void CameraViewController::alertStoreTroubles() {
+  if (!m_pCameraListMgt) return;
+  // Each its own alert; the later lies on top and goes first.
+  auto alert = [](const char* titleKey, const char* messageKey) {
+    std::make_shared<orvella::AlertView>(localized(titleKey), localized(messageKey), nullptr,
+                                         localized("OK"))
+        ->show();
+  };
+  if (!m_pCameraListMgt->DamagedFileCopy().empty())
+    alert("CameraListDamagedTitle", "CameraListDamaged");
+  if (m_pCameraListMgt->PasswordsLocked()) alert("PasswordsLockedTitle", "PasswordsLocked");
+}
+
 void CameraViewController::setNavigationBarItem(bool editMode) {
   auto item = std::make_shared<orvella::NavigationItem>();
-  item->setTitleView(orvella::makeBarTitle(localized("IPCamera")));
+  item->setTitleView(ScreenChrome::titleLabel(localized("IPCamera")));
   item->setRightItem(std::make_shared<orvella::BarButtonItem>(
-      orvella::makeBarButton({50, 30}, "done_normal.png", "done_pressed.png",
-                             localized(editMode ? "Done" : "Edit"), [this] { btnEdit(); })));
+      ScreenChrome::barButton(50, "done_normal.png", "done_pressed.png",
+                              localized(editMode ? "Done" : "Edit"), [this] { btnEdit(); })));
 
   auto menu = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, Rect(0, 0, 40, 40));
   menu->setImage("homemenu.png");
@@ -733,12 +782,12 @@ void CameraViewController::btnChangeP2PAndDDNS() {
 
 void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   btnChangeP2PAndDDNS();
-  if (index == 0 && m_isP2P) {
+  if (index == kMenuFourViews && m_isP2P) {
     isMoreViewLoad = true;
     // The four-pane view is not part of the application yet: this is where it is presented,
     // handed the stores, the manager, the tab screens and this screen as its exit receiver.
     log("CameraViewController: four-pane view not available yet");
-  } else if (index == 1) {
+  } else if (index == kMenuSwitchMode) {
     if (m_isP2P) StopPPPP();
     // The switch destroys this screen: it runs once the menu's tap has returned.
     const bool toP2P = !m_isP2P;

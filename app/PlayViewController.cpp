@@ -13,12 +13,10 @@
 #include "app/PresetDialog.h"
 #include "app/SlideAnimation.h"
 #include "app/VideoLayout.h"
-#include "app/mytoast.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/APICommon.h"
 #include "core/CCameraMediaSource.h"
 #include "core/CCircleBuf.h"
-#include "core/CCustomAVRecorder.h"
 #include "core/MyGLViewController.h"
 #include "core/NetWorkUtiles.h"
 #include "core/PPPPChannelManagement.h"
@@ -30,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "ui-common/mytoast.h"
 
 using orvella::Color;
 using orvella::localized;
@@ -125,6 +124,13 @@ void PlayViewController::performOnMain(std::function<void(PlayViewController&)> 
   });
 }
 
+void PlayViewController::scheduleOnMain(double delay, void (PlayViewController::*action)()) {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  MainLoop::main().after(delay, this, [weak, action] {
+    if (auto self = weak.lock()) (static_cast<PlayViewController&>(*self).*action)();
+  });
+}
+
 // ---- Loading ------------------------------------------------------------------------------------
 
 void PlayViewController::viewDidLoad() {
@@ -139,6 +145,7 @@ void PlayViewController::viewDidLoad() {
   if (labelRecord) labelRecord->setAdjustsFontSizeToFitWidth(true);
   if (imgView) imgView->setBackgroundColor(Color::black());
   buildWidgets();
+  connectControls();
 
   for (auto* arrow : {imgUp.get(), imgDown.get(), imgLeft.get(), imgRight.get()})
     if (arrow) arrow->setHidden(true);
@@ -148,8 +155,12 @@ void PlayViewController::viewDidLoad() {
     arrow->setTag(tag++);
     arrow->setUserInteractionEnabled(true);
     // Steering by the arrow pictures belongs to the camera controls.
-    arrow->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(
-        [](orvella::GestureRecognizer& g) { log("ptzImageTouched: %d", g.view()->tag()); }));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    arrow->addGestureRecognizer(
+        std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer& g) {
+          if (auto self = weak.lock())
+            static_cast<PlayViewController&>(*self).ptzImageTouched(g.view()->tag());
+        }));
   }
 
   tapView = std::make_shared<orvella::View>(Rect(0, 0, L, S));
@@ -196,9 +207,7 @@ void PlayViewController::viewDidLoad() {
   }
   getCameraParams();
 
-  MainLoop::main().after(1.0, this, [weak] {
-    if (auto self = weak.lock()) static_cast<PlayViewController&>(*self).playViewTouch();
-  });
+  scheduleOnMain(1.0, &PlayViewController::playViewTouch);
   if (imgView) {
     imgStartWidth = imgView->frame().width();
     imgStartHeight = imgView->frame().height();
@@ -285,8 +294,9 @@ void PlayViewController::buildWidgets() {
     return label;
   };
   auto slider = [&](double x) {
+    // A 160-point slider turned upright stands in (x, (S - 160) / 2, 30, 160), over its backdrop.
     auto s = std::make_shared<orvella::Slider>();
-    s->setFrame(Rect(x, (S - 160) * 0.5, 30, 160));
+    s->setFrame(Rect(x + 15 - 80, (S - 30) * 0.5, 160, 30));
     s->setTransform({-90, 1});
     s->setRange(1.0, 255.0);
     s->setHidden(true);
@@ -415,12 +425,9 @@ void PlayViewController::StopPlay(int bForce) {
   log("StopPlay....");
   isDataComeback = false;
   isDelayOpenAudio = false;
-  {
-    std::lock_guard<std::mutex> g(m_RecordLock);
-    if (m_pCustomRecorder) {
-      m_pCustomRecorder.reset();  // completes the recording file
-      if (RecNotifyDelegate) RecNotifyDelegate->NotifyReloadData();
-    }
+  if (m_recording.stop()) {  // completes the recording file
+    isRecording = false;
+    if (RecNotifyDelegate) RecNotifyDelegate->NotifyReloadData();
   }
   releaseStream();
   MainLoop::main().cancelAfter(this);
@@ -445,12 +452,7 @@ void PlayViewController::StopPlay(int bForce) {
 }
 
 void PlayViewController::btnExit() {
-  bool recording = false;
-  {
-    std::lock_guard<std::mutex> g(m_RecordLock);
-    recording = m_pCustomRecorder != nullptr;
-  }
-  if (recording) {
+  if (m_recording.exists()) {
     CustomToast::showWithText(localized("play_stop_record_p"), view(), true);
     return;
   }
@@ -554,7 +556,7 @@ void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp
   });
 }
 
-void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned /*timestamp*/) {
+void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timestamp) {
   if (isStop) return;
   networkspeed += length;
   m_StreamCodecType = 0;
@@ -572,16 +574,28 @@ void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned /*time
     self.setTimeText("");
     if (image) self.updateImage(image);
   });
-  // Recording of these pictures belongs to the recording controls.
+  if (isRecording && image)
+    checkSpaceWhileRecording(m_recording.addressPicture(image->toJPEG(1.0), timezone, timestamp));
 }
 
-void PlayViewController::H264Data(const uint8_t* /*frame*/, int /*length*/, int /*type*/,
-                                  unsigned /*timestamp*/, const char* /*did*/) {
+void PlayViewController::H264Data(const uint8_t* frame, int length, int type, unsigned timestamp,
+                                  const char* /*did*/) {
   if (isStop) return;
   int unknown = -1;
   if (m_videoFormat.compare_exchange_strong(unknown, 2))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
-  // Recording of raw frames belongs to the recording controls.
+  checkSpaceWhileRecording(m_recording.h264Frame(frame, length, type, timezone, timestamp));
+}
+
+void PlayViewController::ImageData(const uint8_t* jpeg, int length, unsigned timestamp) {
+  log("ImageData...len=%d", length);
+  if (isStop) return;
+  checkSpaceWhileRecording(m_recording.p2pPicture(jpeg, length, timezone, timestamp));
+}
+
+void PlayViewController::AudioDataBack(const uint8_t* pcm, int length) {
+  log("AudioDataBack.....len=%d", length);
+  m_recording.audio(pcm, length);
 }
 
 void PlayViewController::noteVideoSize(int width, int height) {
@@ -641,10 +655,7 @@ void PlayViewController::PPPPStatus(const char* did, int statusType, int status)
   log("断线。。。。。");
   isDataComeback = false;
   performOnMain([](PlayViewController& self) {
-    std::weak_ptr<ViewController> weak = self.weak_from_this();
-    MainLoop::main().after(kReconnectDelay, &self, [weak] {
-      if (auto me = weak.lock()) static_cast<PlayViewController&>(*me).reConnectLivestream();
-    });
+    self.scheduleOnMain(kReconnectDelay, &PlayViewController::reConnectLivestream);
   });
 }
 
@@ -855,14 +866,18 @@ void PlayViewController::touchesMoved(const orvella::TouchSet& touches) {
   target->setFrame(Rect(old.x() - (w - old.width()) / 2, old.y() - (h - old.height()) / 2, w, h));
 }
 
-void PlayViewController::touchesEnded(const orvella::TouchSet& /*touches*/) {
+void PlayViewController::touchesEnded(const orvella::TouchSet& touches) {
   lastDistance = 0;
-  // A one-finger swipe (not a pinch) steers the camera: that belongs to the camera controls.
-  isScale = false;
+  if (isScale) {  // the fingers pinched: no swipe
+    isScale = false;
+    return;
+  }
+  if (!touches.empty()) swipeSteer(touches[0].location);
 }
 
-void PlayViewController::touchesCancelled(const orvella::TouchSet& touches) {
-  touchesEnded(touches);
+void PlayViewController::touchesCancelled(const orvella::TouchSet& /*touches*/) {
+  lastDistance = 0;
+  isScale = false;
 }
 
 void PlayViewController::ShowToolBar(bool show) {
@@ -924,38 +939,103 @@ void PlayViewController::playViewTouch() {
 // ---- Widget taps --------------------------------------------------------------------------------
 
 void PlayViewController::playToolbarClick(int type, int index) {
-  if (type == 0 && index == 7) {
-    btnExit();
-  } else if (type == 0 && index == 0) {  // btnMenu
-    togglePopup(Popup::SideBar);
-    closePopup(Popup::Preset);
-  } else if (type == 0 && index == 6) {  // btnPreset
-    for (Popup p : {Popup::FrameRate, Popup::PlayMode, Popup::PowerLine, Popup::Alarm})
-      closePopup(p);
-    togglePopup(Popup::Preset);
-  } else if (type == 1 && index == 7) {
-    btnSwitchScreen();
-  } else if ((type == 0 || type == 1) && index >= 0 && index < 8 && index != 5) {
-    // Camera controls, snapshot, recording and talk plug in here.
-    log("PlayViewController: toolbar %d button %d not available yet", type, index);
+  if (type == 0) {
+    switch (index) {
+      case 0:  // btnMenu
+        togglePopup(Popup::SideBar);
+        closePopup(Popup::Preset);
+        break;
+      case 1:
+        btnTourVertical();
+        break;
+      case 2:
+        btnTourHorizonal();
+        break;
+      case 3:
+        btnVerticalMirror();
+        break;
+      case 4:
+        btnHorizonalMirror();
+        break;
+      case 6:  // btnPreset
+        for (Popup p : {Popup::FrameRate, Popup::PlayMode, Popup::PowerLine, Popup::Alarm})
+          closePopup(p);
+        togglePopup(Popup::Preset);
+        break;
+      case 7:
+        btnExit();
+        break;
+      default:
+        break;
+    }
+  } else if (type == 1) {
+    switch (index) {
+      case 0:
+        btnTakePicture();
+        break;
+      case 1:
+        btnRecordVidoe();
+        break;
+      case 2:
+        btnSpeak();
+        break;
+      case 3:
+        sendCameraControl(17, 1, Reach::P2POnly);
+        break;  // btnZoomMinus
+      case 4:
+        sendCameraControl(18, 1, Reach::P2POnly);
+        break;  // btnZoomPlus
+      case 6:
+        btnResolution();
+        break;
+      case 7:
+        btnSwitchScreen();
+        break;
+      default:
+        break;
+    }
   }
 }
 
-void PlayViewController::VerScrollBarClick(int type, int index) {
-  if (index == 0) {  // btnPlayMode
-    closePopup(Popup::PowerLine);
-    closePopup(Popup::Preset);
-    togglePopup(Popup::PlayMode);
-  } else if (index == 8) {  // btnWaves
-    for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::Alarm}) closePopup(p);
-    togglePopup(Popup::PowerLine);
-  } else if (index == 9) {
-    log("btnAlarm");
-    for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::PowerLine}) closePopup(p);
-    togglePopup(Popup::Alarm);
-  } else if (index > 0 && index < 8) {
-    // Picture settings, LED and I/O output are camera controls: they plug in here.
-    log("PlayViewController: side bar %d button %d not available yet", type, index);
+void PlayViewController::VerScrollBarClick(int /*type*/, int index) {
+  switch (index) {
+    case 0:  // btnPlayMode
+      closePopup(Popup::PowerLine);
+      closePopup(Popup::Preset);
+      togglePopup(Popup::PlayMode);
+      break;
+    case 1:
+      toggleSlider(true);
+      break;
+    case 2:
+      toggleSlider(false);
+      break;
+    case 3:
+      btnDefaultCameraParam();
+      break;
+    case 4:
+      btnLed(true);
+      break;
+    case 5:
+      btnLed(false);
+      break;
+    case 6:
+      btnGPIO(true);
+      break;
+    case 7:
+      btnGPIO(false);
+      break;
+    case 8:  // btnWaves
+      for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::Alarm}) closePopup(p);
+      togglePopup(Popup::PowerLine);
+      break;
+    case 9:
+      log("btnAlarm");
+      for (Popup p : {Popup::PlayMode, Popup::Preset, Popup::PowerLine}) closePopup(p);
+      togglePopup(Popup::Alarm);
+      break;
+    default:
+      break;
   }
 }
 
@@ -987,14 +1067,6 @@ void PlayViewController::togglePopup(Popup popup) {
 
 void PlayViewController::closePopup(Popup popup) {
   if (*placeOf(popup).shown) togglePopup(popup);
-}
-
-void PlayViewController::mySetDialogOnClick(int tag, int type) {
-  log("PlayViewController: dialog %d button %d not available yet", type, tag);
-}
-
-void PlayViewController::presetDialogOnClick(int tag) {
-  log("PlayViewController: preset %d not available yet", tag);
 }
 
 std::shared_ptr<PlayViewController> makePlayViewController(const std::string& layoutName) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LiveRecording.h"
 #include "app/MoreViewPlayProtocol.h"
 #include "app/MyPlayToolbarDelegate.h"
 #include "app/MySetDialogDelegate.h"
@@ -29,7 +30,6 @@ class NotifyEventProtocol;
 class CPPPPChannelManagement;
 class CCameraMediaSource;
 class CCircleBuf;
-class CCustomAVRecorder;
 class MyGLViewController;
 class MyPlayToolbar;
 class MySetDialog;
@@ -85,6 +85,7 @@ class PlayViewController : public orvella::ViewController,
   void viewDidAppear(bool animated) override;
   unsigned supportedOrientations() const override { return orvella::kLandscape; }
   orvella::OutletTable outlets() override;
+  void touchesBegan(const orvella::TouchSet& touches) override;
   void touchesMoved(const orvella::TouchSet& touches) override;
   void touchesEnded(const orvella::TouchSet& touches) override;
   void touchesCancelled(const orvella::TouchSet& touches) override;
@@ -105,6 +106,8 @@ class PlayViewController : public orvella::ViewController,
   void AVData(const uint8_t* jpeg, int length, unsigned timestamp) override;
   void H264Data(const uint8_t* frame, int length, int type, unsigned timestamp,
                 const char* did) override;
+  void ImageData(const uint8_t* jpeg, int length, unsigned timestamp) override;
+  void AudioDataBack(const uint8_t* pcm, int length) override;
   void DateTimeProtocolResult(tag_STRU_DATETIME_PARAMS datetime) override;
   void NotifyMessage(int code) override;
 
@@ -131,6 +134,15 @@ class PlayViewController : public orvella::ViewController,
   MyGLViewController* glView() const { return myGLViewController.get(); }
   MyPlayToolbar* topToolBar() const { return playTopToolBar.get(); }
   MyPlayToolbar* bottomToolBar() const { return playBottomToolBar.get(); }
+  MyVerticalScrollToolBar* sideBar() const { return verScrollToolBar.get(); }
+  PresetDialog* presetPad() const { return preDialog.get(); }
+  MySetDialog* playModeDialog() const { return seeMoreDialog.get(); }
+  MySetDialog* powerLineDialog() const { return waveDialog.get(); }
+  MySetDialog* alarmChoiceDialog() const { return alarmDialog.get(); }
+  orvella::Slider* contrastSlider() const { return sliderContrast.get(); }
+  orvella::Slider* brightnessSlider() const { return sliderBrightness.get(); }
+  bool isRecordingNow() const { return isRecording; }
+  bool isListening() const { return isMicrophoneShow; }
 
   // Outlets of the layout.
   std::shared_ptr<orvella::ImageView> imgView;
@@ -185,6 +197,55 @@ class PlayViewController : public orvella::ViewController,
   void togglePopup(Popup popup);
   void closePopup(Popup popup);
   orvella::View* zoomTarget() const;
+  void scheduleOnMain(double delay, void (PlayViewController::*action)());
+
+  // Camera controls. A P2P-only control reaches a camera reached by address nowhere: it names
+  // the view's device ID, which such a camera has not.
+  enum class Reach { P2POnly, BothPaths };
+  void sendPtz(int command, Reach reach, int httpStep = 0);
+  void sendCameraControl(int param, int value, Reach reach);
+  void connectControls();
+  void arrowPressed(int command);
+  void ptzImageTouched(int tag);
+  void swipeSteer(orvella::Point end);
+  bool showSwipe();
+  void hindeProgressView();
+  void showSpinner();
+  void btnTourVertical();
+  void btnTourHorizonal();
+  void btnVerticalMirror();
+  void btnHorizonalMirror();
+  void btnResolution();
+  void setResolution();
+  void toggleSlider(bool contrast);
+  void updateContrast();
+  void updateBrightness();
+  void btnDefaultCameraParam();
+  void btnLed(bool on);
+  void btnGPIO(bool on);
+  void playModeChosen(int tag);
+  void powerLineChosen(int tag);
+
+  // Pictures, recording, listening and talk.
+  void btnTakePicture();
+  bool savePicture(const orvella::ImagePtr& picture);
+  orvella::ImagePtr pictureToSave();
+  std::string cameraKey() const { return isP2P ? strDID : m_strIp; }
+  void btnRecordVidoe();
+  void startRecording();
+  void stopRecording();
+  void endRecording();
+  bool isOutOfMemory();
+  void checkSpaceWhileRecording(bool due);
+  void stopRecordForMemoryOver();
+  void btnSpeak();
+  void btnOpenTalkCloseListen();
+  void btnOpenListenCloseTalk();
+  void delayOpenAudio();
+  void StartAudio();
+  void StopAudio();
+  void StartTalk();
+  void StopTalk();
 
   // Inputs.
   CPPPPChannelManagement* m_pPPPPChannelMgt = nullptr;
@@ -229,8 +290,8 @@ class PlayViewController : public orvella::ViewController,
   std::mutex m_YUVDataLock;
   std::vector<uint8_t> m_pYUVData;
   int m_nWidth = 0, m_nHeight = 0, m_nLength = 0;
-  std::mutex m_RecordLock;
-  std::unique_ptr<CCustomAVRecorder> m_pCustomRecorder;
+  LiveRecording m_recording;
+  std::atomic<bool> isRecording{false};
   // Lets a frame thread wait for the GL view without holding up a closing view.
   std::mutex m_glWaitLock;
   std::condition_variable m_glWait;
@@ -249,6 +310,14 @@ class PlayViewController : public orvella::ViewController,
   bool isFoutBtnShow = false;
   bool m_bContrastShow = false, m_bBrightnessShow = false;
   bool m_bUpDownMirror = false, m_bLeftRightMirror = false;
+  bool m_bPtzIsUpDown = false, m_bPtzIsLeftRight = false;
+  bool isCallPreset = true;
+  orvella::Point beginPoint;
+  bool isMove = false;
+  int nUpdataImageCount = 0;
+  bool isTakepicturing = false;
+  bool isMicrophoneShow = false;
+  std::string recordFileName, recordFilePath, recordFileDate;
   bool isSetDialogShow = false, isPresetDialogShow = false, isSeeMoreDialogShow = false;
   bool isFrameDialogShow = false, isAlarmDialogShow = false, isWaveDialogShow = false;
   bool isScale = false;

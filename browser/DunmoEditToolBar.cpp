@@ -1,6 +1,6 @@
 #include "browser/DunmoEditToolBar.h"
 
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 
 using orvella::Rect;
 
@@ -11,7 +11,7 @@ DunmoEditToolBar::DunmoEditToolBar(const Rect& frame) : View(frame) {
   imgVbg->setBackgroundColor(orvella::Color::black());
   addSubview(imgVbg);
 
-  const double g = orvella::BrowserChrome::isiPhone() ? 2 : 10;
+  const double g = ScreenChrome::isiPhone() ? 2 : 10;
   const double y = (h - 40) / 2;
   auto make = [&](double x, const char* image, void (DunmoEditToolBar::*action)()) {
     auto button =

@@ -1,6 +1,5 @@
 #include "browser/PictrueDateViewController.h"
 
-#include "browser/BrowserChrome.h"
 #include "browser/PicDirCell.h"
 #include "browser/PictureListViewController.h"
 #include "core/APICommon.h"
@@ -9,8 +8,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::localized;
 
 PictrueDateViewController::PictrueDateViewController()

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <thread>
 
-#include "browser/BrowserChrome.h"
 #include "browser/ShowImageViewController.h"
 #include "browser/VideoViewCell.h"
 #include "core/APICommon.h"
@@ -15,8 +14,9 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::localized;
 using orvella::log;
 using orvella::Rect;

@@ -1,6 +1,5 @@
 #include "browser/PictureViewController.h"
 
-#include "browser/BrowserChrome.h"
 #include "browser/PicDirCell.h"
 #include "browser/PictrueDateViewController.h"
 #include "core/APICommon.h"
@@ -11,8 +10,9 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/ScreenChrome.h"
 
-namespace Chrome = orvella::BrowserChrome;
+namespace Chrome = ScreenChrome;
 using orvella::localized;
 
 PictureViewController::PictureViewController() : ViewController("PictureViewController") {

@@ -1,13 +1,13 @@
 #include "browser/VideoViewCell.h"
 
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 
 VideoViewCell::VideoViewCell(orvella::CellStyle style, const std::string& reuseIdentifier,
                              const orvella::Rect& mFrame)
     : TableViewCell(style, reuseIdentifier) {
   setFrame(mFrame);
   setBackgroundColor(orvella::Color::clear());
-  const bool phone = orvella::BrowserChrome::isiPhone();
+  const bool phone = ScreenChrome::isiPhone();
   m_count = phone ? 4 : 8;
   const double width = phone ? 70 : 86;
   std::shared_ptr<VideoPicView>* tiles[kMaxTiles] = {&vidPicView1, &vidPicView2, &vidPicView3,

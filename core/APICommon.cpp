@@ -1,7 +1,10 @@
 #include "core/APICommon.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,28 +30,32 @@ std::string documentsFile(const std::string& folder, const std::string& filename
   return orvella::documentsPath() + "/" + folder + "/" + filename;
 }
 
-// Samples the source bilinearly at each target pixel's centre.
+// Downscaling averages every source pixel a target pixel covers (pixman's separable convolution:
+// box reconstruction and sampling), so fine detail turns to its mean instead of aliasing.
 orvella::ImagePtr stretch(const orvella::Image& source, int width, int height) {
+  std::vector<uint8_t> pixels = source.rgba();
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  const int sw = source.width(), sh = source.height();
-  const uint8_t* src = source.rgba().data();
-  for (int y = 0; y < height; ++y) {
-    const double fy = std::clamp((y + 0.5) * sh / height - 0.5, 0.0, sh - 1.0);
-    const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, sh - 1);
-    const double wy = fy - y0;
-    for (int x = 0; x < width; ++x) {
-      const double fx = std::clamp((x + 0.5) * sw / width - 0.5, 0.0, sw - 1.0);
-      const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
-      const double wx = fx - x0;
-      for (int c = 0; c < 4; ++c) {
-        auto at = [&](int px, int py) { return src[(static_cast<size_t>(py) * sw + px) * 4 + c]; };
-        const double top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
-        const double bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
-        rgba[(static_cast<size_t>(y) * width + x) * 4 + c] =
-            static_cast<uint8_t>(top * (1 - wy) + bottom * wy + 0.5);
-      }
-    }
-  }
+  // Bytes R, G, B, A in memory.
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8b8g8r8, source.width(), source.height(),
+                               reinterpret_cast<uint32_t*>(pixels.data()), source.width() * 4);
+  pixman_image_t* dst = pixman_image_create_bits(
+      PIXMAN_a8b8g8r8, width, height, reinterpret_cast<uint32_t*>(rgba.data()), width * 4);
+  const pixman_fixed_t sx = pixman_double_to_fixed(static_cast<double>(source.width()) / width);
+  const pixman_fixed_t sy = pixman_double_to_fixed(static_cast<double>(source.height()) / height);
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, sx, sy);
+  pixman_image_set_transform(src, &scale);
+  int count = 0;
+  pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
+      &count, sx, sy, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
+      PIXMAN_KERNEL_BOX, 4, 4);
+  pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, count);
+  free(filter);
+  pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }
 

@@ -34,13 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rec.svrAddr[1] = address("127.0.0.2", 32100);
   rec.info.mode = data[0] % 2;
   rec.info.connectionKind = 2;
-  CSessionEngine engine(
-      rec,
-      [](const uint8_t* d, int len, const sockaddr_in&) {
-        p2p_view v;
-        if (p2p_decode(d, len, &v) != P2P_DECODE_OK) abort();
-      },
-      [](const sockaddr_in&) { return false; });
+  CSessionEngine engine(rec, [](const sockaddr_in&) { return false; });
   engine.start();
 
   const sockaddr_in senders[3] = {address("127.0.0.1", 32100), address("10.0.0.7", 4000),
@@ -65,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (previous < 0 && status != previous) abort();
     if (status == 0 && engine.record().info.remoteAddr.sin_port == 0) abort();
     previous = status;
+    for (const auto& out : engine.takeOutgoing()) {
+      p2p_view v;
+      if (p2p_decode(out.bytes.data(), static_cast<int>(out.bytes.size()), &v) != P2P_DECODE_OK)
+        abort();
+    }
   }
   return 0;
 }

@@ -248,8 +248,11 @@ int format_p2p_msg(p2p_message* msg) {
     case MSG_P2P_RDY:
     case MSG_LIST_REQ:
     case MSG_RLY_RDY:
+      w.did(f.devId);
+      break;
     case MSG_SDEV_LGN:
       w.did(f.devId);
+      if (msg->head[1] == P2P_SDEV_LGN_ACK_SIZE) w.addr(f.addr[0]);
       break;
     case MSG_LIST_REQ_ACK:
       w.le32(static_cast<uint32_t>(f.relayCount));
@@ -364,6 +367,11 @@ int create_rly_rdy(p2p_message* msg, const t_dev_id& id) {
 }
 int create_sdev_lgn(p2p_message* msg, const t_dev_id& id) {
   return create_with_did(msg, MSG_SDEV_LGN, id);
+}
+int create_sdev_lgn_ack(p2p_message* msg, const t_dev_id& id, const sockaddr_in& wan) {
+  msg->body.devId = id;
+  msg->body.addr[0] = wan;
+  return create(msg, MSG_SDEV_LGN, P2P_SDEV_LGN_ACK_SIZE);
 }
 
 int create_list_req_ack(p2p_message* msg, const sockaddr_in* relays, int count) {
@@ -492,6 +500,9 @@ int pack_rlyRdy(p2p_message* msg, const t_dev_id& id) { return pack(msg, create_
 int pack_sdevLgn(p2p_message* msg, const t_dev_id& id) {
   return pack(msg, create_sdev_lgn(msg, id));
 }
+int pack_sdevLgnAck(p2p_message* msg, const t_dev_id& id, const sockaddr_in& wan) {
+  return pack(msg, create_sdev_lgn_ack(msg, id, wan));
+}
 int pack_drw(p2p_message* msg, uint8_t channel, const data_Packet* pkt) {
   return pack(msg, create_drw(msg, channel, pkt));
 }
@@ -542,8 +553,11 @@ int p2p_decode(const uint8_t* data, int len, p2p_view* out) {
     case MSG_P2P_RDY:
     case MSG_LIST_REQ:
     case MSG_RLY_RDY:
+      out->devId = p2p_get_did(b);
+      break;
     case MSG_SDEV_LGN:
       out->devId = p2p_get_did(b);
+      if (out->bodyLen >= P2P_SDEV_LGN_ACK_SIZE) _Utils_rAddr2Addr(b + _g_did_size, &out->addr[0]);
       break;
     case MSG_LIST_REQ_ACK:
       set_list(out, get32le(b), P2P_ADDR_SIZE);

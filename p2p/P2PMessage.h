@@ -67,6 +67,8 @@ inline constexpr int _g_helloto_size = 20;
 inline constexpr int _g_hellotoack_size = 28;
 inline constexpr int _g_rlyrdy_size = 20;
 inline constexpr int _g_did_size = 20;
+// A server's answer to a relay-node login: the login's device ID, then the node's public address.
+inline constexpr int P2P_SDEV_LGN_ACK_SIZE = _g_did_size + P2P_ADDR_SIZE;
 
 // Result words of the servers' answers, read as one big-endian number.
 inline constexpr uint32_t P2P_RESULT_ACCEPTED = 0;
@@ -163,6 +165,7 @@ int create_hello_to(p2p_message* msg, const sockaddr_in& relay, const uint8_t* o
 int create_hello_to_ack(p2p_message* msg, const uint8_t* order, const t_dev_id& id, uint8_t mode);
 int create_rly_rdy(p2p_message* msg, const t_dev_id& id);
 int create_sdev_lgn(p2p_message* msg, const t_dev_id& id);
+int create_sdev_lgn_ack(p2p_message* msg, const t_dev_id& id, const sockaddr_in& wan);
 int create_drw(p2p_message* msg, uint8_t channel, const data_Packet* pkt);
 int create_drw_ack(p2p_message* msg, uint8_t channel, const uint16_t* sns, int count);
 int create_alive(p2p_message* msg);
@@ -195,6 +198,7 @@ int pack_helloTo(p2p_message* msg, const sockaddr_in& relay, const uint8_t* orde
 int pack_helloToAck(p2p_message* msg, const uint8_t* order, const t_dev_id& id, uint8_t mode);
 int pack_rlyRdy(p2p_message* msg, const t_dev_id& id);
 int pack_sdevLgn(p2p_message* msg, const t_dev_id& id);
+int pack_sdevLgnAck(p2p_message* msg, const t_dev_id& id, const sockaddr_in& wan);
 int pack_drw(p2p_message* msg, uint8_t channel, const data_Packet* pkt);
 int pack_drwAck(p2p_message* msg, uint8_t channel, const uint16_t* sns, int count);
 int pack_alive(p2p_message* msg);

@@ -59,6 +59,8 @@ namespace {
 
 uint32_t GetVersion() { return __builtin_bswap32(0x02090102u); }
 
+constexpr char kRelayNodeMode = 2;
+
 void SetSuperDev(int flag, int handle) {
   std::lock_guard<std::mutex> g(_g_SuperDevLock);
   _g_superDevFlag = flag;
@@ -329,5 +331,21 @@ int PPPP_ForceClose(int handle) {
   if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
   SessionClose(handle);
   _g_sessionQueue->removeSession(handle);
+  int flag = 0;
+  if (GetSuperDev(&flag) == handle) SetSuperDev(0, -1);
   return PPPP_OK;
+}
+
+int SuperDevCreate(const char* did, unsigned short udpPort) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  // A relay node waits for its pair without a deadline.
+  const int handle = SessionGet(kRelayNodeMode, did, udpPort, 0, _g_appVer & 0xFFFF);
+  if (handle >= 0) SetSuperDev(1, handle);
+  return handle;
+}
+
+int GetSuperDev(int* flag) {
+  std::lock_guard<std::mutex> g(_g_SuperDevLock);
+  if (flag) *flag = _g_superDevFlag;
+  return _g_superDev;
 }

@@ -74,3 +74,10 @@ int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, un
 int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned timeout);
 int PPPP_Write(int handle, unsigned char channel, const char* buf, int size);
 int PPPP_ForceClose(int handle);
+
+// A relay node: a session that introduces a client and a device the servers send to it and then
+// carries their traffic. Returns its handle (closed with PPPP_ForceClose) or a negative result;
+// the library keeps the latest one as its relay node, which GetSuperDev returns (-1 when there is
+// none) with its flag.
+int SuperDevCreate(const char* did, unsigned short udpPort);
+int GetSuperDev(int* flag);

@@ -1,33 +1,49 @@
 #include "p2p/SessionEngine.h"
 
-#include <time.h>
-
 #include <cstring>
 
 #include "p2p/P2PUtils.h"
 
 namespace {
 
+constexpr uint8_t kClientMode = 0;
+constexpr uint8_t kRelayNodeMode = 2;
+constexpr int kLanSearchCopies = 6;
+constexpr int kRelayPacketCopies = 3;
+constexpr int kLoginEvery = 45;  // idle seconds
+
 bool sameAddr(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
+bool known(const sockaddr_in& a) { return a.sin_port != 0; }
+
 }  // namespace
 
-CSessionEngine::CSessionEngine(const PPPP_extSession& initial, SendFn send, TakenFn taken)
-    : m_rec(initial), m_send(std::move(send)), m_taken(std::move(taken)) {}
+CSessionEngine::CSessionEngine(const PPPP_extSession& initial, TakenFn taken)
+    : m_rec(initial), m_taken(std::move(taken)) {}
+
+void CSessionEngine::queue(const uint8_t* data, int len, const sockaddr_in& to) {
+  m_out.push_back({std::vector<uint8_t>(data, data + len), to});
+}
+
+std::vector<CSessionEngine::Outgoing> CSessionEngine::takeOutgoing() {
+  std::vector<Outgoing> out;
+  out.swap(m_out);
+  return out;
+}
 
 template <typename Pack>
 void CSessionEngine::sendTo(const sockaddr_in& to, Pack pack) {
   p2p_message msg{};
-  if (pack(&msg) > 0) m_send(msg.data, msg.len, to);
+  if (pack(&msg) > 0) queue(msg.data, msg.len, to);
 }
 
 template <typename Pack>
 void CSessionEngine::sendToServers(Pack pack) {
   p2p_message msg{};
   if (pack(&msg) <= 0) return;
-  for (uint32_t i = 0; i < m_rec.svrNmb && i < 3; ++i) m_send(msg.data, msg.len, m_rec.svrAddr[i]);
+  for (uint32_t i = 0; i < m_rec.svrNmb && i < 3; ++i) queue(msg.data, msg.len, m_rec.svrAddr[i]);
 }
 
 void CSessionEngine::sendP2PRequest() {
@@ -40,14 +56,18 @@ void CSessionEngine::sendLogin() {
   });
 }
 
+void CSessionEngine::sendRelayNodeLogin() {
+  sendToServers([&](p2p_message* m) { return pack_sdevLgn(m, m_rec.devId); });
+}
+
 void CSessionEngine::start() {
   sendToServers(pack_hello);
-  if (mode() == 0) {
+  if (mode() == kClientMode) {
     sendP2PRequest();
-  } else if (mode() == 1) {
-    sendLogin();
+  } else if (mode() == kRelayNodeMode) {
+    sendRelayNodeLogin();
   } else {
-    sendToServers([&](p2p_message* m) { return pack_sdevLgn(m, m_rec.devId); });
+    sendLogin();
   }
 }
 
@@ -56,13 +76,7 @@ void CSessionEngine::lanSearch() {
   to.sin_family = AF_INET;
   to.sin_port = htons(P2P_LAN_SEARCH_PORT);
   to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-  p2p_message msg{};
-  if (pack_lanSearch(&msg) <= 0) return;
-  for (int i = 0; i < 6; ++i) {
-    m_send(msg.data, msg.len, to);
-    timespec pause{0, 100 * 1000};
-    nanosleep(&pause, nullptr);
-  }
+  for (int i = 0; i < kLanSearchCopies; ++i) sendTo(to, pack_lanSearch);
 }
 
 void CSessionEngine::trust(const sockaddr_in& addr) {
@@ -129,10 +143,21 @@ void CSessionEngine::onAlive(const sockaddr_in& from) {
 
 CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
                                                const sockaddr_in& from) {
+  const int before = m_rec.status;
+  if (mode() == kRelayNodeMode) {
+    p2p_view v{};
+    if (p2p_decode(data, len, &v) == P2P_DECODE_OK) handleAsRelay(v, data, len, from);
+    return before != 0 && m_rec.status == 0 ? Verdict::BecameReady : Verdict::Handled;
+  }
   if (connecting() && m_taken && m_taken(from)) return Verdict::Handled;
   p2p_view v{};
   const int decoded = p2p_decode(data, len, &v);
   if (decoded == P2P_DECODE_DROP) return Verdict::Handled;
+  return handleAsClient(v, decoded, from);
+}
+
+CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int decoded,
+                                                       const sockaddr_in& from) {
   const bool device = mode() == 1;
   const int before = m_rec.status;
 
@@ -232,18 +257,22 @@ void CSessionEngine::datagramArrived() {
 
 bool CSessionEngine::idleSecond() {
   ++m_idleSeconds;
-  if (m_rec.status < 0) return false;
+  if (m_rec.status < 0) {
+    m_relay.reset();  // the receiver stops: nothing is forwarded any more
+    return false;
+  }
   if (m_rec.status == 0) return true;
-  if (mode() != 0) {
+  if (mode() == kRelayNodeMode) {
+    // A relay node waits for its pair as long as it runs.
+    if (m_idleSeconds % kLoginEvery == 0) sendRelayNodeLogin();
+    return true;
+  }
+  if (mode() != kClientMode) {
     if (m_idleSeconds > m_rec.deadline) {
       fail(PPPP_ERR_TIME_OUT);
-    } else if (m_idleSeconds % 45 == 0) {
+    } else if (m_idleSeconds % kLoginEvery == 0) {
       m_rec.status = 2;
-      if (mode() == 1) {
-        sendLogin();
-      } else {
-        sendToServers([&](p2p_message* m) { return pack_sdevLgn(m, m_rec.devId); });
-      }
+      sendLogin();
     }
     return true;
   }
@@ -267,9 +296,119 @@ bool CSessionEngine::idleSecond() {
 void CSessionEngine::heartbeatTick() {
   if (m_rec.status != 0) return;
   if (++m_rec.heartbeat > 3) {
-    sendTo(m_rec.info.remoteAddr, pack_close);
+    if (mode() == kRelayNodeMode) {
+      // Neither end has been heard: both learn that their relay is gone.
+      sendTo(m_relay->addrA, pack_close);
+      sendTo(m_relay->addrB, pack_close);
+    } else {
+      sendTo(m_rec.info.remoteAddr, pack_close);
+    }
     m_rec.status = PPPP_ERR_PEER_SILENT;
-  } else if (mode() == 0) {
+  } else if (mode() == kClientMode) {
     sendTo(m_rec.info.remoteAddr, pack_alive);
+  }
+}
+
+bool CSessionEngine::fromServer(const sockaddr_in& from) const {
+  for (uint32_t i = 0; i < m_rec.svrNmb && i < 3; ++i)
+    if (sameAddr(from, m_rec.svrAddr[i])) return true;
+  return false;
+}
+
+PPPP_Relay* CSessionEngine::relayRecord() {
+  if (!m_relay) {
+    m_relay.reset(_rly_get());
+    if (!m_relay) return nullptr;
+    std::memcpy(m_relay->magic, m_rec.magic, sizeof m_relay->magic);
+    m_relay->sock = m_rec.info.socket;
+  }
+  return m_relay.get();
+}
+
+void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int len,
+                                   const sockaddr_in& from) {
+  if (m_rec.status == 0) {
+    forward(v, data, len, from);
+    return;
+  }
+  if (!connecting()) return;
+  switch (v.type) {
+    case MSG_SDEV_LGN:
+      // Only a server's answer carries the address; it alone may set what the node advertises.
+      if (v.bodyLen >= P2P_SDEV_LGN_ACK_SIZE && fromServer(from)) m_rec.info.wanAddr = v.addr[0];
+      break;
+    case MSG_RLY_HELLO:
+      sendTo(from, pack_rlyHelloAck);
+      break;
+    case MSG_RLY_PORT: {
+      uint8_t ticket[4];
+      std::memcpy(ticket, m_rec.magic, sizeof ticket);
+      const uint16_t port = ntohs(m_rec.info.wanAddr.sin_port);
+      sendTo(from, [&](p2p_message* m) { return pack_rlyPortAck(m, ticket, port); });
+      break;
+    }
+    case MSG_RLY_TO:
+      // Orders come from the servers only: anyone else could aim the node's packets anywhere.
+      if (!fromServer(from)) break;
+      for (const sockaddr_in& end : v.addr)
+        for (int i = 0; i < kRelayPacketCopies; ++i) sendTo(end, pack_rlyPkt);
+      break;
+    case MSG_HELLO_TO_ACK:
+      onHelloToAnswer(v, from);
+      break;
+    default:
+      break;
+  }
+}
+
+void CSessionEngine::onHelloToAnswer(const p2p_view& v, const sockaddr_in& from) {
+  PPPP_Relay* r = relayRecord();
+  if (!r) return;
+  // A client's answer names the end that asked for the relay (A), a device's the other (B).
+  const bool client = v.mode == kClientMode;
+  const char* magic = reinterpret_cast<const char*>(v.magic);
+  if (!rly_update(r, v.devId, client ? &from : nullptr, client ? nullptr : &from, magic)) return;
+  if (!known(r->addrA) || !known(r->addrB)) return;
+  m_rec.status = 0;
+  m_rec.info.connectionKind = 1;
+  m_rec.info.remoteAddr = r->addrA;
+  m_rec.heartbeat = 0;
+  m_idleSeconds = 0;
+  // The ends heartbeat at their relayed pace; so does the node.
+  m_rec.tick = 200000;
+  sendTo(r->addrA, [&](p2p_message* m) { return pack_rlyRdy(m, r->devIdA); });
+  sendTo(r->addrB, [&](p2p_message* m) { return pack_rlyRdy(m, r->devIdB); });
+}
+
+void CSessionEngine::forward(const p2p_view& v, const uint8_t* data, int len,
+                             const sockaddr_in& from) {
+  switch (v.type) {
+    case MSG_DRW:
+    case MSG_DRW_ACK:
+    case MSG_ALIVE:
+    case MSG_ALIVE_ACK:
+    case MSG_RLY_RDY:
+    case MSG_CLOSE:
+      break;
+    default:
+      return;
+  }
+  PPPP_Relay& r = *m_relay;
+  // Only the pair this node introduced: anyone else's datagram is dropped.
+  const sockaddr_in* to;
+  if (sameAddr(from, r.addrA)) {
+    to = &r.addrB;
+    ++r.countA;
+  } else if (sameAddr(from, r.addrB)) {
+    to = &r.addrA;
+    ++r.countB;
+  } else {
+    return;
+  }
+  queue(data, len, *to);
+  if (v.type == MSG_CLOSE) {
+    m_rec.status = PPPP_ERR_CLOSED_BY_PEER;
+  } else if (v.type != MSG_RLY_RDY) {
+    m_rec.heartbeat = 0;
   }
 }

@@ -1,6 +1,8 @@
 // The protocol state machine of one P2P session: how it finds its way to a device and keeps the
-// connection alive. It makes no system calls: datagrams, idle seconds and timer ticks come in from
-// the session's threads, datagrams go out through a callback, so tests can drive it directly.
+// connection alive, or, as a relay node, introduces two ends and carries their traffic. It makes
+// no system calls: datagrams, idle seconds and timer ticks come in from the session's threads, and
+// what it wants sent waits in its outbox until the caller takes it, so tests can drive it directly
+// and the session sends without holding its lock.
 #pragma once
 
 #include <netinet/in.h>
@@ -8,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "p2p/P2PAlloc.h"
 #include "p2p/P2PMessage.h"
 #include "p2p/PPPP_API.h"
 
@@ -32,7 +36,10 @@ struct PPPP_extSession {
 
 class CSessionEngine {
  public:
-  using SendFn = std::function<void(const uint8_t* data, int len, const sockaddr_in& to)>;
+  struct Outgoing {
+    std::vector<uint8_t> bytes;
+    sockaddr_in to;
+  };
   // True when another connected session (on another socket) already talks to this address.
   using TakenFn = std::function<bool(const sockaddr_in& from)>;
 
@@ -42,7 +49,7 @@ class CSessionEngine {
     ChannelData,  // a data message or acknowledgement of a connected session
   };
 
-  CSessionEngine(const PPPP_extSession& initial, SendFn send, TakenFn taken);
+  CSessionEngine(const PPPP_extSession& initial, TakenFn taken);
 
   // First words to the servers: hello, then the request of the session's mode.
   void start();
@@ -54,13 +61,19 @@ class CSessionEngine {
   // The timer's every-15th-tick heartbeat of a connected session.
   void heartbeatTick();
   void resetHeartbeat() { m_rec.heartbeat = 0; }
+  // Six LAN search broadcasts, meant to go out 100 microseconds apart.
   void lanSearch();
+  // What the engine wants sent, oldest first; the outbox is empty afterwards.
+  std::vector<Outgoing> takeOutgoing();
 
   const PPPP_extSession& record() const { return m_rec; }
   int status() const { return m_rec.status; }
   int mode() const { return m_rec.info.mode; }
   // Payload bytes per data packet on the path the session connected by.
   unsigned payloadSize() const { return m_payloadSize; }
+  // A relay node's record of the two ends it joins; null before the first handshake and once
+  // the session has ended.
+  const PPPP_Relay* relay() const { return m_relay.get(); }
 
  private:
   // A message built by one of the packers, sent to one address or to every server.
@@ -68,8 +81,10 @@ class CSessionEngine {
   void sendTo(const sockaddr_in& to, Pack pack);
   template <typename Pack>
   void sendToServers(Pack pack);
+  void queue(const uint8_t* data, int len, const sockaddr_in& to);
   void sendP2PRequest();
   void sendLogin();
+  void sendRelayNodeLogin();
   void setReady(uint8_t kind, const sockaddr_in& remote);
   void fail(int code);
   bool connecting() const { return m_rec.status > 0; }
@@ -81,10 +96,21 @@ class CSessionEngine {
   void becomeReady(uint8_t kind, const sockaddr_in& from);
   void onRelayPortAnswer(const p2p_view& v, const sockaddr_in& from);
   void onAlive(const sockaddr_in& from);
+  Verdict handleAsClient(const p2p_view& v, int decoded, const sockaddr_in& from);
+
+  // Relay-node mode.
+  struct RelayFree {
+    void operator()(PPPP_Relay* r) const { _rly_free(r); }
+  };
+  void handleAsRelay(const p2p_view& v, const uint8_t* data, int len, const sockaddr_in& from);
+  bool fromServer(const sockaddr_in& from) const;
+  PPPP_Relay* relayRecord();
+  void onHelloToAnswer(const p2p_view& v, const sockaddr_in& from);
+  void forward(const p2p_view& v, const uint8_t* data, int len, const sockaddr_in& from);
 
   PPPP_extSession m_rec;
-  SendFn m_send;
   TakenFn m_taken;
+  std::vector<Outgoing> m_out;
   unsigned m_payloadSize = 768;
   int m_punchOrders = 0;
   int m_requests = 0;
@@ -92,4 +118,5 @@ class CSessionEngine {
   // Addresses that have shown this session's device ID, and relays this session contacted: the
   // only ones whose alive may connect a session that is still connecting.
   std::vector<sockaddr_in> m_trusted;
+  std::unique_ptr<PPPP_Relay, RelayFree> m_relay;
 };

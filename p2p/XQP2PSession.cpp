@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kStopPosts = 20;
+constexpr unsigned kLanSearchPauseUsec = 100;
 
 }  // namespace
 
@@ -47,15 +48,13 @@ CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int d
   rec.deadline = deadline;
   rec.tick = 50000;
 
-  m_engine = new CSessionEngine(
-      rec, [this](const uint8_t* d, int n, const sockaddr_in& to) { sendDatagram(d, n, to); },
-      [this](const sockaddr_in& from) {
-        if (!m_checkExisted) return false;
-        sockaddr_in a = from;
-        int result = -1;
-        m_checkExisted(&a, m_socket, &result);
-        return result == 0;
-      });
+  m_engine = new CSessionEngine(rec, [this](const sockaddr_in& from) {
+    if (!m_checkExisted) return false;
+    sockaddr_in a = from;
+    int result = -1;
+    m_checkExisted(&a, m_socket, &result);
+    return result == 0;
+  });
   StartAllThread();
 }
 
@@ -106,6 +105,21 @@ void CXQP2PSession::sendDatagram(const uint8_t* data, int len, const sockaddr_in
   _Utils_SendUdpPkt(data, len, m_socket, to);
 }
 
+std::vector<CSessionEngine::Outgoing> CXQP2PSession::takeOutgoing() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  return m_engine->takeOutgoing();
+}
+
+void CXQP2PSession::sendAll(const std::vector<CSessionEngine::Outgoing>& out, unsigned pauseUsec) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i > 0 && pauseUsec > 0) {
+      timespec p{0, static_cast<long>(pauseUsec) * 1000};
+      nanosleep(&p, nullptr);
+    }
+    sendDatagram(out[i].bytes.data(), static_cast<int>(out[i].bytes.size()), out[i].to);
+  }
+}
+
 int CXQP2PSession::GetStatus() {
   std::lock_guard<std::mutex> g(m_mutex);
   return m_engine->status();
@@ -129,8 +143,13 @@ int CXQP2PSession::GetSessionInfo(PPPP_Session* out) {
 }
 
 int CXQP2PSession::LanSearch() {
-  std::lock_guard<std::mutex> g(m_mutex);
-  m_engine->lanSearch();
+  std::vector<CSessionEngine::Outgoing> out;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_engine->lanSearch();
+    out = m_engine->takeOutgoing();
+  }
+  sendAll(out, kLanSearchPauseUsec);
   return 0;
 }
 
@@ -159,13 +178,16 @@ void CXQP2PSession::receiveOne() {
   if (len <= 3) return;
   const int n = static_cast<int>(len);
   CSessionEngine::Verdict verdict;
+  std::vector<CSessionEngine::Outgoing> out;
   {
     std::lock_guard<std::mutex> g(m_mutex);
     m_engine->datagramArrived();
     verdict = m_engine->handle(data, n, from);
     if (verdict == CSessionEngine::Verdict::BecameReady)
       m_channels.setSesstionDataQueue(m_engine->payloadSize());
+    out = m_engine->takeOutgoing();
   }
+  sendAll(out);
   if (verdict != CSessionEngine::Verdict::ChannelData) return;
   switch (m_channels.Receive(data, n)) {
     case CP2PChannels::Wake::Resp:
@@ -184,6 +206,7 @@ void CXQP2PSession::RecvProcess() {
     std::lock_guard<std::mutex> g(m_mutex);
     m_engine->start();
   }
+  sendAll(takeOutgoing());
   while (m_runRecv) {
     pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
     int ready = poll(fds, 2, 1000);
@@ -196,8 +219,13 @@ void CXQP2PSession::RecvProcess() {
       continue;
     }
     if (ready > 0) continue;
-    std::lock_guard<std::mutex> g(m_mutex);
-    if (!m_engine->idleSecond()) break;
+    bool goOn;
+    {
+      std::lock_guard<std::mutex> g(m_mutex);
+      goOn = m_engine->idleSecond();
+    }
+    sendAll(takeOutgoing());
+    if (!goOn) break;
   }
 }
 
@@ -212,6 +240,7 @@ void CXQP2PSession::TimerProcess() {
     // Once the session is being destroyed the pause no longer waits: ticking on would run the
     // heartbeat out at once and send the peer alives and a close.
     if (!pause(tick) || !m_runTimer) break;
+    std::vector<CSessionEngine::Outgoing> out;
     {
       std::lock_guard<std::mutex> g(m_mutex);
       if (m_engine->status() != 0) continue;
@@ -219,7 +248,9 @@ void CXQP2PSession::TimerProcess() {
         m_engine->heartbeatTick();
         ticks = 0;
       }
+      out = m_engine->takeOutgoing();
     }
+    sendAll(out);
     ++ticks;
     if (m_channels.TimerTick()) m_sendSem.release();
     m_respSem.release();

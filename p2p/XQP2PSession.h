@@ -10,6 +10,7 @@
 #include <mutex>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 #include "p2p/P2PChannels.h"
 #include "p2p/SessionEngine.h"
@@ -51,6 +52,9 @@ class CXQP2PSession {
   void StopAllThread();
   void receiveOne();
   void sendDatagram(const uint8_t* data, int len, const sockaddr_in& to);
+  std::vector<CSessionEngine::Outgoing> takeOutgoing();
+  // Sends what the engine queued, outside the session lock.
+  void sendAll(const std::vector<CSessionEngine::Outgoing>& out, unsigned pauseUsec = 0);
   // Where channel datagrams go: the remote address as it stands now.
   CP2PChannels::Sink remoteSink();
   // Sleeps up to `usec` unless the session is being destroyed; false once it is.

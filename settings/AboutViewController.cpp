@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/OrvellaAppDelegate.h"
-#include "app/mytoast.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringTable.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "settings/AboutCell.h"
 #include "settings/ServerCell.h"
+#include "ui-common/mytoast.h"
 
 using orvella::IndexPath;
 using orvella::localized;
@@ -68,7 +68,7 @@ void AboutViewController::viewDidLoad() {
 void AboutViewController::viewDidAppear(bool) { m_slider.start(); }
 void AboutViewController::viewWillDisappear(bool) { m_slider.stop(); }
 
-std::string AboutViewController::dataFilePath() { return OrvellaAppDelegate::serverFilePath(); }
+std::string AboutViewController::dataFilePath() { return orvella::documentsPath() + "/server"; }
 
 bool AboutViewController::isUsableInitString(const std::string& text) {
   if (text.empty() || text.size() > P2P_MAX_INIT_STRING) return false;

@@ -3,14 +3,13 @@
 #include <strings.h>
 #include <any>
 
-#include "app/OrvellaAppDelegate.h"
-#include "app/mytoast.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "ui-common/ScreenChrome.h"
+#include "ui-common/mytoast.h"
 
 using orvella::Color;
 using orvella::localized;
@@ -21,35 +20,6 @@ namespace {
 constexpr char kStatusChange[] = "statuschange";
 constexpr double kIOS7Offset = 20;
 
-std::shared_ptr<orvella::Label> titleView(const std::string& text, Rect frame, orvella::Font font) {
-  auto label = std::make_shared<orvella::Label>(frame);
-  label->setText(text);
-  label->setTextColor(Color::white());
-  label->setAlignment(orvella::TextAlignment::Center);
-  label->setFont(font);
-  label->setBackgroundColor(Color::clear());
-  return label;
-}
-
-std::shared_ptr<orvella::Button> barButton(Rect frame, const char* normal, const char* pressed,
-                                           const char* titleKey, std::function<void()> action) {
-  auto button = std::make_shared<orvella::Button>(orvella::ButtonType::Custom, frame);
-  button->setBackgroundImage(normal, orvella::ControlState::Normal);
-  button->setBackgroundImage(pressed, orvella::ControlState::Highlighted);
-  button->setTitle(localized(titleKey));
-  button->setTitleFont(orvella::Font::system(12));
-  button->addAction(orvella::ControlEvent::TouchUpInside,
-                    [action = std::move(action)](orvella::Control&) { action(); });
-  return button;
-}
-
-void moveDown(orvella::View* view, double by) {
-  if (!view) return;
-  Rect frame = view->frame();
-  frame.origin.y += by;
-  view->setFrame(frame);
-}
-
 }  // namespace
 
 SettingScreen::SettingScreen(std::string layoutName, bool observeStatusChange)
@@ -59,32 +29,30 @@ SettingScreen::~SettingScreen() { orvella::NotificationCenter::shared().removeOb
 
 void SettingScreen::buildFrame(orvella::NavigationBar* bar, orvella::TableView* table,
                                const Frame& frame) {
-  const bool ios7 = OrvellaAppDelegate::isIOS7Version();
+  const bool ios7 = ScreenChrome::isIOS7Version();
   if (bar) {
-    if (!OrvellaAppDelegate::is43Version()) bar->setBackgroundImage("top_bg_blue.png");
+    ScreenChrome::styleBar(*bar);
     bar->setDelegate(this);
-    bar->setTintColor(Color::fromRGB255(0, 78, 147));
     auto item = std::make_shared<orvella::NavigationItem>(frame.title);
-    m_titleLabel =
-        titleView(frame.title, Rect(0, 0, frame.titleWidth, 20), orvella::Font::system(18));
-    if (ios7 && frame.boldTitleOnIOS7)
-      m_titleLabel = titleView(frame.title, Rect(0, 0, 100, 30), orvella::Font::boldSystem(18));
+    m_titleLabel = ios7 && frame.boldTitleOnIOS7
+                       ? ScreenChrome::titleLabel(frame.title, Rect(0, 0, 100, 30),
+                                                  orvella::Font::boldSystem(18))
+                       : ScreenChrome::titleLabel(frame.title, Rect(0, 0, frame.titleWidth, 20));
     item->setTitleView(m_titleLabel);
     if (frame.backButton)
       item->setLeftItem(std::make_shared<orvella::BarButtonItem>(
-          barButton(Rect(0, 0, 60, 30), "btn_back_normal.png", "btn_back_pressed.png", "Back",
-                    [this] { btnBack(); })));
+          ScreenChrome::backButton([this] { btnBack(); })));
     if (frame.doneAction)
-      item->setRightItem(std::make_shared<orvella::BarButtonItem>(barButton(
-          Rect(0, 0, 50, 30), "done_normal.png", "done_pressed.png", "Done", frame.doneAction)));
+      item->setRightItem(
+          std::make_shared<orvella::BarButtonItem>(ScreenChrome::doneButton(frame.doneAction)));
     bar->setItems({item});
   }
   if (ios7) {
     orvella::log("is ios7");
     orvella::Application::shared().setStatusBarStyle(orvella::StatusBarStyle::LightContent);
-    moveDown(bar, kIOS7Offset);
+    if (bar) ScreenChrome::moveDown(*bar, kIOS7Offset);
     if (bar) view()->bringSubviewToFront(bar);
-    moveDown(table, kIOS7Offset);
+    if (table) ScreenChrome::moveDown(*table, kIOS7Offset);
     view()->setBackgroundColor(Color::black());
     if (table && frame.contentInsetTop != 0)
       table->setContentInset({frame.contentInsetTop, 0, 0, 0});

@@ -1,12 +1,12 @@
 #include "settings/SettingViewController.h"
 
-#include "app/mytoast.h"
 #include "core/CommandTypes.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingCells.h"
+#include "ui-common/mytoast.h"
 
 using orvella::IndexPath;
 using orvella::localized;

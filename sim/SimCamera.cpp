@@ -40,7 +40,8 @@ std::string madeUpPicture(int index) {
 
 SimCameraSettings::Factory factoryOf(const CameraConfig& c) {
   SimCameraSettings::Factory factory;
-  factory.values = {{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}};
+  factory.values = c.settings;
+  factory.values.insert({{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}});
   return factory;
 }
 
@@ -231,7 +232,7 @@ void SimCamera::onRequest(const std::string& text) {
     m_audioOn = query.intOf("streamid", -1) == AUDIOSTREAM_START;
     m_audioDue = Clock::now();
     m_wake.notify_all();
-  } else {
+  } else if (name != "get_camera_params.cgi" || m_config.answersCameraParams) {
     const std::string body = m_settings.answer(name, query);
     if (!body.empty()) reply(replyType(name), body);
     if (name == "reboot.cgi") {

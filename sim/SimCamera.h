@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +37,10 @@ struct CameraConfig {
   int fps = 25;
   std::string snapshot;  // JPEG; a small made-up picture when empty
   std::vector<SdCardFile> sdFiles;
+  // Reply values that differ from a new camera's ("resolution", "flip", ...).
+  std::map<std::string, std::string> settings;
+  // False: get_camera_params.cgi is never answered, as by a camera too busy to.
+  bool answersCameraParams = true;
 };
 
 class SimCamera {

@@ -1,5 +1,7 @@
 #include "sim/SimHttpCamera.h"
 
+#include "sim/Ffmpeg.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -81,11 +83,9 @@ SimHttpCamera::SimHttpCamera(HttpCameraConfig config)
   }
   if (jpegPath.empty() && !m_tempDir.empty()) {
     jpegPath = m_tempDir + "/snapshot.jpg";
-    const std::string cmd =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=320x240 "
-        "-frames:v 1 -f image2 '" +
-        jpegPath + "'";
-    if (std::system(cmd.c_str()) != 0) jpegPath.clear();
+    if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240", "-frames:v", "1", "-f", "image2",
+                    jpegPath}))
+      jpegPath.clear();
   }
   if (!m_h264Path.empty()) m_units = splitAccessUnits(readFile(m_h264Path));
   if (!jpegPath.empty()) m_jpeg = readFile(jpegPath);

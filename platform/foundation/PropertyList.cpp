@@ -1,12 +1,15 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
 
 namespace orvella {
 
@@ -58,10 +61,12 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
       return true;
     }
     case PLIST_STRING: {
-      // By pointer: the copying getter aborts on a text holding a NUL, which then ends it.
+      // The length-aware getter: the copying one aborts on a string holding U+0000, which a
+      // binary list can carry. Such a string is no text of ours.
       uint64_t length = 0;
       const char* s = plist_get_string_ptr(node, &length);
-      out = PlistValue(s != nullptr ? std::string(s, strnlen(s, length)) : std::string());
+      if (!s || memchr(s, '\0', length)) return false;
+      out = PlistValue(std::string(s, length));
       return true;
     }
     case PLIST_ARRAY: {
@@ -113,6 +118,21 @@ bool parsePropertyList(const std::string& bytes, PlistValue& value) {
   if (!node) return false;
   PlistHolder holder(node);
   return fromNode(node, value, 0);
+}
+
+PlistLoad readPropertyListOrSetAside(const std::string& path, PlistValue& value,
+                                     const std::function<bool(const PlistValue&)>& usable) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return PlistLoad::Absent;
+  if (readPropertyList(path, value) && usable(value)) return PlistLoad::Read;
+  value = PlistValue();
+  std::string aside = setFileAside(path);
+  if (aside.empty()) {
+    log("%s cannot be read and could not be set aside; defaults are used", path.c_str());
+  } else {
+    log("%s cannot be read: set aside as %s; defaults are used", path.c_str(), aside.c_str());
+  }
+  return PlistLoad::SetAside;
 }
 
 bool writePropertyList(const std::string& path, const PlistValue& value) {

@@ -4,28 +4,40 @@
 
 namespace orvella {
 
+namespace {
+
+// The code point that starts at text[i] and how many bytes it takes; a bad byte reads as U+FFFD of
+// length one, so every byte belongs to exactly one step.
+struct Utf8Step {
+  char32_t cp;
+  size_t length;
+};
+
+Utf8Step stepUtf8(const std::string& text, size_t i) {
+  unsigned char c = text[i];
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + extra >= text.size()) return {0xFFFD, 1};
+  char32_t cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char next = text[i + k];
+    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
+  return {cp, static_cast<size_t>(extra) + 1};
+}
+
+size_t utf16Width(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+
+}  // namespace
+
 std::vector<char32_t> decodeUtf8(const std::string& text) {
   std::vector<char32_t> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = text[i];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    char32_t cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-    bool ok = extra >= 0 && i + extra < text.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      unsigned char next = text[i + k];
-      ok = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    ok = ok && cp >= kMin[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
+  for (size_t i = 0; i < text.size();) {
+    Utf8Step step = stepUtf8(text, i);
+    out.push_back(step.cp);
+    i += step.length;
   }
   return out;
 }
@@ -54,21 +66,22 @@ std::string encodeUtf8(const std::vector<char32_t>& codePoints) {
 
 size_t utf16Length(const std::string& text) {
   size_t n = 0;
-  for (char32_t cp : decodeUtf8(text)) n += cp >= 0x10000 ? 2 : 1;
+  for (char32_t cp : decodeUtf8(text)) n += utf16Width(cp);
   return n;
 }
 
 size_t utf8OffsetOfUtf16(const std::string& text, size_t utf16Offset) {
-  std::vector<char32_t> cps = decodeUtf8(text);
-  size_t units = 0, count = 0;
-  while (count < cps.size()) {
-    size_t width = cps[count] >= 0x10000 ? 2 : 1;
-    if (units + width > utf16Offset) break;
-    units += width;
-    ++count;
+  size_t units = 0, i = 0;
+  while (i < text.size()) {
+    Utf8Step step = stepUtf8(text, i);
+    if (units + utf16Width(step.cp) > utf16Offset) break;
+    units += utf16Width(step.cp);
+    i += step.length;
   }
-  return encodeUtf8(std::vector<char32_t>(cps.begin(), cps.begin() + count)).size();
+  return i;
 }
+
+std::string makeValidUtf8(const std::string& text) { return encodeUtf8(decodeUtf8(text)); }
 
 bool containsChinese(const std::string& text) {
   for (char32_t cp : decodeUtf8(text))

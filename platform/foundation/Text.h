@@ -14,6 +14,8 @@ size_t utf16Length(const std::string& text);
 // The UTF-8 byte offset of the UTF-16 unit offset (clamped to the end; an offset inside a
 // surrogate pair moves to the pair's start).
 size_t utf8OffsetOfUtf16(const std::string& text, size_t utf16Offset);
+// text with every bad byte replaced by U+FFFD: for text that arrives from a camera.
+std::string makeValidUtf8(const std::string& text);
 
 // True when some code point lies in U+4E00..U+9FA5 (the pattern ".*[一-龥]+.*").
 bool containsChinese(const std::string& text);

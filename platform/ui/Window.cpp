@@ -1,9 +1,19 @@
 #include "platform/ui/Window.h"
 
+#include <cmath>
+
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 
 namespace orvella {
+
+namespace {
+// Finger travel beyond which a press on a button in a scroll view becomes a drag of the scroll
+// view.
+constexpr double kDragSlop = 10;
+}  // namespace
 
 Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::black()); }
 
@@ -33,6 +43,29 @@ void Window::makeKeyAndVisible() {
   }
 }
 
+int Window::screenTurns() const {
+  ViewController* front = m_content ? m_content->topPresented() : nullptr;
+  if (!front || !front->isViewLoaded()) return 0;
+  const double quarters = front->view()->transform().rotationDegrees / 90;
+  if (quarters != std::round(quarters)) return 0;
+  const int turns = ((static_cast<int>(quarters) % 4) + 4) % 4;
+  return turns % 2 == 1 ? turns : 0;
+}
+
+Size Window::screenSize(int turns) const {
+  const Size size = bounds().size;
+  return turns % 2 == 1 ? Size{size.height, size.width} : size;
+}
+
+Point Window::pointFromScreen(Point p, int turns) const {
+  const Size screen = screenSize(turns);
+  const Point d{p.x - screen.width / 2, p.y - screen.height / 2};
+  // Turned forward again by the quarters the screen was turned back.
+  Point turned = d;
+  for (int i = 0; i < ((turns % 4) + 4) % 4; ++i) turned = {-turned.y, turned.x};
+  return bounds().center() + turned;
+}
+
 void Window::collectRecognizers(View* hit) {
   m_recognizers.clear();
   // A control takes its own touches before the gestures of the views that hold it.
@@ -41,6 +74,24 @@ void Window::collectRecognizers(View* hit) {
     if (control && v != hit) break;
     for (auto& r : v->gestureRecognizers())
       if (r->isEnabled()) m_recognizers.push_back(r);
+  }
+}
+
+// A drag that starts on a button inside a scroll view scrolls it: the button loses the touches
+// (cancelled) and the scroll view takes the sequence from where it began.
+void Window::handOverDrag(const TouchSet& touches) {
+  if (!dynamic_cast<Button*>(m_touchView.get()) || touches.empty() || m_began.empty()) return;
+  const Point moved = touches[0].location - m_began[0].location;
+  if (std::hypot(moved.x, moved.y) < kDragSlop) return;
+  for (View* v = m_touchView->superview(); v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || !scroll->canScroll()) continue;
+    m_touchView->touchesCancelled(touches);
+    m_touchView = scroll->shared_from_this();
+    TouchSet began = m_began;
+    for (Touch& t : began) t.view = scroll;
+    scroll->touchesBegan(began);
+    return;
   }
 }
 
@@ -55,9 +106,11 @@ View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
     m_touchView = hit ? hit->shared_from_this() : nullptr;
     collectRecognizers(hit);
   }
+  if (phase == Phase::Moved) handOverDrag(touches);
   std::shared_ptr<View> target = m_touchView;
   for (Touch& t : touches) t.view = target.get();
   m_touches = touches;
+  if (phase == Phase::Began) m_began = touches;
   auto recognizers = m_recognizers;
   switch (phase) {
     case Phase::Began:
@@ -87,6 +140,7 @@ View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
       m_touchView.reset();
       m_recognizers.clear();
       m_touches.clear();
+      m_began.clear();
       break;
     }
   }

@@ -15,7 +15,6 @@
 #include "app/PlayViewController.h"
 #include "app/PresetDialog.h"
 #include "app/VideoLayout.h"
-#include "app/mytoast.h"
 #include "core/MyGLViewController.h"
 #include "core/NetWorkUtiles.h"
 #include "core/PPPPChannelManagement.h"
@@ -28,15 +27,17 @@
 #include "sim/SimH264Stream.h"
 #include "sim/SimHttpCamera.h"
 #include "store/CameraListMgt.h"
+#include "tests/app/LiveViewFixture.h"
 #include "tests/app/RunUntil.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 
 using orvella::localized;
 using orvella::Rect;
 
-constexpr const char* kPwd = "Lv9-secret!";
-constexpr const char* kDirect = "ORVL-000021-LIVEV";
+using orvella::test::kDirect;
+using orvella::test::kPwd;
 
 std::vector<std::string> toastsOn(orvella::UiHarness& ui) {
   std::vector<std::string> texts;
@@ -86,7 +87,7 @@ TEST(LiveViewLayouts, PhoneAndTabletLayoutsBindEveryOutlet) {
 }
 
 // The whole application with a simulated P2P camera streaming 640 x 480 H.264.
-class LiveViewTest : public ::testing::Test {
+class LiveViewTest : public orvella::test::LiveViewFixture {
  protected:
   static void SetUpTestSuite() {
     char folder[] = "/tmp/orvella-liveview-h264-XXXXXX";
@@ -97,68 +98,20 @@ class LiveViewTest : public ::testing::Test {
   static void TearDownTestSuite() { std::filesystem::remove_all(videoDir); }
 
   void SetUp() override {
-    char folder[] = "/tmp/orvella-liveview-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    home = folder;
-    setenv("ORVELLA_HOME", folder, 1);
-    std::string h264;
-    ASSERT_TRUE(orvella::readFile(videoDir + "/live.h264", h264));
-    orvella::SimConfig config;
-    config.servers.resize(3);
-    config.devices.push_back({.did = kDirect, .punch = true});
+    LiveViewFixture::SetUp();
     orvella::CameraConfig camera;
-    camera.did = kDirect;
-    camera.pwd = kPwd;
-    camera.h264 = h264;
-    config.cameras.push_back(camera);
-    sim = std::make_unique<orvella::CamSim>(config);
-    ASSERT_TRUE(sim->ok());
-    CameraListMgt seed;
-    seed.selectP2PAll(true);
-    ASSERT_TRUE(seed.AddCamera("Porch", kDirect, "admin", kPwd, nullptr));
-  }
-  void TearDown() override {
-    ui.window().setContent(nullptr);
-    delegate.reset();
-    sim.reset();
-    for (const std::string& line : ui.logLines())
-      EXPECT_EQ(line.find("Lv9-secret"), std::string::npos) << line;
-    std::filesystem::remove_all(home);
+    ASSERT_TRUE(orvella::readFile(videoDir + "/live.h264", camera.h264));
+    startCamera(camera);
   }
 
-  bool waitFor(const std::function<bool()>& pred, double seconds = 20) {
-    return orvella::test::runUntil(ui, pred, seconds);
-  }
-  CameraEntryPtr entry(int row) { return delegate->m_pCameraListMgt->GetCameraAtIndex(row); }
-  PlayViewController* live() { return dynamic_cast<PlayViewController*>(ui.window().content()); }
-  bool backOnList() { return ui.window().content() == delegate->navigationController.get(); }
-  bool logged(const std::string& line) const {
-    return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
-  }
   std::vector<std::string> toasts() { return toastsOn(ui); }
-
-  // Launches the application, waits until the row's camera is on line in the mode asked for
-  // and opens its live view with a tap.
-  PlayViewController* openLiveView(int row) {
-    delegate = std::make_unique<OrvellaAppDelegate>();
-    if (!ui.launch(*delegate) || !waitFor([&] { return backOnList(); })) return nullptr;
-    if (!waitFor([&] { return entry(row)->ppppstatus == 2; })) return nullptr;
-    ui.selectRow(delegate->cameraViewController->cameraList.get(), {1, row});
-    return live();
-  }
-  bool waitForPictures(PlayViewController* view) {
-    return waitFor([&] { return view->glView() && view->progressView->isHidden(); });
-  }
+  // Touches a bar's button, bringing the bars back first when they have slid away.
   void press(MyPlayToolbar* bar, int index) {
-    bar->btnArr()[index]->sendActions(orvella::ControlEvent::TouchUpInside);
-    ui.pump();
+    if (bar->frame().y() < 0 || bar->frame().maxY() > 320) ui.tap(live()->view());
+    ui.tap(bar->btnArr()[index].get());
   }
 
   static std::string videoDir;
-  std::string home;
-  orvella::UiHarness ui;
-  std::unique_ptr<orvella::CamSim> sim;
-  std::unique_ptr<OrvellaAppDelegate> delegate;
 };
 
 std::string LiveViewTest::videoDir;
@@ -241,24 +194,17 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
   EXPECT_EQ(side->frame().x(), -50);
 
   // Pinching stops at 1000 and 50 points wide, the height following the picture view's shape at
-  // load (480 x 320), the centre kept.
+  // load (480 x 320), the centre kept. Fingers stay clear of the bars.
   auto pinch = [&](double from, double step, int moves) {
-    for (int i = 0; i <= moves; ++i) {
-      const double d = from + step * i;
-      orvella::TouchSet touches(2);
-      touches[0].location = {160, 240 - d / 2};
-      touches[1].location = {160, 240 + d / 2};
-      view->touchesMoved(touches);
-    }
-    view->touchesEnded({});
+    ui.pinch({160, 240}, from, from + step * moves, moves);
   };
   orvella::View* picture = view->glView()->view();
   const orvella::Point centre = picture->frame().center();
-  pinch(20, 5, 80);
+  pinch(40, 3, 60);
   EXPECT_EQ(picture->frame().width(), 1000);
   EXPECT_NEAR(picture->frame().height(), 1000.0 * 320 / 480, 1e-9);
   EXPECT_NEAR(picture->frame().center().x, centre.x, 1e-9);
-  pinch(1020, -5, 200);
+  pinch(200, -2.05, 96);
   EXPECT_EQ(picture->frame().width(), 50);
   EXPECT_NEAR(picture->frame().center().y, centre.y, 1e-9);
 
@@ -281,7 +227,7 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
 // same camera, opened with the relay mode as a session through the relay reports it.
 TEST_F(LiveViewTest, RelaySessionsCountDownAndCloseWithoutToast) {
   ASSERT_NE(openLiveView(0), nullptr);
-  live()->StopPlay(1);
+  ASSERT_TRUE(ui.tapImage("exitbutton.png"));
   ASSERT_TRUE(backOnList());
   auto relayed = makePlayViewController("PlayView");
   relayed->setM_pPPPPChannelMgt(delegate->cameraViewController->channelManager());

@@ -1,6 +1,7 @@
 #include "core/APICommon.h"
 
 #include <unistd.h>
+#include <functional>
 
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +177,43 @@ TEST_F(APICommonFileTest, ThumbnailsAre75By75) {
     EXPECT_EQ(thumbnail->height(), 75);
   }
   EXPECT_TRUE(m_logs.empty());
+}
+
+// One-pixel black and white stripes, shrunk four times, average to mid grey on every pixel instead
+// of aliasing into light and dark bands; a plain colour stays that colour.
+TEST(APICommonTest, ShrinkingAveragesFineDetail) {
+  struct Case {
+    const char* name;
+    std::function<uint8_t(int x, int y)> pixel;
+    int low, high;  // every channel of every thumbnail pixel lies in [low, high]
+  };
+  const Case cases[] = {
+      {"vertical stripes", [](int x, int) { return x % 2 ? 255 : 0; }, 120, 135},
+      {"horizontal stripes", [](int, int y) { return y % 2 ? 255 : 0; }, 120, 135},
+      {"plain colour", [](int, int) { return 200; }, 199, 201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> rgba(300 * 300 * 4);
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 300; ++x) {
+        uint8_t* p = &rgba[(y * 300 + x) * 4];
+        p[0] = p[1] = p[2] = c.pixel(x, y);
+        p[3] = 255;
+      }
+    ImagePtr thumbnail = APICommon::imageWithImage(
+        std::make_shared<orvella::Image>(300, 300, std::move(rgba)), 75, 75);
+    ASSERT_TRUE(thumbnail);
+    int lowest = 255, highest = 0;
+    const std::vector<uint8_t>& out = thumbnail->rgba();
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (i % 4 == 3) continue;  // alpha
+      lowest = std::min<int>(lowest, out[i]);
+      highest = std::max<int>(highest, out[i]);
+    }
+    EXPECT_GE(lowest, c.low) << highest;
+    EXPECT_LE(highest, c.high) << lowest;
+  }
 }
 
 TEST_F(APICommonFileTest, NoThumbnailWithoutAPicture) {

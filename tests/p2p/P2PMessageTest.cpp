@@ -178,7 +178,16 @@ TEST(P2PMessage, EveryTypeRoundTrips) {
       {"relay ready", [&](p2p_message* m) { return pack_rlyRdy(m, id); },
        [&](const p2p_view& v) { EXPECT_EQ(v.devId, id); }},
       {"relay-node login", [&](p2p_message* m) { return pack_sdevLgn(m, id); },
-       [&](const p2p_view& v) { EXPECT_EQ(v.devId, id); }},
+       [&](const p2p_view& v) {
+         EXPECT_EQ(v.bodyLen, 20);
+         EXPECT_EQ(v.devId, id);
+       }},
+      {"relay-node login answer", [&](p2p_message* m) { return pack_sdevLgnAck(m, id, b); },
+       [&](const p2p_view& v) {
+         EXPECT_EQ(v.bodyLen, 36);
+         EXPECT_EQ(v.devId, id);
+         sameAddr(v.addr[0], b);
+       }},
       {"alive", pack_alive, noFields},
       {"alive answer", pack_aliveAck, noFields},
       {"close", pack_close, noFields},

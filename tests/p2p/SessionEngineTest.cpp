@@ -31,18 +31,22 @@ class EngineTest : public ::testing::Test {
     rec.svrAddr[1] = ipv4("127.0.0.2", 32100);
     rec.info.connectionKind = 2;
     engine = std::make_unique<CSessionEngine>(
-        rec,
-        [this](const uint8_t* d, int, const sockaddr_in& to) {
-          sent.push_back({uint16_t(d[0] << 8 | d[1]), to});
-        },
-        [this](const sockaddr_in& from) { return dotted(from) == taken; });
+        rec, [this](const sockaddr_in& from) { return dotted(from) == taken; });
+    m_sent.clear();
+  }
+
+  // What the engine has queued so far and not yet drained, in order.
+  std::vector<Sent>& sent() {
+    for (const auto& out : engine->takeOutgoing())
+      m_sent.push_back({uint16_t(out.bytes[0] << 8 | out.bytes[1]), out.to});
+    return m_sent;
   }
 
   // Types sent since the last call, in order.
   std::vector<uint16_t> drain() {
     std::vector<uint16_t> types;
-    for (auto& s : sent) types.push_back(s.type);
-    sent.clear();
+    for (auto& s : sent()) types.push_back(s.type);
+    m_sent.clear();
     return types;
   }
 
@@ -56,7 +60,7 @@ class EngineTest : public ::testing::Test {
   t_dev_id own() const { return engine->record().devId; }
 
   std::unique_ptr<CSessionEngine> engine;
-  std::vector<Sent> sent;
+  std::vector<Sent> m_sent;
   std::string taken;
   const sockaddr_in device = ipv4("10.0.0.7", 4000);
   const sockaddr_in stranger = ipv4("10.0.0.66", 4000);
@@ -115,10 +119,10 @@ TEST_F(EngineTest, ServerAnswersDecideTheStatusAtIdleSecondThree) {
 
 TEST_F(EngineTest, PunchOrderPunchesAndPeerReadyConnectsDirectly) {
   receive(ipv4("127.0.0.1", 32100), [&](p2p_message* m) { return pack_punchTo(m, device); });
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].type, MSG_PUNCH_PKT);
-  EXPECT_EQ(dotted(sent[0].to), "10.0.0.7");
-  sent.clear();
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].type, MSG_PUNCH_PKT);
+  EXPECT_EQ(dotted(sent()[0].to), "10.0.0.7");
+  drain();
 
   EXPECT_EQ(receive(device, [&](p2p_message* m) { return pack_p2pRdy(m, own()); }),
             CSessionEngine::Verdict::BecameReady);
@@ -135,7 +139,7 @@ TEST_F(EngineTest, MessagesNamingAnotherDeviceAreIgnored) {
   receive(device, [&](p2p_message* m) { return pack_punchPkt(m, other); });
   receive(device, [&](p2p_message* m) { return pack_p2pRdy(m, other); });
   receive(device, [&](p2p_message* m) { return pack_rlyRdy(m, other); });
-  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(sent().empty());
   EXPECT_EQ(engine->status(), PPPP_CONNECTING);
 }
 
@@ -180,9 +184,9 @@ TEST_F(EngineTest, RelayPhaseReachesTheRelayAndItsAliveOrReadyConnectsRelayed) {
   EXPECT_EQ(drain(), (Types{MSG_RLY_REQ, MSG_RLY_REQ}));
   const sockaddr_in pairAddr = ipv4("198.51.100.9", 6000);
   receive(server, [&](p2p_message* m) { return pack_helloTo(m, pairAddr, ticket); });
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].type, MSG_HELLO_TO_ACK);
-  EXPECT_EQ(ntohs(sent[0].to.sin_port), 6000);
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].type, MSG_HELLO_TO_ACK);
+  EXPECT_EQ(ntohs(sent()[0].to.sin_port), 6000);
   drain();
 
   EXPECT_EQ(receive(pairAddr, [&](p2p_message* m) { return pack_rlyRdy(m, own()); }),
@@ -203,7 +207,7 @@ TEST_F(EngineTest, DatagramsFromAnAddressAnotherSessionUsesAreDroppedWhileConnec
   taken = "10.0.0.7";
   receive(device, [&](p2p_message* m) { return pack_p2pRdy(m, own()); });
   EXPECT_EQ(engine->status(), PPPP_CONNECTING);
-  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(sent().empty());
 }
 
 class ConnectedEngineTest : public EngineTest {
@@ -266,11 +270,11 @@ TEST_F(ConnectedEngineTest, TheLosingPathsLateHandshakeLeavesTheFirstRemote) {
   receive(otherPath, [&](p2p_message* m) { return pack_punchPkt(m, own()); });
   receive(otherPath, [&](p2p_message* m) { return pack_p2pRdy(m, own()); });
   receive(otherPath, [&](p2p_message* m) { return pack_rlyRdy(m, own()); });
-  EXPECT_TRUE(sent.empty()) << "a connected session answers no handshake";
+  EXPECT_TRUE(sent().empty()) << "a connected session answers no handshake";
   EXPECT_EQ(receive(otherPath, pack_alive), CSessionEngine::Verdict::Handled);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].type, MSG_ALIVE_ACK);
-  EXPECT_EQ(dotted(sent[0].to), "127.0.0.1");
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].type, MSG_ALIVE_ACK);
+  EXPECT_EQ(dotted(sent()[0].to), "127.0.0.1");
   EXPECT_EQ(engine->status(), 0);
   EXPECT_EQ(engine->record().info.connectionKind, 0);
   EXPECT_EQ(dotted(engine->record().info.remoteAddr), "10.0.0.7");

@@ -5,10 +5,12 @@
 
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/platform/PlistBytes.h"
 
 namespace orvella {
 namespace {
@@ -43,11 +45,6 @@ TEST_F(HomeTest, PropertyListRoundTripsTheServerList) {
 
   ASSERT_TRUE(writeFileAtomically(path, "<plist><array><string>cut"));
   EXPECT_FALSE(readPropertyList(path, back));
-  // A damaged list whose text holds a NUL is read up to it, not a crash.
-  const char damaged[] = "<plist><array><string>2;127\0.1</string></array></plist>";
-  ASSERT_TRUE(writeFileAtomically(path, std::string(damaged, sizeof damaged - 1)));
-  ASSERT_TRUE(readPropertyList(path, back));
-  EXPECT_EQ(back, PlistValue(PlistValue::Array{PlistValue("2;127")}));
   EXPECT_FALSE(readPropertyList(path + ".missing", back));
 }
 
@@ -61,6 +58,45 @@ TEST_F(HomeTest, UserDefaultsPersistUnderHome) {
   EXPECT_EQ(reread.integerForKey("missing"), 0);
   reread.removeKey("isFullScreen");
   EXPECT_FALSE(UserDefaults(m_home.string() + "/Preferences.plist").hasKey("isFullScreen"));
+}
+
+TEST_F(HomeTest, BadUserDefaultsFilesGiveDefaultsAndAreKeptAside) {
+  std::vector<std::string> log;
+  setLogSink([&](const std::string& line) { log.push_back(line); });
+  const std::string path = m_home.string() + "/Preferences.plist";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 text holding U+0000", test::binaryListWithNulText()},
+      {"cut short", "<?xml version=\"1.0\"?><plist><dict><key>isFullScreen</key><tru"},
+      {"a list, not a dictionary", "<plist><array><true/></array></plist>"},
+      {"empty", ""},
+  };
+  createFolder(m_home.string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path + ".damaged-1");
+    ASSERT_TRUE(writeFileAtomically(path, c.bytes));
+    log.clear();
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.hasKey("isFullScreen"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("cannot be read: set aside as " + path + ".damaged-1"), std::string::npos)
+        << log[0];
+    // A later change writes a fresh file; the old one stays byte for byte.
+    defaults.setBool("isFullScreen", true);
+    EXPECT_TRUE(UserDefaults(path).boolForKey("isFullScreen"));
+    std::string kept;
+    ASSERT_TRUE(readFile(path + ".damaged-1", kept));
+    EXPECT_EQ(kept, c.bytes);
+  }
+  // No file is no fault: nothing to say, nothing set aside.
+  std::filesystem::remove(path);
+  log.clear();
+  EXPECT_FALSE(UserDefaults(path).hasKey("isFullScreen"));
+  EXPECT_TRUE(log.empty());
+  setLogSink(nullptr);
 }
 
 TEST(StringTableTest, ParsesEscapesAndReportsTheBadLine) {
@@ -124,6 +160,34 @@ TEST(TextTest, Utf16UnitsAndPercentEscapes) {
             "p%40ss%3Aw%2Fd%3F%23%5B%5D%21%2A%27%28%29%3B%7E%3D%2B%24%2C%25");
   EXPECT_EQ(percentEscape("mailto:a@b.c?subject=x y"), "mailto:a@b.c?subject=x%20y");
   EXPECT_EQ(percentEscape("中"), "%E4%B8%AD");
+}
+
+// Names and texts from cameras may hold any bytes: each bad byte counts as one unit and one U+FFFD,
+// and offsets land on the original bytes.
+TEST(TextTest, InvalidAndTruncatedUtf8) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t units;
+    std::vector<size_t> offsets;  // utf8OffsetOfUtf16 of 0, 1, 2, ...
+    std::string valid;
+  };
+  const Case cases[] = {
+      {"lone Latin-1 byte", "\xE9", 1, {0, 1}, "\uFFFD"},
+      {"bad byte before text", "\xFF" "ab", 3, {0, 1, 2, 3}, "\uFFFDab"},
+      {"truncated three-byte", "a\xE4\xB8", 3, {0, 1, 2, 3}, "a\uFFFD\uFFFD"},
+      {"truncated then valid", "\xE4\xB8\xE4\xB8\xAD", 3, {0, 1, 2, 5}, "\uFFFD\uFFFD中"},
+      {"overlong slash", "\xC0\xAFx", 3, {0, 1, 2, 3}, "\uFFFD\uFFFDx"},
+      {"surrogate half", "\xED\xA0\x80", 3, {0, 1, 2, 3}, "\uFFFD\uFFFD\uFFFD"},
+      {"truncated emoji", "\xF0\x9F\x98", 3, {0, 1, 2, 3}, "\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf16Length(c.text), c.units);
+    for (size_t unit = 0; unit < c.offsets.size(); ++unit)
+      EXPECT_EQ(utf8OffsetOfUtf16(c.text, unit), c.offsets[unit]) << unit;
+    EXPECT_EQ(makeValidUtf8(c.text), c.valid);
+  }
 }
 
 TEST(DatesTest, FormatsParseAndWeekday) {

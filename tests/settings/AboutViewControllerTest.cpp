@@ -10,7 +10,6 @@
 
 #include "app/MyTabBarViewController.h"
 #include "app/OrvellaAppDelegate.h"
-#include "app/mytoast.h"
 #include "p2p/InitString.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringTable.h"
@@ -25,6 +24,7 @@
 #include "settings/SettingViewController.h"
 #include "tests/app/RunUntil.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "ui-common/mytoast.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_F(AboutTest, ServerIsSavedWholeAndAtomicallyAndUsedByTheNextLaunch) {
   const std::string path = AboutViewController::dataFilePath();
   EXPECT_EQ(path, OrvellaAppDelegate::serverFilePath());
   // Nothing edited yet: Done saves nothing.
-  first.btnServerFinish();
+  ui.tap(serverCell(first)->accessoryView().get());
   EXPECT_FALSE(std::filesystem::exists(path));
 
   const std::string one = encStr("1;127.0.0.2") + "-" + encStr("KEY");

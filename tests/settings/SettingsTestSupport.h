@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/mytoast.h"
 #include "platform/test/UiHarness.h"
+#include "ui-common/mytoast.h"
 
 namespace orvella::test {
 

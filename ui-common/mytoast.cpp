@@ -1,4 +1,4 @@
-#include "app/mytoast.h"
+#include "ui-common/mytoast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,12 @@
-#include "browser/BrowserChrome.h"
+#include "ui-common/ScreenChrome.h"
 
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 
-namespace orvella::BrowserChrome {
+using namespace orvella;
+
+namespace ScreenChrome {
 
 bool is43Version() { return Application::shared().systemVersion() < 4.5; }
 bool isIOS7Version() { return Application::shared().systemVersion() > 6.9; }
@@ -15,14 +17,14 @@ void styleBar(NavigationBar& bar, double alpha) {
   bar.setTintColor(Color::fromRGB255(0, 78, 147, alpha));
 }
 
-std::shared_ptr<Label> titleLabel(const std::string& text) {
-  auto label = std::make_shared<Label>(Rect(0, 0, 80, 20));
+std::shared_ptr<Label> titleLabel(const std::string& text, Rect frame, Font font) {
+  auto label = std::make_shared<Label>(frame);
   label->setText(text);
   label->setTextColor(Color::white());
   label->setBackgroundColor(Color::clear());
   label->setAlignment(TextAlignment::Center);
-  label->setFont(Font::system(18));
-  // Dates and camera names are wider than the label: shrunk, not cut.
+  label->setFont(font);
+  // Dates, camera names and longer translations are wider than the label: shrunk, not cut.
   label->setAdjustsFontSizeToFitWidth(true);
   return label;
 }
@@ -30,12 +32,13 @@ std::shared_ptr<Label> titleLabel(const std::string& text) {
 std::shared_ptr<Button> barButton(double width, const std::string& normal,
                                   const std::string& pressed, const std::string& title,
                                   std::function<void()> action) {
-  auto button = std::make_shared<Button>(ButtonType::Custom);
-  button->setFrame(Rect(0, 0, width, 30));
+  auto button = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, width, 30));
   button->setBackgroundImage(normal);
   button->setBackgroundImage(pressed, ControlState::Highlighted);
-  button->setTitle(title);
-  button->setTitleFont(Font::system(12));
+  if (!title.empty()) {
+    button->setTitle(title);
+    button->setTitleFont(Font::system(12));
+  }
   button->addAction(ControlEvent::TouchUpInside,
                     [action = std::move(action)](Control&) { action(); });
   return button;
@@ -44,6 +47,10 @@ std::shared_ptr<Button> barButton(double width, const std::string& normal,
 std::shared_ptr<Button> backButton(std::function<void()> action) {
   return barButton(60, "btn_back_normal.png", "btn_back_pressed.png", localized("Back"),
                    std::move(action));
+}
+
+std::shared_ptr<Button> doneButton(std::function<void()> action) {
+  return barButton(50, "done_normal.png", "done_pressed.png", localized("Done"), std::move(action));
 }
 
 void styleTable(TableView& table) {
@@ -59,11 +66,14 @@ void moveDown(View& view, double dy) {
   view.setFrame(frame);
 }
 
-void layOutBelowStatusBar(View& root, NavigationBar& bar, TableView& table, double topInset) {
-  moveDown(bar, 20);
-  moveDown(table, 20);
-  root.bringSubviewToFront(&bar);
+void moveBelowStatusBar(View& root, std::initializer_list<View*> views) {
+  for (View* moved : views) moveDown(*moved, 20);
   root.setBackgroundColor(Color::black());
+}
+
+void layOutBelowStatusBar(View& root, NavigationBar& bar, TableView& table, double topInset) {
+  moveBelowStatusBar(root, {&bar, &table});
+  root.bringSubviewToFront(&bar);
   table.setContentInset({topInset, 0, 0, 0});
 }
 
@@ -77,4 +87,4 @@ std::shared_ptr<View> cellLine(const Rect& cellFrame, double screenWidth) {
   return background;
 }
 
-}  // namespace orvella::BrowserChrome
+}  // namespace ScreenChrome
