@@ -49,6 +49,10 @@ using namespace std::chrono_literals;
 constexpr char kStatusChange[] = "statuschange";
 constexpr double kThumbnailJpegQuality = 0.0001;
 constexpr double kMenuSlide = 194;
+constexpr double kMenuHiddenY = -120;
+constexpr double kMenuWidth = 190;
+constexpr double kMenuMargin = 5;
+constexpr double kMenuEntryHeight = 50;
 constexpr double kRestartAlertSeconds = 3.0;
 constexpr double kSpinnerSeconds = 10.0;
 
@@ -123,11 +127,7 @@ void CameraViewController::viewDidLoad() {
   isSetDialogShow = false;
   isMoreViewLoad = false;
 
-  setDialog = std::make_shared<MySetDialog>(Rect(0, -120, 120, 60), 1);
-  view()->addSubview(setDialog);
-  setDialog->setDiaDelegate(this);
-  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
-  setDialog->setBtnTitle(m_isP2P ? localized("fourviews") : "P2P", 0);
+  buildMenu();
 
   bEditMode = false;
   ScreenChrome::styleBar(*navigationBar);
@@ -149,7 +149,11 @@ void CameraViewController::viewDidLoad() {
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
     ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
-    cameraList->setContentInset({-30, 0, 0, 0});
+    // The list ends where the add bar begins, so that its last row can be scrolled into view;
+    // a plain table has no grouped header gap for a negative top inset to take back.
+    Rect list = cameraList->frame();
+    list.size.height = btnAddCamera->frame().y() - list.y();
+    cameraList->setFrame(list);
   }
   InitAudioSession();
   auto background = std::make_shared<orvella::ImageView>();
@@ -157,6 +161,32 @@ void CameraViewController::viewDidLoad() {
   cameraList->setBackgroundView(background);
   // A table fills itself when it is first shown.
   cameraList->reloadData();
+}
+
+void CameraViewController::buildMenu() {
+  struct Choice {
+    int index;
+    std::string title;
+  };
+  // The mode switch is an entry of its own, so that cameras reached by address can be reached;
+  // in address mode it is the only entry, titled as the mode it leads back to.
+  const std::vector<Choice> choices =
+      m_isP2P ? std::vector<Choice>{{kMenuFourViews, localized("fourviews")},
+                                    {kMenuSwitchMode, localized("addresscameras")}}
+              : std::vector<Choice>{{kMenuSwitchMode, "P2P"}};
+  const int count = static_cast<int>(choices.size());
+  setDialog = std::make_shared<MySetDialog>(
+      Rect(0, kMenuHiddenY, kMenuWidth, kMenuMargin + count * (kMenuEntryHeight + kMenuMargin)),
+      count);
+  for (int i = 0; i < count; ++i) {
+    setDialog->setBtnTitle(choices[static_cast<size_t>(i)].title, i);
+    // Over the white list the entries take the bar's blue, so their white titles read.
+    setDialog->setBtnBackgroundColor(Color::fromRGB255(0, 78, 147), i);
+    setDialog->btnArr()[static_cast<size_t>(i)]->setTag(choices[static_cast<size_t>(i)].index);
+  }
+  view()->addSubview(setDialog);
+  setDialog->setDiaDelegate(this);
+  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
 }
 
 void CameraViewController::viewDidAppear(bool /*animated*/) {
@@ -726,9 +756,9 @@ void CameraViewController::btnChangeP2PAndDDNS() {
 
 void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   btnChangeP2PAndDDNS();
-  if (index == 0 && m_isP2P) {
+  if (index == kMenuFourViews && m_isP2P) {
     openMoreView();
-  } else if (index == 1) {
+  } else if (index == kMenuSwitchMode) {
     if (m_isP2P) StopPPPP();
     // The switch destroys this screen: it runs once the menu's tap has returned.
     const bool toP2P = !m_isP2P;

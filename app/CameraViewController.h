@@ -55,6 +55,9 @@ class CameraViewController : public orvella::ViewController,
   static constexpr int kThumbnailHeight = 120;
   // Shorter snapshot replies are no picture.
   static constexpr int kSnapshotMinLength = 20;
+  // The menu's choices, as its delegate hears them.
+  static constexpr int kMenuFourViews = 0;
+  static constexpr int kMenuSwitchMode = 1;
 
   CameraViewController();
   ~CameraViewController() override;
@@ -122,6 +125,7 @@ class CameraViewController : public orvella::ViewController,
   int numberOfSections(orvella::TableView&) override;
   int numberOfRows(orvella::TableView&, int section) override;
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;
+  bool commitsDeletes() const override { return true; }
   void commitDelete(orvella::TableView&, orvella::IndexPath at) override;
   double heightForRow(orvella::TableView&, orvella::IndexPath at) override;
   void didSelectRow(orvella::TableView&, orvella::IndexPath at) override;
@@ -161,6 +165,7 @@ class CameraViewController : public orvella::ViewController,
  private:
   void StartPPPP();
   void joinStarter();
+  void buildMenu();
   void setNavigationBarItem(bool editMode);
   void showSetDialog(bool hide);
   void StartPlayView(int row);

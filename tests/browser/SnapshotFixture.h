@@ -146,14 +146,11 @@ class SnapshotFixture : public ::testing::Test {
     return dynamic_cast<orvella::Button*>(entry->customView().get());
   }
   void press(orvella::NavigationBar& bar, bool right) {
-    barButton(bar, right)->sendActions(orvella::ControlEvent::TouchUpInside);
-    ui.pump();
+    orvella::NavigationItem* item = bar.topItem();
+    ui.tapItem(right ? item->rightItem() : item->leftItem());
   }
   // Tool-bar items: 1 select all, 2 invert, 3 delete.
-  void pressTool(int item) {
-    grid()->toolBar()->items()[item]->tap();
-    ui.pump();
-  }
+  void pressTool(int item) { ui.tapItem(grid()->toolBar()->items()[item].get()); }
   static std::string titleOf(orvella::NavigationBar& bar) {
     auto* label = dynamic_cast<orvella::Label*>(bar.topItem()->titleView().get());
     return label ? label->text() : "";

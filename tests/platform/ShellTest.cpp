@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Resources.h"
 #include "platform/gl/YUVFrameRenderer.h"
 #include "platform/render/Renderer.h"
@@ -46,7 +49,9 @@ class TurnedScreen : public ViewController {
     view()->addSubview(button);
   }
   void viewDidAppear(bool) override {
-    view()->setFrame({-80, 80, 480, 320});
+    const Rect screen = Application::shared().screenBounds();
+    const double w = screen.width(), h = screen.height();
+    view()->setFrame({(w - h) / 2, (h - w) / 2, h, w});
     view()->setTransform({90});
   }
 };
@@ -60,17 +65,21 @@ uint32_t rgbAt(const Image& image, int x, int y) {
 TEST(ShellTest, HeadlessWritesTheScreenAsPNG) {
   struct Case {
     const char* name;
+    DeviceKind device;
     std::shared_ptr<ViewController> screen;
     int width, height;
     uint32_t topLeft, bottomRight;
   };
   auto green = std::make_shared<ViewController>();
-  const Case cases[] = {
-      {"portrait", green, 320, 480, 0x00ff00, 0x00ff00},
-      {"landscape", std::make_shared<TurnedScreen>(), 480, 320, 0x0000ff, 0xffffff}};
+  const Case cases[] = {{"portrait", DeviceKind::Phone, green, 320, 480, 0x00ff00, 0x00ff00},
+                        {"landscape", DeviceKind::Phone, std::make_shared<TurnedScreen>(), 480, 320,
+                         0x0000ff, 0xffffff},
+                        {"tablet-landscape", DeviceKind::Tablet, std::make_shared<TurnedScreen>(),
+                         1024, 768, 0x0000ff, 0xffffff}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UiHarness ui;
+    Application::shared().setDeviceKind(c.device);
     ui.show(c.screen);
     Application::shared().setStatusBarHidden(true);
     green->view()->setBackgroundColor({0, 1, 0, 1});
@@ -112,6 +121,55 @@ class TapScreen : public ViewController {
   }
 };
 
+// In the window a mail goes to the desktop's mail handler and any other URL to its URL handler,
+// each given the URL as one argument; headless nothing is started.
+TEST(ShellTest, UrlsGoToTheDesktopHandlersInTheWindowOnly) {
+  PrivateDisplay display;
+  std::string error;
+  if (!display.start(error)) GTEST_SKIP() << error;
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  char folder[] = "/tmp/orvella-handlers-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string bin = folder;
+  for (const char* handler : {"xdg-email", "xdg-open"}) {
+    const std::string path = bin + "/" + handler;
+    ASSERT_TRUE(writeFileAtomically(
+        path, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + bin + "/" + handler + ".args'\n"));
+    chmod(path.c_str(), 0755);
+  }
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  const std::string mail = "mailto:crash@example.org?subject=Orvella%20crash&body=a%20b";
+  auto argsOf = [&](const char* handler) {
+    std::string args;
+    readFile(bin + "/" + handler + ".args", args);
+    return args;
+  };
+
+  UiHarness ui;
+  ui.show(std::make_shared<TapScreen>());
+  {
+    Shell headless(ShellOptions{.headlessPNG = bin + "/screen.png"});
+    ASSERT_TRUE(headless.open(ui.window()));
+    EXPECT_FALSE(Application::shared().openURL(mail));
+  }
+  {
+    Shell shell(ShellOptions{});
+    ASSERT_TRUE(shell.open(ui.window()));
+    EXPECT_TRUE(Application::shared().openURL(mail));
+    EXPECT_TRUE(Application::shared().openURL("https://example.org/a b"));
+    for (int i = 0; i < 200 && (argsOf("xdg-email").empty() || argsOf("xdg-open").empty()); ++i) {
+      shell.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_EQ(argsOf("xdg-email"), mail + "\n");
+  EXPECT_EQ(argsOf("xdg-open"), "https://example.org/a b\n");
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::remove_all(bin);
+}
+
 TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   PrivateDisplay display;
   std::string error;
@@ -121,10 +179,6 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   Screenshots x(display.name());
   ASSERT_TRUE(x.ok());
 
-  // Held to the end of the process: SDL's X11 and GL libraries then stay loaded, so what they keep
-  // for good is attributed to them (and suppressed) instead of to unknown modules.
-  static const bool kVideoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ASSERT_TRUE(kVideoHeld) << SDL_GetError();
   UiHarness ui;
   auto screen = std::make_shared<TapScreen>();
   ui.show(screen);
