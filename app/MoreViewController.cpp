@@ -143,8 +143,8 @@ void MoreViewController::initPanes() {
     p.label->setHidden(true);
     p.processView->setUserInteractionEnabled(false);
     p.processView->setHidesWhenStopped(false);
-    p.processView->setHidden(true);
     p.processView->startAnimating();
+    p.processView->setHidden(true);
     p.processView->setBackgroundColor(Color{0.1, 0.1, 0.1, 0.5});
     p.processView->setCornerRadius(3);
   }

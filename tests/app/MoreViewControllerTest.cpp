@@ -219,6 +219,9 @@ TEST_P(FourPaneScreenTest, FourCamerasInFourPanesEachWithItsOwnPicture) {
   EXPECT_TRUE(Application::shared().isStatusBarHidden());
   EXPECT_EQ(ui.window().screenTurns() % 2, 1) << "shown in landscape";
   EXPECT_EQ(more->cameraList->frame().x(), c.width - MoreViewController::kTableWidth);
+  for (View* spinner : {more->processView1.get(), more->processView2.get(),
+                        more->processView3.get(), more->processView4.get()})
+    EXPECT_TRUE(spinner->isHidden()) << "empty panes wait for nothing";
 
   ASSERT_TRUE(fill(more, 0, 0));
   // The same camera again: told, nothing changes.
@@ -245,6 +248,7 @@ TEST_P(FourPaneScreenTest, FourCamerasInFourPanesEachWithItsOwnPicture) {
   EXPECT_EQ(more->paneID(1), "");
   EXPECT_EQ(more->secondImgView->imageName(), "moreviewback.png");
   EXPECT_TRUE(more->secondLabel->isHidden());
+  EXPECT_TRUE(more->processView2->isHidden());
   EXPECT_TRUE(settle([&] { return lastStreamRequest(1) == 16; }));
   ASSERT_TRUE(fill(more, 4, 1));
   EXPECT_TRUE(waitFor([&] { return paneShows(more, 1, 4); }));
