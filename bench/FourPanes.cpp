@@ -4,14 +4,20 @@
 // spends decoding and converting the same four streams to RGBA in real time (-re) in the same run.
 // The cameras run in a child process of their own, so that their cost is not counted. Run it
 // inside scripts/netns-run: the sessions broadcast LAN searches.
+//
+// Arg 0: the four-pane view. Arg 1: the same four sessions decoding into a receiver that only
+// counts the pictures, which shows what the sessions and decoding cost without the view's picture
+// conversion and main-thread work.
 #include <benchmark/benchmark.h>
-#include <signal.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -54,10 +60,23 @@ double cpuSeconds(int who) {
   return seconds(r.ru_utime) + seconds(r.ru_stime);
 }
 
-// The simulated cameras in a child process until it is killed (or its parent is gone); its pid.
-pid_t startCameras(const std::vector<std::string>& streams) {
+// The simulated cameras in a child process, with a socket to it: a byte sent asks for the frames
+// each camera sent per second over the last measured run (one double per camera back); closing it
+// ends the child, as does the end of its parent.
+struct Cameras {
+  pid_t pid = -1;
+  int socket = -1;
+};
+
+Cameras startCameras(const std::vector<std::string>& streams) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return {};
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    close(ends[1]);
+    return {pid, ends[0]};
+  }
+  close(ends[0]);
   orvella::SimConfig config;
   for (int i = 0; i < kPanes; ++i) {
     config.devices.push_back({.did = didOf(i), .lan = true});
@@ -69,9 +88,32 @@ pid_t startCameras(const std::vector<std::string>& streams) {
     config.cameras.push_back(camera);
   }
   orvella::CamSim sim(config);
-  for (int i = 0; i < 10 * 600 && getppid() != 1; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 10 * 600 && getppid() != 1; ++i) {
+    pollfd asked{ends[1], POLLIN, 0};
+    if (poll(&asked, 1, 100) != 1) continue;
+    char byte = 0;
+    if (read(ends[1], &byte, 1) != 1) break;
+    std::array<double, kPanes> fps{};
+    const auto since = orvella::SimCamera::Clock::now() - std::chrono::seconds(kSeconds);
+    for (int c = 0; c < kPanes; ++c) {
+      const auto sent = sim.camera(didOf(c))->liveSendTimes();
+      fps[c] = static_cast<double>(
+                   std::count_if(sent.begin(), sent.end(), [&](auto t) { return t >= since; })) /
+               kSeconds;
+    }
+    if (write(ends[1], fps.data(), sizeof fps) != static_cast<ssize_t>(sizeof fps)) break;
+  }
   _exit(0);
+}
+
+// The frames per second each camera sent over the last kSeconds; zeros when it does not answer.
+std::array<double, kPanes> cameraRates(const Cameras& cameras) {
+  std::array<double, kPanes> fps{};
+  const char ask = 1;
+  if (write(cameras.socket, &ask, 1) != 1 ||
+      read(cameras.socket, fps.data(), sizeof fps) != static_cast<ssize_t>(sizeof fps))
+    fps = {};
+  return fps;
 }
 
 // ffmpeg decoding one stream single-threaded and converting it to RGBA at the stream's own pace.
@@ -83,6 +125,13 @@ pid_t startFfmpeg(const std::string& path) {
          "-", static_cast<char*>(nullptr));
   _exit(127);
 }
+
+// Counts the pictures of one session, nothing else.
+class CountingReceiver : public PPPPObjectProtocol {
+ public:
+  void YUVNotify(const uint8_t*, int, int, int, unsigned, const char*) override { ++pictures; }
+  std::atomic<int64_t> pictures{0};
+};
 
 // Runs the main loop until done() holds or limit seconds have passed, counting after each turn the
 // panes whose picture changed.
@@ -123,7 +172,11 @@ void BM_FourPanes320x240(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    const pid_t cameras = startCameras(streams);
+    const Cameras cameras = startCameras(streams);
+    if (cameras.pid < 0) {
+      state.SkipWithError("the cameras could not be started");
+      break;
+    }
     orvella::MainLoop::main().adoptCurrentThread();
     PPPP_Initialize(encStr("1;127.0.0.1").c_str());
     {
@@ -143,10 +196,18 @@ void BM_FourPanes320x240(benchmark::State& state) {
           if (store.GetCameraAtIndex(i)->ppppstatus != PPPP_STATUS_ON_LINE) return false;
         return true;
       });
-      for (int i = 0; i < kPanes; ++i) more->didSelectRow(*more->cameraList, {0, i});
+      const bool panes = state.range(0) == 0;
+      std::array<CountingReceiver, kPanes> counters;
+      for (int i = 0; i < kPanes; ++i) {
+        if (panes)
+          more->didSelectRow(*more->cameraList, {0, i});
+        else
+          manager.StartPPPPLivestream(didOf(i).c_str(), 10, &counters[i]);
+      }
       // A second to settle, then the measured run, ffmpeg's four decodes beside it.
       runMainLoop(*more, shown, 1, [] { return false; });
       shown = {};
+      for (auto& c : counters) c.pictures = 0;
       const double childCpu0 = cpuSeconds(RUSAGE_CHILDREN);
       std::vector<pid_t> decodes;
       for (const std::string& path : paths) decodes.push_back(startFfmpeg(path));
@@ -162,7 +223,11 @@ void BM_FourPanes320x240(benchmark::State& state) {
                   WEXITSTATUS(status) == 0 && decoded;
       }
       const double ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+      const std::array<double, kPanes> sent = cameraRates(cameras);
+      if (!panes)
+        for (int i = 0; i < kPanes; ++i) shown[i] = counters[i].pictures;
       more->btnEdit();
+      for (int i = 0; i < kPanes; ++i) manager.StopPPPPLivestream(didOf(i).c_str());
       more.reset();
       manager.StopAll();
       if (!decoded) state.SkipWithError("ffmpeg could not decode the streams");
@@ -172,17 +237,18 @@ void BM_FourPanes320x240(benchmark::State& state) {
       for (int64_t n : shown) all += n;
       state.counters["fps_per_pane_min"] = static_cast<double>(fewest) / wall;
       state.counters["fps_per_pane_mean"] = static_cast<double>(all) / kPanes / wall;
+      state.counters["camera_fps_min"] = *std::min_element(sent.begin(), sent.end());
       state.counters["cpu_pct_per_pane"] = 100 * cpu / wall / kPanes;
       state.counters["ffmpeg_cpu_pct_per_stream"] = 100 * ffmpegCpu / wall / kPanes;
       state.counters["panes_over_ffmpeg"] = ffmpegCpu > 0 ? cpu / ffmpegCpu : 0;
     }
     PPPP_DeInitialize();
-    kill(cameras, SIGKILL);
-    waitpid(cameras, nullptr, 0);
+    close(cameras.socket);
+    waitpid(cameras.pid, nullptr, 0);
   }
   orvella::setLogSink(nullptr);
 }
-BENCHMARK(BM_FourPanes320x240)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FourPanes320x240)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
