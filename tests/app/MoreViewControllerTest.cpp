@@ -265,6 +265,7 @@ TEST_P(FourPaneScreenTest, FourCamerasInFourPanesEachWithItsOwnPicture) {
   EXPECT_FALSE(more->isTableShown());
   EXPECT_EQ(more->firstImgView->frame().width(), paneWidth + 100);
   EXPECT_EQ(more->btnPush->backgroundImage(ControlState::Normal), "pull.png");
+  savePNG(more, std::string("ListOut-") + c.png);
   ui.advance(0.5);
   ui.tap(more->btnPush.get());
   EXPECT_TRUE(more->isTableShown());
