@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app/CameraStatus.h"
+#include "core/PPPPStatusKey.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Layout.h"
 
@@ -26,6 +26,5 @@ void CameraListCell::showCamera(const CameraEntry& entry, bool isP2P) {
     imageCamera->setImageNamed("back.png");
   NameLable->setText(entry.name);
   PPPPIDLable->setText(isP2P ? entry.did : entry.ipaddr);
-  PPPPStatusLable->setText(isP2P ? orvella::localized(CameraStatus::statusKey(entry.ppppstatus))
-                                 : "DDNS");
+  PPPPStatusLable->setText(isP2P ? orvella::localized(PPPPStatusKey(entry.ppppstatus)) : "DDNS");
 }

@@ -17,6 +17,7 @@
 #include "core/CommandTypes.h"
 #include "core/InitAudioSession.h"
 #include "core/NetWorkUtiles.h"
+#include "core/PPPPStatusKey.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"

@@ -5,10 +5,11 @@
 //
 // A camera stands behind the device of its ID: it streams an H.264 file given with --h264 (made
 // with the ffmpeg CLI; several files go to the cameras in turn, so that their pictures differ), or
-// JPEG pictures without one. --snapshot is the JPEG picture every camera
-// answers a snapshot request with. --log-requests prints every request it receives, passwords
-// masked. --password-file gives every camera the first line of FILE as its password, in place of
-// the one in its option, so that no password need stand in the process list.
+// JPEG pictures without one; with a file its SD card holds 330 recordings of it, with sound, on
+// three days from 2026-12-01. --snapshot is the JPEG picture every camera answers a snapshot
+// request with. --log-requests prints every request it receives, passwords masked.
+// --password-file gives every camera the first line of FILE as its password, in place of the one
+// in its option, so that no password need stand in the process list.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <cerrno>
@@ -25,10 +26,14 @@
 #include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
+#include "sim/SimSdCard.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+
+constexpr int kSdRecordings = 330;
+constexpr time_t kSdFirstDay = 1796083200;  // 2026-12-01 UTC
 
 bool parseMode(const std::string& text, orvella::ServerMode* mode) {
   using orvella::ServerMode;
@@ -268,6 +273,9 @@ int main(int argc, char** argv) {
     if (!h264.empty()) camera.h264 = h264[i % h264.size()];
     camera.jpeg = h264.empty();
     camera.snapshot = snapshot;
+    // Recordings of the same video on three days: two pages of the phone's list.
+    if (!h264.empty())
+      camera.sdFiles = orvella::makeSdCard(camera.h264, kSdRecordings, 110, kSdFirstDay);
   }
   for (auto& camera : httpConfigs) {
     camera.jpegPath = snapshotPath;
