@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   }
   orvella::CamSim sim(config);
   if (!sim.ok()) {
-    fprintf(stderr, "camsim: cannot open its sockets\n");
+    fprintf(stderr, "camsim: %s\n", sim.error().c_str());
     return 1;
   }
   std::vector<std::unique_ptr<orvella::SimHttpCamera>> httpCameras;

@@ -793,16 +793,15 @@ TEST_F(CameraListAppTest, LastRowScrollsFullyAboveTheAddBar) {
     orvella::Application::shared().setSystemVersion(version);
     launchApp();
     orvella::TableView* table = screen->cameraList.get();
-    table->scrollToRow({1, 3}, false);
-    ui.pump();
+    // The whole add row shows below the title bar.
+    EXPECT_GE(table->convertToWindow({0, table->rectForRow({0, 0}).y()}).y,
+              screen->navigationBar->convertToWindow({0, 44}).y);
+    // A finger drags the list up as far as it goes: the last row ends above the add bar.
+    ui.dragScroll(table, {0, -200});
     const orvella::Rect last = table->rectForRow({1, 3});
     const orvella::Point bottom = table->convertToWindow({last.x(), last.maxY()});
     const orvella::Point bar = screen->btnAddCamera->convertToWindow({0, 0});
     EXPECT_LE(bottom.y, bar.y);
-    // The whole add row shows below the title bar.
-    table->scrollToRow({0, 0}, false);
-    EXPECT_GE(table->convertToWindow({0, table->rectForRow({0, 0}).y()}).y,
-              screen->navigationBar->convertToWindow({0, 44}).y);
     const orvella::View* root = table->superview();
     EXPECT_LE(root->convertToWindow({0, table->frame().maxY()}).y, bar.y);
     screen.reset();

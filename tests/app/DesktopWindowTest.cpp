@@ -19,6 +19,7 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/render/PangoTextMeasurer.h"
 #include "platform/render/Renderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -105,6 +106,8 @@ class DesktopWindowTest : public ::testing::Test {
     ASSERT_TRUE(
         seed.AddIpCamera("Garage", "127.0.0.1", std::to_string(http->port()), "admin", kPwd));
 
+    // As the program does: texts are sized as Pango draws them.
+    orvella::installPangoTextMeasurer();
     orvella::MainLoop::main().adoptCurrentThread();
     orvella::Application& app = orvella::Application::shared();
     app.setDelegate(&delegate);
@@ -314,6 +317,15 @@ TEST_F(DesktopWindowTest, APersonAddsWatchesDeletesAndSwitchesCamerasWithMouseAn
       30);
   ASSERT_TRUE(screenshot("live-view", rgb));
   ASSERT_TRUE(video) << "video pixels in the window";
+  // The bars slide away a second after the video starts; a click on the video brings them back.
+  auto exitShown = [&] {
+    orvella::Button* exit = buttonShowing("exitbutton.png");
+    const Point at = exit ? centreOf(exit) : Point{-1, -1};
+    return at.x >= 0 && at.y >= 0 && at.x < width() && at.y < height();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !exitShown(); }, 10)) << "the bars slide away";
+  click({width() / 2.0, height() / 2.0});
+  ASSERT_TRUE(waitUntil(exitShown, 5)) << "the bars back";
   clickView(buttonShowing("exitbutton.png"));
   ASSERT_TRUE(waitUntil([&] { return rowNamed("Porch") != nullptr; }, 10)) << "back on the list";
 
