@@ -122,13 +122,13 @@ void DunmoZoomImageView::handleDoubleTap(GestureRecognizer& tap) {
   double scale = std::min(2 * zoomScale(), maximumZoomScale());
   if (zoomScale() == maximumZoomScale()) scale = minimumZoomScale();
   const Point at = tap.locationInView(imageView.get());
-  updateZoomScale(scale, {at.x / zoomScale(), at.y / zoomScale()});
+  updateZoomScale(scale, at);
 }
 
 void DunmoZoomImageView::handleTwoFingerTap(GestureRecognizer& tap) {
   const double scale = std::max(zoomScale() / 2, minimumZoomScale());
   const Point at = tap.locationInView(imageView.get());
-  updateZoomScale(scale, {at.x / zoomScale(), at.y / zoomScale()});
+  updateZoomScale(scale, at);
 }
 
 Point DunmoZoomImageView::adjustPointIntoImageView(Point point) const {

@@ -11,6 +11,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarItemButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -57,20 +58,6 @@ TextStyle centred(const Font& font, const Color& color) {
   return style;
 }
 
-// The caption a titled or system bar item shows.
-std::string itemTitle(const BarButtonItem& item) {
-  switch (item.systemItem()) {
-    case SystemItem::Done:
-      return "Done";
-    case SystemItem::Cancel:
-      return "Cancel";
-    case SystemItem::Refresh:
-      return "\u21bb";
-    default:
-      return item.title();
-  }
-}
-
 class TreeDrawer {
  public:
   explicit TreeDrawer(cairo_t* cr) : m_cr(cr), m_paint(cr) {}
@@ -82,7 +69,7 @@ class TreeDrawer {
     const Rect frame = view.frame();
     const Rect local{0, 0, frame.width() / scale, frame.height() / scale};
     cairo_save(m_cr);
-    cairo_translate(m_cr, frame.x(), frame.y());
+    cairo_translate(m_cr, frame.x() + t.translation.x, frame.y() + t.translation.y);
     if (t.rotationDegrees != 0 || scale != 1) {
       // About the centre, as a layer's transform turns it.
       cairo_translate(m_cr, frame.width() / 2, frame.height() / 2);
@@ -173,6 +160,8 @@ class TreeDrawer {
       paintCell(*cell, r);
     else if (auto* field = dynamic_cast<TextField*>(&view))
       paintTextField(*field, r);
+    else if (auto* item = dynamic_cast<BarItemButton*>(&view))
+      paintBarItemButton(*item, r);
     else if (auto* button = dynamic_cast<Button*>(&view))
       paintButton(*button, r);
     else if (auto* label = dynamic_cast<Label*>(&view))
@@ -307,8 +296,24 @@ class TreeDrawer {
     }
   }
 
-  void barItemButton(const std::string& title, const Rect& box, bool back, const Color& tint) {
-    const Color top = mix(tint, Color::white(), 0.2), bottom = mix(tint, Color::black(), 0.15);
+  // The colour a bar and its item buttons are drawn in.
+  static Color barTint(const View* bar) {
+    if (auto* navigation = dynamic_cast<const NavigationBar*>(bar))
+      return navigation->barStyle() != BarStyle::Default ? Color::fromRGB255(30, 30, 30)
+                                                         : navigation->tintColor();
+    if (auto* toolbar = dynamic_cast<const Toolbar*>(bar))
+      return toolbar->barStyle() != BarStyle::Default ? Color::fromRGB255(30, 30, 30)
+                                                      : Color::fromRGB255(110, 130, 160);
+    return Color::fromRGB255(0, 78, 147);
+  }
+
+  void paintBarItemButton(const BarItemButton& button, const Rect& box) {
+    const Color tint = barTint(button.superview());
+    const bool pressed = button.state() == ControlState::Highlighted;
+    const Color top = mix(tint, Color::white(), pressed ? 0 : 0.2),
+                bottom = mix(tint, Color::black(), pressed ? 0.35 : 0.15);
+    const bool back = button.kind() == BarItemButton::Kind::Back;
+    if (!button.isEnabled()) cairo_push_group(m_cr);
     if (back) {
       // The back control's left edge points.
       const double notch = box.height() / 2 - 2;
@@ -329,113 +334,27 @@ class TreeDrawer {
       m_paint.stroke(box, Color{0, 0, 0, 0.45}, 1, 5);
     }
     Rect textBox = back ? Rect{box.x() + 8, box.y(), box.width() - 10, box.height()} : box;
-    m_paint.text(title, textBox, centred(Font::boldSystem(12), Color::white()));
-  }
-
-  // Lays out items from one side of a bar inwards and draws them; returns how far in they reach.
-  double paintBarItems(const std::vector<BarButtonItemPtr>& items, const Rect& bar, bool fromRight,
-                       const Color& tint) {
-    double x = fromRight ? bar.maxX() - 5 : bar.x() + 5;
-    for (const BarButtonItemPtr& item : items) {
-      if (!item || item->systemItem() == SystemItem::FlexibleSpace) continue;
-      Size size;
-      if (item->customView())
-        size = item->customView()->frame().size;
-      else
-        size = {std::max(34.0, m_paint.measure(itemTitle(*item), Font::boldSystem(12)).width + 20),
-                30};
-      if (fromRight) x -= size.width;
-      Rect box{x, bar.y() + (bar.height() - size.height) / 2, size.width, size.height};
-      if (item->customView())
-        drawAt(*item->customView(), box.origin);
-      else
-        barItemButton(itemTitle(*item), box, false, tint);
-      x = fromRight ? x - 5 : x + size.width + 5;
+    TextStyle style = centred(button.titleFont(), Color::white());
+    style.shrinkToFit = true;
+    m_paint.text(button.title(ControlState::Normal), textBox, style);
+    if (!button.isEnabled()) {
+      cairo_pop_group_to_source(m_cr);
+      cairo_paint_with_alpha(m_cr, 0.45);
     }
-    return x;
   }
 
+  // The items, back control and title are the bar's subviews, drawn over this.
   void paintNavigationBar(const NavigationBar& bar, const Rect& r) {
-    const bool black = bar.barStyle() != BarStyle::Default;
-    const Color tint = black ? Color::fromRGB255(30, 30, 30) : bar.tintColor();
+    const Color tint = barTint(&bar);
     if (!m_paint.imageNamed(bar.backgroundImage(), r))
       m_paint.verticalGradient(r, mix(tint, Color::white(), 0.3), tint);
     m_paint.line({r.x(), r.maxY() - 0.5}, {r.maxX(), r.maxY() - 0.5},
                  mix(tint, Color::black(), 0.4), 1);
-    NavigationItem* top = bar.topItem();
-    if (!top) return;
-    double left = r.x();
-    if (!top->leftItems().empty()) {
-      left = paintBarItems(top->leftItems(), r, false, tint);
-    } else if (NavigationItem* back = bar.backItem(); back && !top->hidesBackButton()) {
-      const std::string title = back->title().empty() ? "Back" : back->title();
-      const double width = std::min(100.0, m_paint.measure(title, Font::boldSystem(12)).width + 24);
-      barItemButton(title, {r.x() + 5, r.y() + (r.height() - 30) / 2, width, 30}, true, tint);
-      left = r.x() + 10 + width;
-    }
-    const double right = paintBarItems(top->rightItems(), r, true, tint);
-    if (const ViewPtr& titleView = top->titleView()) {
-      const Size size = titleView->frame().size;
-      drawAt(*titleView,
-             {r.x() + (r.width() - size.width) / 2, r.y() + (r.height() - size.height) / 2});
-      return;
-    }
-    // Centred on the bar when it fits between the items, else centred in the room they leave.
-    const Font font = Font::boldSystem(20);
-    const double centre = r.center().x, needed = m_paint.measure(top->title(), font).width;
-    const double half = std::min(centre - left, right - centre) - 4;
-    Rect box = needed <= 2 * half
-                   ? Rect{centre - half, r.y(), 2 * half, r.height()}
-                   : Rect{left + 4, r.y(), std::max(0.0, right - left - 8), r.height()};
-    TextStyle title = centred(font, Color::white());
-    title.shrinkToFit = true;
-    m_paint.text(top->title(), box, title);
   }
 
   void paintToolbar(const Toolbar& toolbar, const Rect& r) {
-    const bool black = toolbar.barStyle() != BarStyle::Default;
-    const Color tint = black ? Color::fromRGB255(30, 30, 30) : Color::fromRGB255(110, 130, 160);
+    const Color tint = barTint(&toolbar);
     m_paint.verticalGradient(r, mix(tint, Color::white(), 0.3), tint);
-    // Flexible spaces share out the width the items leave free.
-    std::vector<BarButtonItemPtr> fixed;
-    int flexible = 0;
-    for (const auto& item : toolbar.items())
-      if (item && item->systemItem() == SystemItem::FlexibleSpace)
-        ++flexible;
-      else if (item)
-        fixed.push_back(item);
-    if (flexible == 0) {
-      paintBarItems(fixed, r, false, tint);
-      return;
-    }
-    double used = 0;
-    std::vector<double> widths;
-    for (const auto& item : fixed) {
-      double w =
-          item->customView()
-              ? item->customView()->frame().width()
-              : std::max(34.0, m_paint.measure(itemTitle(*item), Font::boldSystem(12)).width + 20);
-      widths.push_back(w);
-      used += w;
-    }
-    const double gap = std::max(0.0, r.width() - 10 - used) / flexible;
-    double x = r.x() + 5;
-    size_t next = 0;
-    for (const auto& item : toolbar.items()) {
-      if (!item) continue;
-      if (item->systemItem() == SystemItem::FlexibleSpace) {
-        x += gap;
-        continue;
-      }
-      const double w = widths[next++];
-      if (item->customView()) {
-        const double h = item->customView()->frame().height();
-        drawAt(*item->customView(), {x, r.y() + (r.height() - h) / 2});
-      } else {
-        barItemButton(itemTitle(*item), {x, r.y() + (r.height() - 30) / 2, w, 30}, false, tint);
-      }
-      x += w;
-    }
   }
 
   void paintTabBar(const TabBar& bar, const Rect& r) {
@@ -491,12 +410,9 @@ class TreeDrawer {
   }
 
   void paintSlider(const Slider& slider, const Rect& r) {
-    const double span = slider.maximum() - slider.minimum();
-    const double f =
-        span > 0 ? std::clamp((slider.value() - slider.minimum()) / span, 0.0, 1.0) : 0;
-    const double knob = std::min(22.0, r.height());
+    const double knob = slider.thumbSize();
     const double left = r.x() + knob / 2, right = r.maxX() - knob / 2, y = r.y() + r.height() / 2;
-    const double at = left + (right - left) * f;
+    const double at = r.x() + slider.thumbCentre(slider.value()).x;
     m_paint.fill({left, y - 2, right - left, 4}, Color::fromRGB255(200, 200, 200), 2);
     m_paint.fill({left, y - 2, at - left, 4}, kBlue, 2);
     const Rect thumb{at - knob / 2, y - knob / 2, knob, knob};
@@ -581,7 +497,7 @@ class TreeDrawer {
     }
   }
 
-  // Separators under the rows and the delete control, drawn over the cells.
+  // Separators under the rows and the editing table's delete marks, drawn over the cells.
   void paintTableOverlay(TableView& table) {
     if (table.separatorStyle() == SeparatorStyle::SingleLine)
       for (TableViewCell* cell : table.visibleCells()) {
@@ -591,21 +507,13 @@ class TreeDrawer {
       }
     if (table.isEditing())
       for (TableViewCell* cell : table.visibleCells()) {
-        const Rect f = cell->frame();
-        const Rect disc{f.x() + 8, f.y() + f.height() / 2 - 11, 22, 22};
+        const auto row = table.indexPathForCell(cell);
+        if (!row) continue;
+        const Rect disc = table.deleteMarkRect(*row);
         m_paint.fill(disc, Color::fromRGB255(220, 40, 40), 11);
         m_paint.line({disc.x() + 5, disc.center().y}, {disc.maxX() - 5, disc.center().y},
                      Color::white(), 3);
       }
-    if (auto row = table.deleteConfirmationRow()) {
-      const Rect f = table.rectForRow(*row);
-      const std::string title = table.deleteButtonTitle();
-      const double w = m_paint.measure(title, Font::boldSystem(13)).width + 24;
-      const Rect box{f.maxX() - 10 - w, f.y() + (f.height() - 30) / 2, w, 30};
-      m_paint.verticalGradient(box, Color::fromRGB255(235, 80, 80), Color::fromRGB255(190, 20, 20),
-                               5);
-      m_paint.text(title, box, centred(Font::boldSystem(13), Color::white()));
-    }
   }
 
   cairo_t* m_cr;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,11 @@
 
 namespace orvella {
 
-// Drives the application as a user would, on a virtual clock: every touch goes through hit
-// testing, the responder chain and the gesture recognizers, and time moves only by advance().
+// Drives the application as a user would, on a virtual clock: every helper touches the window at a
+// screen position, through hit testing, the responder chain and the gesture recognizers, exactly
+// as a finger would; nothing presses a control or calls an action directly. A helper that cannot
+// reach what it was asked to touch (hidden, off screen, covered, not there) records a test
+// failure saying what it looked for, and touches nothing. Time moves only by advance().
 // One harness at a time; it resets the application, the main loop and the keyboard around itself.
 class UiHarness {
  public:
@@ -43,7 +47,7 @@ class UiHarness {
   void pump();
   void advance(double seconds);
 
-  // Touches, in window coordinates or at a view's centre.
+  // Touches at a view's visible centre, or at a point in window coordinates.
   void tap(View* view);
   void tapAt(Point point);
   void touchDown(View* view);
@@ -52,24 +56,42 @@ class UiHarness {
   void doubleTap(View* view);
   void twoFingerTap(View* view);
   void longPress(View* view, double seconds = 0.6);
+  // One finger from one window point to another.
   void swipe(Point from, Point to, int steps = 5);
+  // Two fingers side by side about centre, their distance going from one span to the other.
+  void pinch(Point centre, double fromSpan, double toSpan, int steps = 5);
+  // A finger drag across view by delta (in its own axes), in as many strokes as its size needs.
   void dragScroll(ScrollView* view, Point delta);
 
+  // The helpers below drag a table until the row is wholly on screen first.
   void selectRow(TableView* table, IndexPath row);
   void tapAccessory(TableView* table, IndexPath row);
+  // Drags the row to the left; true when its delete button shows.
   bool swipeDelete(TableView* table, IndexPath row);
+  // Touches the delete button shown on the table.
   void confirmDelete(TableView* table);
-  // Focuses field with a tap and types text one character at a time.
+  // Focuses field with a tap (unless it has the keyboard) and types text key by key.
   void type(TextField* field, const std::string& text);
   void pressReturn();
+  // Touches the switch when it is not already on.
   void setSwitch(Switch* control, bool on);
   void selectSegment(SegmentedControl* control, int index);
+  // Drags the thumb to where value lies and lets go.
   void releaseSlider(Slider* slider, double value);
+  // Touches the bar's back control, or its first left item; false when it has neither.
   bool tapBack(NavigationBar* bar);
   void tapItem(BarButtonItem* item);
   void tapTab(TabBarController* tabs, int index);
   AlertView* alert() const;
+  // Touches button index (0 is the cancel button when there is one) of the front alert.
   void tapAlertButton(int index);
+
+  // Find the front-most visible view with this title (a button's or a label's text), picture (a
+  // button's image or background, an image view's; with or without ".png") or tag, and touch its
+  // centre; false, with a test failure, when nothing visible and reachable matches.
+  bool tapTitle(const std::string& title);
+  bool tapImage(const std::string& name);
+  bool tapTag(int tag);
 
   void enterBackground();
   void enterForeground();
@@ -102,7 +124,17 @@ class UiHarness {
  private:
   static bool visit(const std::vector<std::shared_ptr<View>>* views,
                     const std::function<bool(View&)>& f);
-  Point centreOf(View* view) const;
+  // Where a finger touches view (its centre unless given), in window coordinates, once it is
+  // checked that the touch reaches it; a failure naming what was wanted when it does not.
+  std::optional<Point> reach(View* view, const std::string& what,
+                             std::optional<Point> local = std::nullopt);
+  bool tapFirst(const std::string& what, const std::function<bool(View&)>& match);
+  void touch(Window::Phase phase, const std::vector<Point>& fingers);
+  void stroke(const std::vector<Point>& from, const std::vector<Point>& to, int steps);
+  // Drags table until row is wholly inside it; false (with a failure) when it cannot.
+  bool bringIntoView(TableView* table, IndexPath row);
+  // A point of the row's cell that a touch reaches without landing on a control in it.
+  std::optional<Point> rowPoint(TableView* table, IndexPath row);
   std::shared_ptr<VirtualClock> m_clock;
   std::shared_ptr<std::vector<std::string>> m_log;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 namespace orvella {
@@ -48,8 +49,21 @@ class NavigationBarDelegate {
 
 enum class BarStyle { Default, Black, BlackTranslucent };
 
+// Keeps a bar's item views among its subviews: those of the last layout that are no longer wanted
+// leave, the wanted ones are added in order.
+class BarItemViews {
+ public:
+  void place(View& bar, const std::vector<ViewPtr>& wanted);
+
+ private:
+  std::vector<ViewPtr> m_placed;
+};
+
 // A bar of items, one per screen level; the screens here each own one (the navigation
-// controller's own bar stays hidden). The back control pops the top item when the delegate agrees.
+// controller's own bar stays hidden). The top item's views, the back control and the title are
+// its subviews, placed by its layout: the left items (or the back control) from the left edge, the
+// right items from the right edge, the title centred in the room between them. The back control
+// pops the top item when the delegate agrees.
 class NavigationBar : public View {
  public:
   NavigationBar();
@@ -74,17 +88,34 @@ class NavigationBar : public View {
   BarStyle barStyle() const { return m_style; }
   void setBarStyle(BarStyle style) { m_style = style; }
 
+  // Shown when the top item has no left items and does not hide it, and an item lies below it.
+  BarItemButton* backButton() const { return m_back.get(); }
+  // The top item's title when it has no title view.
+  Label* titleLabel() const { return m_title.get(); }
+
+  void layoutSubviews() override;
   bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
 
+ protected:
+  bool layoutsEveryPass() const override { return true; }
+
  private:
+  void setUp();
+  bool showsBackButton() const;
+  void placeTitle(View& title, double left, double right);
+
   std::vector<NavigationItemPtr> m_items;
+  std::shared_ptr<BarItemButton> m_back;
+  std::shared_ptr<Label> m_title;
+  BarItemViews m_placed;
   NavigationBarDelegate* m_delegate = nullptr;
   std::string m_backgroundImage;
   Color m_tint = Color::fromRGB255(0, 78, 147);
   BarStyle m_style = BarStyle::Default;
 };
 
-// A row of items at the bottom of a screen.
+// A row of items at the bottom of a screen, their views its subviews: from the left edge, or
+// spread out where flexible spaces share the width the others leave.
 class Toolbar : public View {
  public:
   using View::View;
@@ -93,9 +124,15 @@ class Toolbar : public View {
   BarStyle barStyle() const { return m_style; }
   void setBarStyle(BarStyle style) { m_style = style; }
 
+  void layoutSubviews() override;
+
+ protected:
+  bool layoutsEveryPass() const override { return true; }
+
  private:
   std::vector<BarButtonItemPtr> m_items;
   BarStyle m_style = BarStyle::Default;
+  BarItemViews m_placed;
 };
 
 }  // namespace orvella

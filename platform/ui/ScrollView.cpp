@@ -45,7 +45,9 @@ void ScrollView::setZoomScale(double scale, bool) {
   m_zoom = std::clamp(scale, m_minZoom, m_maxZoom);
   Size size{m_unzoomedSize.width * m_zoom, m_unzoomedSize.height * m_zoom};
   target->setFrame({0, 0, size.width, size.height});
-  target->setTransform({target->transform().rotationDegrees, m_zoom});
+  Transform turned = target->transform();
+  turned.scale = m_zoom;
+  target->setTransform(turned);
   m_contentSize = size;
   setContentOffset(clampedOffset(contentOffset()));
   m_delegate->scrollViewDidZoom(*this);
@@ -98,20 +100,25 @@ void ScrollView::drag(Point delta) {
   endDrag();
 }
 
+Point ScrollView::fingerAt(const Touch& touch) const {
+  return convertFromWindow(touch.location) - contentOffset();
+}
+
 void ScrollView::touchesBegan(const TouchSet& touches) {
   m_moved = false;
-  if (!touches.empty()) m_lastTouch = touches[0].location;
+  if (!touches.empty()) m_lastTouch = fingerAt(touches[0]);
 }
 
 void ScrollView::touchesMoved(const TouchSet& touches) {
   if (touches.empty()) return;
-  Point delta = touches[0].location - m_lastTouch;
+  const Point at = fingerAt(touches[0]);
+  Point delta = at - m_lastTouch;
   if (!m_moved && std::hypot(delta.x, delta.y) < kDragThreshold) return;
   if (!m_moved) {
     m_moved = true;
     beginDrag();
   }
-  m_lastTouch = touches[0].location;
+  m_lastTouch = at;
   moveBy(delta);
 }
 

@@ -40,6 +40,10 @@ class ScrollView : public View {
   }
   void setDirectionalLock(bool lock) { m_directionalLock = lock; }
   bool isDragging() const { return m_dragging; }
+  // Whether its content is larger than it in either direction.
+  bool canScroll() const {
+    return m_contentSize.width > bounds().width() || m_contentSize.height > bounds().height();
+  }
   ScrollViewDelegate* delegate() const { return m_delegate; }
   void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
   // Scrolls the least distance that shows rect (content coordinates).
@@ -66,6 +70,8 @@ class ScrollView : public View {
   // True once the touches under way have moved the content (a row tap is then no tap).
   bool draggedThisTouch() const { return m_moved; }
   Point clampedOffset(Point offset) const;
+  // Where a finger is over the view, in its own axes but unmoved by scrolling.
+  Point fingerAt(const Touch& touch) const;
   // After every change of the content offset (tables bring rows in and out here).
   virtual void contentOffsetChanged() {}
 
@@ -79,7 +85,7 @@ class ScrollView : public View {
   bool m_paging = false, m_bounceH = true, m_bounceV = true;
   bool m_indicatorH = true, m_indicatorV = true, m_directionalLock = false;
   bool m_dragging = false, m_moved = false;
-  Point m_lastTouch;
+  Point m_lastTouch;  // as fingerAt gives it
   double m_minZoom = 1, m_maxZoom = 1, m_zoom = 1;
   Size m_unzoomedSize;
   ScrollViewDelegate* m_delegate = nullptr;

@@ -12,6 +12,14 @@ void Slider::setRange(double minimum, double maximum) {
 
 void Slider::setValue(double value) { m_value = std::clamp(value, m_min, m_max); }
 
+double Slider::thumbSize() const { return std::min(22.0, bounds().height()); }
+
+Point Slider::thumbCentre(double value) const {
+  const double span = m_max - m_min;
+  const double f = span > 0 ? std::clamp((value - m_min) / span, 0.0, 1.0) : 0;
+  return {thumbSize() / 2 + (bounds().width() - thumbSize()) * f, bounds().height() / 2};
+}
+
 void Slider::touchesBegan(const TouchSet& touches) {
   Control::touchesBegan(touches);
   track(touches);
@@ -23,10 +31,11 @@ void Slider::touchesMoved(const TouchSet& touches) {
 }
 
 void Slider::track(const TouchSet& touches) {
-  if (!isEnabled() || touches.empty() || frame().width() <= 0) return;
-  double x = convertFromWindow(touches[0].location).x;
+  const double track = bounds().width() - thumbSize();
+  if (!isEnabled() || touches.empty() || track <= 0) return;
+  const double x = convertFromWindow(touches[0].location).x - thumbSize() / 2;
   double old = m_value;
-  setValue(m_min + (m_max - m_min) * x / frame().width());
+  setValue(m_min + (m_max - m_min) * x / track);
   if (m_value != old) sendActions(ControlEvent::ValueChanged);
 }
 

@@ -20,6 +20,11 @@ class Slider : public Control {
   // Clamped to the range.
   void setValue(double value);
 
+  // The thumb's side and where its centre stands for value (bounds coordinates); the value follows
+  // the thumb's centre, so the track's ends are half a thumb in from the view's edges.
+  double thumbSize() const;
+  Point thumbCentre(double value) const;
+
   void touchesBegan(const TouchSet& touches) override;
   void touchesMoved(const TouchSet& touches) override;
   bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;

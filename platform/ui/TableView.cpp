@@ -1,6 +1,7 @@
 #include "platform/ui/TableView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Layout.h"
@@ -12,9 +13,24 @@ namespace {
 constexpr int kMaxRows = 100000;
 }  // namespace
 
+namespace {
+// How far left a finger must drag a row to show its delete button; the sideways movement that
+// tells a swipe from a scroll.
+constexpr double kSwipeDistance = 30;
+constexpr double kSwipeStart = 10;
+const Font kDeleteFont = Font::boldSystem(13);
+}  // namespace
+
 TableView::TableView(const Rect& frame) : ScrollView(frame) {
   setBackgroundColor(Color::white());
   setBounces(false, true);
+  m_deleteButton = std::make_shared<Button>();
+  m_deleteButton->setBackgroundColor(Color::fromRGB255(210, 30, 30));
+  m_deleteButton->setCornerRadius(5);
+  m_deleteButton->setTitleFont(kDeleteFont);
+  m_deleteButton->addAction(ControlEvent::TouchUpInside, [this](Control& button) {
+    if (button.superview() == this) confirmDelete();
+  });
 }
 
 int TableView::numberOfRows(int section) const {
@@ -139,7 +155,7 @@ void TableView::tile() {
 
 void TableView::reloadData() {
   recycleAll();
-  m_deleteRow.reset();
+  hideDeleteButton();
   measure();
   setContentOffset(clampedOffset(contentOffset()));
   tile();
@@ -181,7 +197,7 @@ bool TableView::deleteRows(const std::vector<IndexPath>& rows, RowAnimation) {
   m_visible = std::move(moved);
   if (m_selected && std::binary_search(sorted.begin(), sorted.end(), *m_selected))
     m_selected.reset();
-  m_deleteRow.reset();
+  hideDeleteButton();
   for (auto& [s, header] : m_headers) header->removeFromSuperview();
   measure();
   setContentOffset(clampedOffset(contentOffset()));
@@ -241,8 +257,7 @@ void TableView::selectRow(IndexPath row) {
   if (row.row < 0 || row.row >= numberOfRows(row.section)) return;
   if (m_deleteRow) {
     // A tap elsewhere only takes the delete button away.
-    if (TableViewCell* cell = cellForRow(*m_deleteRow)) cell->m_deleteShown = false;
-    m_deleteRow.reset();
+    hideDeleteButton();
     return;
   }
   if (m_selected)
@@ -264,19 +279,35 @@ void TableView::tapAccessory(IndexPath row) {
 
 void TableView::setEditing(bool editing, bool) {
   m_editing = editing;
-  if (!editing && m_deleteRow) {
+  if (!editing) hideDeleteButton();
+}
+
+void TableView::hideDeleteButton() {
+  if (m_deleteRow)
     if (TableViewCell* cell = cellForRow(*m_deleteRow)) cell->m_deleteShown = false;
-    m_deleteRow.reset();
-  }
+  m_deleteRow.reset();
+  m_deleteButton->removeFromSuperview();
 }
 
 bool TableView::swipeToDelete(IndexPath row) {
   if (!m_dataSource || row.row < 0 || row.row >= numberOfRows(row.section)) return false;
   if (!m_dataSource->canEditRow(*this, row)) return false;
   if (m_delegate && m_delegate->editingStyle(*this, row) != EditingStyle::Delete) return false;
+  hideDeleteButton();
   m_deleteRow = row;
   if (TableViewCell* cell = cellForRow(row)) cell->m_deleteShown = true;
+  const std::string title = deleteButtonTitle();
+  m_deleteButton->setTitle(title);
+  const Rect f = rectForRow(row);
+  const double w = measureText(title, kDeleteFont).width + 24;
+  m_deleteButton->setFrame({f.maxX() - 10 - w, f.y() + (f.height() - 30) / 2, w, 30});
+  addSubview(m_deleteButton);
   return true;
+}
+
+Rect TableView::deleteMarkRect(IndexPath row) const {
+  const Rect f = rectForRow(row);
+  return {f.x() + 8, f.y() + f.height() / 2 - 11, 22, 22};
 }
 
 std::string TableView::deleteButtonTitle() const {
@@ -289,22 +320,61 @@ std::string TableView::deleteButtonTitle() const {
 void TableView::confirmDelete() {
   if (!m_deleteRow || !m_dataSource) return;
   IndexPath row = *m_deleteRow;
-  m_deleteRow.reset();
-  if (TableViewCell* cell = cellForRow(row)) cell->m_deleteShown = false;
+  hideDeleteButton();
   m_dataSource->commitDelete(*this, row);
 }
 
 void TableView::layoutSubviews() {
   ScrollView::layoutSubviews();
   tile();
+  if (m_deleteButton->superview() == this) bringSubviewToFront(m_deleteButton.get());
+}
+
+void TableView::touchesBegan(const TouchSet& touches) {
+  ScrollView::touchesBegan(touches);
+  m_swiping = false;
+  m_swipeRow.reset();
+  if (touches.empty()) return;
+  m_swipeStart = fingerAt(touches[0]);
+  m_swipeRow = indexPathForRowAt(convertFromWindow(touches[0].location));
+}
+
+// A finger moving mostly sideways over a table that does not scroll sideways is a swipe across a
+// row, not a scroll.
+void TableView::touchesMoved(const TouchSet& touches) {
+  if (!touches.empty() && !m_swiping && !draggedThisTouch()) {
+    const Point d = fingerAt(touches[0]) - m_swipeStart;
+    m_swiping = std::abs(d.x) >= kSwipeStart && std::abs(d.x) > 2 * std::abs(d.y) &&
+                contentSize().width <= bounds().width();
+  }
+  if (!m_swiping) ScrollView::touchesMoved(touches);
 }
 
 void TableView::touchesEnded(const TouchSet& touches) {
+  if (m_swiping) {
+    m_swiping = false;
+    const double across = touches.empty() ? 0 : (fingerAt(touches[0]) - m_swipeStart).x;
+    if (across <= -kSwipeDistance && m_swipeRow)
+      swipeToDelete(*m_swipeRow);
+    else
+      hideDeleteButton();
+    return;
+  }
   bool dragged = draggedThisTouch();
   ScrollView::touchesEnded(touches);
   if (dragged || touches.empty()) return;
   Point p = convertFromWindow(touches[0].location);
-  if (auto row = indexPathForRowAt(p)) selectRow(*row);
+  auto row = indexPathForRowAt(p);
+  if (!row) return;
+  if (m_editing && !m_deleteRow && deleteMarkRect(*row).insetBy(8).contains(p))
+    swipeToDelete(*row);
+  else
+    selectRow(*row);
+}
+
+void TableView::touchesCancelled(const TouchSet& touches) {
+  m_swiping = false;
+  ScrollView::touchesCancelled(touches);
 }
 
 bool TableView::setAttribute(const std::string& key, const std::string& value, std::string& error) {

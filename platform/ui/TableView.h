@@ -90,15 +90,23 @@ class TableView : public ScrollView {
 
   bool isEditing() const { return m_editing; }
   void setEditing(bool editing, bool animated);
-  // A swipe across row: shows its delete button when the row may be deleted.
+  // What a finger dragged left across row does (or a tap on its delete mark in editing mode): its
+  // delete button shows at the row's right when the row may be deleted.
   bool swipeToDelete(IndexPath row);
   std::optional<IndexPath> deleteConfirmationRow() const { return m_deleteRow; }
   std::string deleteButtonTitle() const;
-  // A tap on the delete button: the data source commits the delete.
+  // The delete button while it shows (a subview over its row), else nullptr.
+  Button* deleteButton() const { return m_deleteRow ? m_deleteButton.get() : nullptr; }
+  // What a tap on the delete button does: the data source commits the delete.
   void confirmDelete();
+  // The round delete mark an editing table shows at the left of row (content coordinates).
+  Rect deleteMarkRect(IndexPath row) const;
 
   void layoutSubviews() override;
+  void touchesBegan(const TouchSet& touches) override;
+  void touchesMoved(const TouchSet& touches) override;
   void touchesEnded(const TouchSet& touches) override;
+  void touchesCancelled(const TouchSet& touches) override;
   bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
 
  protected:
@@ -114,6 +122,7 @@ class TableView : public ScrollView {
   void tile();
   void recycle(const TableViewCellPtr& cell);
   void recycleAll();
+  void hideDeleteButton();
 
   TableViewDataSource* m_dataSource = nullptr;
   TableViewDelegate* m_delegate = nullptr;
@@ -128,6 +137,12 @@ class TableView : public ScrollView {
   std::optional<IndexPath> m_selected, m_deleteRow;
   bool m_editing = false;
   bool m_tiling = false;
+  std::shared_ptr<Button> m_deleteButton;
+  // A touch sequence across the rows: where it began (as fingerAt gives it) and on which row, and
+  // whether it has turned into a sideways swipe rather than a scroll.
+  Point m_swipeStart;
+  std::optional<IndexPath> m_swipeRow;
+  bool m_swiping = false;
 };
 
 }  // namespace orvella

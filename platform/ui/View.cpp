@@ -1,7 +1,9 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -9,6 +11,29 @@
 #include "platform/ui/Window.h"
 
 namespace orvella {
+
+namespace {
+
+// Cosine and sine of a turn, exact for quarter-turns so that turned points stay whole.
+std::pair<double, double> turn(double degrees) {
+  const double quarters = degrees / 90;
+  if (quarters == std::round(quarters)) {
+    switch (((static_cast<long>(quarters) % 4) + 4) % 4) {
+      case 0:
+        return {1, 0};
+      case 1:
+        return {0, 1};
+      case 2:
+        return {-1, 0};
+      default:
+        return {0, -1};
+    }
+  }
+  const double a = degrees * M_PI / 180;
+  return {std::cos(a), std::sin(a)};
+}
+
+}  // namespace
 
 View::View() = default;
 View::View(const Rect& frame) : m_frame(frame) {}
@@ -123,7 +148,7 @@ Window* View::window() const {
 }
 
 void View::layoutIfNeeded() {
-  if (m_needsLayout) {
+  if (m_needsLayout || layoutsEveryPass()) {
     m_needsLayout = false;
     layoutSubviews();
   }
@@ -131,17 +156,40 @@ void View::layoutIfNeeded() {
   for (auto& child : children) child->layoutIfNeeded();
 }
 
+Rect View::bounds() const {
+  const double scale = m_transform.scale > 0 ? m_transform.scale : 1;
+  return {m_boundsOrigin, {m_frame.width() / scale, m_frame.height() / scale}};
+}
+
+Point View::convertToSuperview(Point p) const {
+  const Rect b = bounds();
+  const double scale = b.width() > 0 ? m_frame.width() / b.width() : 1;
+  const double dx = (p.x - b.x() - b.width() / 2) * scale,
+               dy = (p.y - b.y() - b.height() / 2) * scale;
+  const auto [c, s] = turn(m_transform.rotationDegrees);
+  const Point centre = m_frame.center() + m_transform.translation;
+  return {centre.x + dx * c - dy * s, centre.y + dx * s + dy * c};
+}
+
+Point View::convertFromSuperview(Point p) const {
+  const Rect b = bounds();
+  const double scale = b.width() > 0 ? m_frame.width() / b.width() : 1;
+  const Point d = p - m_frame.center() - m_transform.translation;
+  const auto [c, s] = turn(m_transform.rotationDegrees);
+  const double rx = d.x * c + d.y * s, ry = -d.x * s + d.y * c;
+  return {b.x() + b.width() / 2 + rx / scale, b.y() + b.height() / 2 + ry / scale};
+}
+
+// The root's own frame and transform are the window's space: only its scroll offset counts.
 Point View::convertToWindow(Point p) const {
-  for (const View* v = this; v; v = v->m_superview) {
-    p = p - v->m_boundsOrigin + v->m_frame.origin;
-    if (!v->m_superview) p = p - v->m_frame.origin;  // the root's own frame is the window's space
-  }
-  return p;
+  const View* v = this;
+  for (; v->m_superview; v = v->m_superview) p = v->convertToSuperview(p);
+  return p - v->m_boundsOrigin;
 }
 
 Point View::convertFromWindow(Point p) const {
-  Point origin = convertToWindow({0, 0});
-  return p - origin;
+  if (!m_superview) return p + m_boundsOrigin;
+  return convertFromSuperview(m_superview->convertFromWindow(p));
 }
 
 Point View::convertPoint(Point p, const View* to) const {
@@ -150,15 +198,22 @@ Point View::convertPoint(Point p, const View* to) const {
 }
 
 Rect View::convertRect(const Rect& r, const View* to) const {
-  return {convertPoint(r.origin, to), r.size};
+  const Point corners[] = {convertPoint(r.origin, to), convertPoint({r.maxX(), r.y()}, to),
+                           convertPoint({r.x(), r.maxY()}, to),
+                           convertPoint({r.maxX(), r.maxY()}, to)};
+  double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+  for (const Point& c : corners) {
+    left = std::min(left, c.x), right = std::max(right, c.x);
+    top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+  }
+  return {left, top, right - left, bottom - top};
 }
 
 View* View::hitTest(Point p) {
   if (m_hidden || !m_interaction || m_alpha < 0.01 || !pointInside(p)) return nullptr;
   for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
     View* child = it->get();
-    Point local = p - child->m_frame.origin + child->m_boundsOrigin;
-    if (View* hit = child->hitTest(local)) return hit;
+    if (View* hit = child->hitTest(child->convertFromSuperview(p))) return hit;
   }
   return this;
 }

@@ -30,10 +30,15 @@ enum AutoresizingMask : unsigned {
 
 enum class ContentMode { ScaleToFill, AspectFit, AspectFill, Center };
 
-// A quarter-turn and a scale for the renderer; layout and hit testing use frames alone.
+// How a view is drawn over its frame: turned and scaled about the frame's centre, then moved. The
+// frame's size is the scaled size (its bounds are frame size / scale); a turn does not change it.
+// Drawing, hit testing and point conversion all go through it.
 struct Transform {
-  double rotationDegrees = 0;
-  double scale = 1;
+  Transform(double degrees = 0, double scaleBy = 1, Point moveBy = {})
+      : rotationDegrees(degrees), scale(scaleBy), translation(moveBy) {}
+  double rotationDegrees;
+  double scale;
+  Point translation;
   bool operator==(const Transform&) const = default;
 };
 
@@ -47,7 +52,8 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
 
   const Rect& frame() const { return m_frame; }
   virtual void setFrame(const Rect& frame);
-  Rect bounds() const { return {m_boundsOrigin, m_frame.size}; }
+  // The view's own space: frame size / scale, its origin the scroll offset.
+  Rect bounds() const;
   void setBoundsOrigin(Point origin);
   Point center() const { return m_frame.center(); }
   void setCenter(Point center);
@@ -102,10 +108,14 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
   void layoutIfNeeded();
   virtual void layoutSubviews() {}
 
+  // One step between this view's bounds space and its superview's (through the transform).
+  Point convertToSuperview(Point p) const;
+  Point convertFromSuperview(Point p) const;
   // Conversions through window coordinates.
   Point convertToWindow(Point p) const;
   Point convertFromWindow(Point p) const;
   Point convertPoint(Point p, const View* to) const;
+  // The smallest upright rect in to's space that holds r (its corners converted).
   Rect convertRect(const Rect& r, const View* to) const;
 
   // The deepest visible, touchable view under p (in this view's coordinates). Hidden views, views
@@ -138,6 +148,9 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
 
  protected:
   virtual void didMoveToSuperview() {}
+  // True for views whose layout follows state that changes without telling them (bars and their
+  // items), so that every layout pass lays them out.
+  virtual bool layoutsEveryPass() const { return false; }
 
  private:
   friend class ViewController;

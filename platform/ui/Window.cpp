@@ -1,9 +1,19 @@
 #include "platform/ui/Window.h"
 
+#include <cmath>
+
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 
 namespace orvella {
+
+namespace {
+// Finger travel beyond which a press on a button in a scroll view becomes a drag of the scroll
+// view.
+constexpr double kDragSlop = 10;
+}  // namespace
 
 Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::black()); }
 
@@ -44,6 +54,24 @@ void Window::collectRecognizers(View* hit) {
   }
 }
 
+// A drag that starts on a button inside a scroll view scrolls it: the button loses the touches
+// (cancelled) and the scroll view takes the sequence from where it began.
+void Window::handOverDrag(const TouchSet& touches) {
+  if (!dynamic_cast<Button*>(m_touchView.get()) || touches.empty() || m_began.empty()) return;
+  const Point moved = touches[0].location - m_began[0].location;
+  if (std::hypot(moved.x, moved.y) < kDragSlop) return;
+  for (View* v = m_touchView->superview(); v; v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll || !scroll->canScroll()) continue;
+    m_touchView->touchesCancelled(touches);
+    m_touchView = scroll->shared_from_this();
+    TouchSet began = m_began;
+    for (Touch& t : began) t.view = scroll;
+    scroll->touchesBegan(began);
+    return;
+  }
+}
+
 View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
   TouchSet touches;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -55,9 +83,11 @@ View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
     m_touchView = hit ? hit->shared_from_this() : nullptr;
     collectRecognizers(hit);
   }
+  if (phase == Phase::Moved) handOverDrag(touches);
   std::shared_ptr<View> target = m_touchView;
   for (Touch& t : touches) t.view = target.get();
   m_touches = touches;
+  if (phase == Phase::Began) m_began = touches;
   auto recognizers = m_recognizers;
   switch (phase) {
     case Phase::Began:
@@ -87,6 +117,7 @@ View* Window::sendTouches(Phase phase, const std::vector<Point>& points) {
       m_touchView.reset();
       m_recognizers.clear();
       m_touches.clear();
+      m_began.clear();
       break;
     }
   }

@@ -29,12 +29,14 @@ class Window : public View {
 
  private:
   void collectRecognizers(View* hit);
+  void handOverDrag(const TouchSet& touches);
 
   std::shared_ptr<ViewController> m_content;
   bool m_visible = false;
   std::shared_ptr<View> m_touchView;
   std::vector<std::shared_ptr<class GestureRecognizer>> m_recognizers;
   TouchSet m_touches;
+  TouchSet m_began;  // the sequence's first touches
 };
 
 }  // namespace orvella

@@ -192,5 +192,94 @@ TEST(TableTest, ReusesCellsAndChecksDeletes) {
   EXPECT_TRUE(table.visibleCells().empty());
 }
 
+// Rows that a finger deletes: the data source drops the row and tells the table.
+struct Deletable : Numbers, TableViewDelegate {
+  std::vector<int> selected;
+  void commitDelete(TableView& table, IndexPath at) override {
+    --rows;
+    table.deleteRows({at}, RowAnimation::Fade);
+  }
+  void didSelectRow(TableView&, IndexPath at) override { selected.push_back(at.row); }
+};
+
+struct TableScreen : ViewController {
+  std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 20, 320, 264});
+  void viewDidLoad() override { view()->addSubview(table); }
+};
+
+// Thirty deletable rows on the window.
+struct DeletableTable {
+  UiHarness ui;
+  std::shared_ptr<TableScreen> screen = std::make_shared<TableScreen>();
+  Deletable rows;
+  DeletableTable() {
+    screen->table->setDataSource(&rows);
+    screen->table->setTableDelegate(&rows);
+    ui.show(screen);
+    screen->table->reloadData();
+  }
+};
+
+TEST(TableTest, ADragLeftShowsDeleteWhichATapCommitsOrATapElsewhereHides) {
+  struct Case {
+    const char* name;
+    Point from, to;  // in row 2's cell, x as a share of its width
+    bool editing;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"drag left", {0.8, 0.5}, {0.2, 0.5}, false, true},
+      {"short drag left", {0.8, 0.5}, {0.72, 0.5}, false, false},
+      {"drag right", {0.2, 0.5}, {0.8, 0.5}, false, false},
+      {"drag up scrolls", {0.5, 0.9}, {0.5, -1.5}, false, false},
+      {"tap on the mark while editing", {0.06, 0.5}, {0.06, 0.5}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeletableTable t;
+    auto& [ui, screen, rows] = t;
+    screen->table->setEditing(c.editing, false);
+    TableViewCell* cell = screen->table->cellForRow({0, 2});
+    const Rect b = cell->bounds();
+    auto at = [&](Point share) {
+      return cell->convertToWindow({b.width() * share.x, b.height() * share.y});
+    };
+    ui.swipe(at(c.from), at(c.to));
+    EXPECT_TRUE(rows.selected.empty());
+    Button* remove = screen->table->deleteButton();
+    EXPECT_EQ(remove != nullptr, c.shown);
+    if (!c.shown) continue;
+    // At the row's right, over it.
+    const Rect button = remove->convertRect(remove->bounds(), cell);
+    EXPECT_GT(button.x(), b.width() / 2);
+    EXPECT_LT(button.maxX(), b.width());
+    EXPECT_TRUE(b.contains(button.center()));
+    EXPECT_EQ(remove->title(ControlState::Normal), "Delete");
+
+    // A tap on another row only takes the button away; the next tap selects.
+    ui.selectRow(screen->table.get(), {0, 4});
+    EXPECT_EQ(screen->table->deleteButton(), nullptr);
+    EXPECT_TRUE(rows.selected.empty());
+    EXPECT_EQ(rows.rows, 30);
+
+    ASSERT_TRUE(ui.swipeDelete(screen->table.get(), {0, 2}));
+    ui.confirmDelete(screen->table.get());
+    EXPECT_EQ(rows.rows, 29);
+    EXPECT_EQ(screen->table->deleteButton(), nullptr);
+    EXPECT_EQ(screen->table->cellForRow({0, 2})->textLabel()->text(), "3");  // moved up
+  }
+}
+
+// The harness drags a table to bring a row on screen before touching it.
+TEST(TableTest, RowsOffScreenAreDraggedIntoViewBeforeATouch) {
+  DeletableTable t;
+  auto& [ui, screen, rows] = t;
+  for (int row : {25, 3, 29, 0}) {
+    ui.selectRow(screen->table.get(), {0, row});
+    ASSERT_FALSE(rows.selected.empty());
+    EXPECT_EQ(rows.selected.back(), row);
+  }
+}
+
 }  // namespace
 }  // namespace orvella

@@ -161,6 +161,50 @@ TEST(HitTestTest, HiddenAndTouchIgnoringViewsPassTouchesBelow) {
   EXPECT_EQ(ui.window().hitTest({-5, 5}), nullptr);
 }
 
+// A 20-point square at the top left of a 100 x 50 view at (50, 50), under the view's transform and
+// its own; touches and conversions find it where it is drawn.
+TEST(HitTestTest, TouchesAndConversionsFollowEveryTransform) {
+  struct Case {
+    const char* name;
+    Transform outer, inner;
+    Point scrolled;  // the outer view's bounds origin
+    Point centre;    // where the square's centre is drawn, in the root's space
+  };
+  const Case cases[] = {
+      {"none", {}, {}, {}, {60, 60}},
+      {"quarter turn", {90}, {}, {}, {115, 35}},
+      {"half turn", {180}, {}, {}, {140, 90}},
+      {"quarter turn back", {-90}, {}, {}, {85, 115}},
+      {"scaled twice", {0, 2}, {}, {}, {70, 70}},
+      {"moved", {0, 1, {10, -20}}, {}, {}, {70, 40}},
+      {"scrolled", {}, {}, {0, 5}, {60, 55}},
+      {"nested turn and move", {90}, {0, 1, {5, 0}}, {}, {115, 40}},
+      {"nested turns", {90}, {90}, {}, {115, 35}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = std::make_shared<View>(Rect{0, 0, 200, 200});
+    auto outer = std::make_shared<View>(Rect{50, 50, 100, 50});
+    auto square = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 20, 20});
+    outer->setTransform(c.outer);
+    outer->setBoundsOrigin(c.scrolled);
+    square->setTransform(c.inner);
+    outer->addSubview(square);
+    root->addSubview(outer);
+    const Point local = square->bounds().center();
+    const Point drawn = square->convertToWindow(local);
+    EXPECT_NEAR(drawn.x, c.centre.x, 1e-9);
+    EXPECT_NEAR(drawn.y, c.centre.y, 1e-9);
+    const Point back = square->convertFromWindow(c.centre);
+    EXPECT_NEAR(back.x, local.x, 1e-9);
+    EXPECT_NEAR(back.y, local.y, 1e-9);
+    EXPECT_EQ(root->hitTest(c.centre), square.get());
+    const Rect box = square->convertRect(square->bounds(), root.get());
+    EXPECT_NEAR(box.center().x, c.centre.x, 1e-9);
+    EXPECT_NEAR(box.center().y, c.centre.y, 1e-9);
+  }
+}
+
 TEST(HitTestTest, ButtonSendsTouchUpInsideOnlyWhenReleasedOverIt) {
   UiHarness ui;
   auto screen = std::make_shared<Screen>("s");
