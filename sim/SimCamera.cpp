@@ -40,7 +40,9 @@ std::string madeUpPicture(int index) {
 
 SimCameraSettings::Factory factoryOf(const CameraConfig& c) {
   SimCameraSettings::Factory factory;
-  factory.values = {{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}};
+  factory.values = c.settings;
+  factory.values.insert({{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}});
+  factory.accessPoints = c.accessPoints;
   return factory;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +37,10 @@ struct CameraConfig {
   int fps = 25;
   std::string snapshot;  // JPEG; a small made-up picture when empty
   std::vector<SdCardFile> sdFiles;
+  // Settings it holds from the start, by reply key ("wifi_ssid", "ftp_pwd", ...).
+  std::map<std::string, std::string> settings;
+  // The networks a Wi-Fi scan finds.
+  std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
 };
 
 class SimCamera {
