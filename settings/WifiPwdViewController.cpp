@@ -6,7 +6,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
-#include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "settings/SegmentCell.h"
 #include "settings/WifiPwdCell.h"
@@ -116,9 +115,10 @@ void WifiPwdViewController::btnSetWifi() {
     isSetOver = false;
     if (!m_pChannelMgt) return;
     showBusyBar();
-    const std::string ssid = orvella::percentEscape(m_strSSID, orvella::kQueryEscapeSet);
-    log("encodedValue=%s", ssid.c_str());
-    m_pChannelMgt->SetWifi(m_did.c_str(), 1, ssid.c_str(), m_channel, 0, m_security, mEncrypt,
+    // The request itself escapes what would end the value; escaping the name here too would
+    // reach the camera as a different name.
+    log("encodedValue=%s", m_strSSID.c_str());
+    m_pChannelMgt->SetWifi(m_did.c_str(), 1, m_strSSID.c_str(), m_channel, 0, m_security, mEncrypt,
                            mKeyformat, 0, key1.c_str(), "", "", "", 0, 0, 0, 0, wpaPsk.c_str());
     if (setTimer) setTimer->invalidate();
     std::weak_ptr<orvella::ViewController> weak = weak_from_this();

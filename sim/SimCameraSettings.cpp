@@ -175,6 +175,7 @@ bool SimCameraSettings::hasAccount(const std::string& user, const std::string& p
 
 std::string SimCameraSettings::value(const std::string& key) const {
   std::lock_guard lock(m_mutex);
+  if (key == "now") return std::to_string(time(nullptr) + m_clockOffset);
   const auto it = m_values.find(key);
   return it == m_values.end() ? std::string() : it->second;
 }

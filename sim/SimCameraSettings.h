@@ -36,7 +36,7 @@ class SimCameraSettings {
 
   // Whether user/pwd is one of the camera's three accounts (the user not empty).
   bool hasAccount(const std::string& user, const std::string& pwd) const;
-  // The kept value of a reply key ("" when unknown).
+  // The kept value of a reply key ("" when unknown); "now" is the camera's clock.
   std::string value(const std::string& key) const;
   // Empty scan replies (ap_number=0) to give before the list, as a camera still scanning does.
   void setPendingEmptyScans(int count);

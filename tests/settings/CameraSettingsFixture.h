@@ -18,6 +18,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Renderer.h"
 #include "platform/test/UiHarness.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingViewController.h"
 #include "sim/CamSim.h"
@@ -168,6 +169,14 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
     table->scrollToRow(at, false);
     ui.pump();
     return dynamic_cast<Cell*>(table->cellForRow(at));
+  }
+
+  // Clears a field with the keyboard's delete key and types text into it.
+  void retype(TextField* field, const std::string& text) {
+    ui.type(field, "");
+    for (size_t i = field->text().size(); i > 0 && !field->text().empty(); --i)
+      Keyboard::shared().backspace();
+    ui.type(field, text);
   }
 
   bool atRoot() const { return nav->topViewController() == root.get(); }

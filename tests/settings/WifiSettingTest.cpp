@@ -12,6 +12,9 @@
 namespace orvella::test {
 namespace {
 
+// A network name with characters that mean something in a request.
+constexpr const char* kSymbolsSSID = "Caf\u00e9 &=+% Lab";
+
 class WifiTest : public CameraSettingsTest {
  protected:
   WifiSettingViewController* openWifi() {
@@ -92,7 +95,7 @@ TEST_P(WifiTest, AProtectedNetworkTakesItsKeyAndTheKeySurvivesTheRoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startCameras({}, {"lab-open", "lab-wep", "lab-wpa"});
+    startCameras({}, {"lab-open", "lab-wep", kSymbolsSSID});
     WifiSettingViewController* screen = openWifi();
     ASSERT_TRUE(waitFor([&] { return screen->finished(); }));
     ui.pump();
@@ -101,8 +104,8 @@ TEST_P(WifiTest, AProtectedNetworkTakesItsKeyAndTheKeySurvivesTheRoad) {
     ASSERT_NE(pwd, nullptr);
     TableView* table = pwd->tableView.get();
     ASSERT_EQ(table->numberOfRows(0), 1 + c.segmentRows);
-    EXPECT_EQ(pwd->titleForHeader(*table, 0),
-              "\"" + std::string(c.row == 1 ? "lab-wep" : "lab-wpa") + "\"");
+    const std::string ssid = c.row == 1 ? "lab-wep" : kSymbolsSSID;
+    EXPECT_EQ(pwd->titleForHeader(*table, 0), "\"" + ssid + "\"");
     auto* cell = cellAt<WifiPwdCell>(table, {0, 0});
     ASSERT_NE(cell, nullptr);
     ui.type(cell->textPassword.get(), c.key);
@@ -112,8 +115,8 @@ TEST_P(WifiTest, AProtectedNetworkTakesItsKeyAndTheKeySurvivesTheRoad) {
       ui.selectSegment(check->segment.get(), 1);  // shared key
     }
     ui.tapItem(pwd->navigationBar->topItem()->rightItem());
-    ASSERT_TRUE(
-        waitFor([&] { return setting("wifi_ssid") == (c.row == 1 ? "lab-wep" : "lab-wpa"); }));
+    // The name arrives as it is on both roads: only the request's own encoding is applied.
+    ASSERT_TRUE(waitFor([&] { return setting("wifi_ssid") == ssid; }));
     EXPECT_EQ(setting("wifi_wpa_psk"), c.wpa);
     EXPECT_EQ(setting("wifi_key1"), c.key1);
     EXPECT_EQ(setting("wifi_authtype"), std::to_string(c.row));
