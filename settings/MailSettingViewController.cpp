@@ -21,6 +21,8 @@ namespace {
 
 enum Row { kSender, kServer, kPort, kSecurity, kAuth };
 constexpr int kFirstAfterAuth = 5;
+constexpr double kFieldWidth = 180;
+constexpr double kServerFieldWidth = 144;
 
 }  // namespace
 
@@ -125,8 +127,12 @@ orvella::TableViewCellPtr MailSettingViewController::textCell(int row) {
   field.setKeyboardType(row == kPort             ? orvella::KeyboardType::NumberPad
                         : row >= kFirstAfterAuth ? orvella::KeyboardType::EmailAddress
                                                  : orvella::KeyboardType::Default);
+  // The server row keeps room for its button to the known servers.
   cell->setAccessoryType(row == kServer ? orvella::CellAccessory::DetailDisclosureButton
                                         : orvella::CellAccessory::None);
+  orvella::Rect frame = field.frame();
+  frame.size.width = row == kServer ? kServerFieldWidth : kFieldWidth;
+  field.setFrame(frame);
   return cell;
 }
 

@@ -113,7 +113,9 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
     root = std::make_shared<ViewController>();
     nav = std::make_shared<NavigationController>(root);
     nav->setNavigationBarHidden(true);
+    ui.window().setFrame(Application::shared().screenBounds());  // the device kind may have changed
     ui.show(nav);
+    nav->view()->setFrame(Application::shared().applicationFrame());  // below the status bar
     menu = std::make_shared<SettingViewController>();
     menu->setM_pPPPPChannelMgt(manager.get());
     menu->setM_strDID(kDid);
