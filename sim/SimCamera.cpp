@@ -43,6 +43,7 @@ SimCameraSettings::Factory factoryOf(const CameraConfig& c) {
   factory.values = c.settings;
   factory.values.insert({{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}});
   factory.accessPoints = c.accessPoints;
+  factory.refusedSets = c.refusedSets;
   return factory;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,8 @@ struct CameraConfig {
   std::map<std::string, std::string> settings;
   // The networks a Wi-Fi scan finds.
   std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+  // Set requests (CGI names) it refuses with a non-zero result.
+  std::set<std::string> refusedSets;
 };
 
 class SimCamera {

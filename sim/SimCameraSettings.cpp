@@ -260,6 +260,7 @@ std::string SimCameraSettings::recordFilePage(int pageIndex, int pageSize) const
 std::string SimCameraSettings::answer(const std::string& cgi, const CgiQuery& query) {
   std::lock_guard lock(m_mutex);
   ++m_requests[cgi];
+  if (m_factory.refusedSets.count(cgi)) return "var result=-1;\r\n";
   if (cgi == "get_camera_params.cgi") return items(kCameraKeys);
   if (cgi == "get_params.cgi") return items(kParamKeys);
   if (cgi == "get_record.cgi") return items(kRecordKeys);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class SimCameraSettings {
   struct Factory {
     std::map<std::string, std::string> values;
     std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+    // Set requests (CGI names) it refuses with a non-zero result, keeping its values.
+    std::set<std::string> refusedSets;
   };
   struct RecordFile {
     std::string name;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,15 +63,18 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
 
   bool p2p() const { return GetParam() == Road::P2P; }
 
-  // Starts the camera of the road with these settings and networks, and shows its menu.
+  // Starts the camera of the road with these settings and networks (a P2P camera refusing the
+  // sets named), and shows its menu.
   void startCameras(const std::map<std::string, std::string>& settings = {},
-                    std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"}) {
+                    std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"},
+                    std::set<std::string> refusedSets = {}) {
     if (p2p()) {
       SimConfig config;
       config.devices = {lanDevice(kDid)};
       CameraConfig camera{.did = kDid, .user = kUser, .pwd = kPwd};
       camera.settings = settings;
       camera.accessPoints = std::move(accessPoints);
+      camera.refusedSets = std::move(refusedSets);
       config.cameras = {camera};
       sim = std::make_unique<CamSim>(config);
       ASSERT_TRUE(sim->ok());

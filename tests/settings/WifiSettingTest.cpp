@@ -133,6 +133,37 @@ TEST_P(WifiTest, AProtectedNetworkTakesItsKeyAndTheKeySurvivesTheRoad) {
   }
 }
 
+// Only the P2P road waits for the camera's answer to a join.
+class WifiResultTest : public WifiTest {};
+
+TEST_P(WifiResultTest, ARefusedJoinSaysSoAndKeepsTheKeyForAnotherTry) {
+  startCameras({}, {"lab-open", "lab-wep", "lab-wpa"}, {"set_wifi.cgi"});
+  WifiSettingViewController* screen = openWifi();
+  ASSERT_TRUE(waitFor([&] { return screen->finished(); }));
+  ui.pump();
+  ui.selectRow(screen->tableView.get(), {1, 2});
+  auto* pwd = dynamic_cast<WifiPwdViewController*>(nav->topViewController());
+  ASSERT_NE(pwd, nullptr);
+  auto* cell = cellAt<WifiPwdCell>(pwd->tableView.get(), {0, 0});
+  ui.type(cell->textPassword.get(), "p@ss &=% x");
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ui.tapItem(pwd->navigationBar->topItem()->rightItem());
+    ASSERT_TRUE(waitFor([&] {
+      const auto shown = toasts(ui);
+      return !shown.empty() && shown.back() == localized("wifisetfail");
+    }));
+    EXPECT_EQ(nav->topViewController(), pwd);
+    EXPECT_EQ(cellAt<WifiPwdCell>(pwd->tableView.get(), {0, 0})->textPassword->text(),
+              "p@ss &=% x");
+    EXPECT_EQ(requestCount("set_wifi.cgi"), attempt);
+    ui.advance(3);  // the toast fades away
+  }
+  EXPECT_EQ(requestCount("reboot.cgi"), 0);
+  EXPECT_EQ(setting("wifi_ssid"), "orvella-lab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WifiResultTest, ::testing::Values(Road::P2P), roadName);
 INSTANTIATE_TEST_SUITE_P(Roads, WifiTest, ::testing::Values(Road::P2P, Road::HTTP), roadName);
 
 }  // namespace
