@@ -186,6 +186,26 @@ void CameraViewController::viewDidLoad() {
   cameraList->reloadData();
 }
 
+void CameraViewController::viewDidAppear(bool /*animated*/) {
+  // Once the list is on screen: an alert put up before would go with the screen it covered.
+  if (m_storeTroublesTold) return;
+  m_storeTroublesTold = true;
+  alertStoreTroubles();
+}
+
+void CameraViewController::alertStoreTroubles() {
+  if (!m_pCameraListMgt) return;
+  // Each its own alert; the later lies on top and goes first.
+  auto alert = [](const char* titleKey, const char* messageKey) {
+    std::make_shared<orvella::AlertView>(localized(titleKey), localized(messageKey), nullptr,
+                                         localized("OK"))
+        ->show();
+  };
+  if (!m_pCameraListMgt->DamagedFileCopy().empty())
+    alert("CameraListDamagedTitle", "CameraListDamaged");
+  if (m_pCameraListMgt->PasswordsLocked()) alert("PasswordsLockedTitle", "PasswordsLocked");
+}
+
 void CameraViewController::setNavigationBarItem(bool editMode) {
   auto item = std::make_shared<orvella::NavigationItem>();
   item->setTitleView(ScreenChrome::titleLabel(localized("IPCamera")));

@@ -93,6 +93,7 @@ class CameraViewController : public orvella::ViewController,
   orvella::ActionTable actions() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
   // Sessions. StartPPPPThread starts every camera on a thread: after 1 s, per camera a stop,
@@ -118,6 +119,7 @@ class CameraViewController : public orvella::ViewController,
   int numberOfSections(orvella::TableView&) override;
   int numberOfRows(orvella::TableView&, int section) override;
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;
+  bool commitsDeletes() const override { return true; }
   void commitDelete(orvella::TableView&, orvella::IndexPath at) override;
   double heightForRow(orvella::TableView&, orvella::IndexPath at) override;
   void didSelectRow(orvella::TableView&, orvella::IndexPath at) override;
@@ -171,6 +173,9 @@ class CameraViewController : public orvella::ViewController,
   void hideLoadingIndicator();
   void notifyTabsReload();
   void takeBackStatusReports();
+  // Tells the user what the camera store could not keep as it was: a damaged list file set aside,
+  // passwords that cannot be opened.
+  void alertStoreTroubles();
   // The entry at row of the mode's kind, or null.
   CameraEntryPtr entryAt(int row) const;
   int cameraCount() const;
@@ -200,6 +205,7 @@ class CameraViewController : public orvella::ViewController,
   orvella::Rect mainScreen;
   bool isMoreViewLoad = false;
   bool isIOS7 = false;
+  bool m_storeTroublesTold = false;
 
   std::thread m_starter;
   std::atomic<bool> m_stopStarting{false};

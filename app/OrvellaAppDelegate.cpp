@@ -1,7 +1,6 @@
 #include "app/OrvellaAppDelegate.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/CameraViewController.h"
 #include "app/MoreViewPlayProtocol.h"
@@ -77,27 +76,40 @@ bool OrvellaAppDelegate::didFinishLaunching(const std::string& launchURL) {
 
   const std::string initString = chooseInitString();
   orvella::log("===============P2PVersion=%0x============", m_services.getAPIVersion());
-  m_services.initialize(initString.c_str());
-  m_startThread = std::thread([this] { StartThread(); });
+  // The library resolves the servers' host names, which can take seconds when one does not
+  // resolve: the start thread does it, before the network detection that needs it.
+  m_startThread = std::thread([this, initString] {
+    m_services.initialize(initString.c_str());
+    StartThread();
+  });
   setCrashSecretsProvider([this] { return cameraPasswords(); });
   InstallUncaughtExceptionHandler();
   return true;
 }
 
 std::string OrvellaAppDelegate::chooseInitString() const {
-  orvella::PlistValue stored;
-  if (std::filesystem::exists(serverFilePath()) && readPropertyList(serverFilePath(), stored)) {
-    const auto* items = stored.get<orvella::PlistValue::Array>();
-    // The about screen always writes a text and a flag; anything else is not ours to trust.
-    const std::string* text =
-        items && items->size() >= 2 ? (*items)[0].get<std::string>() : nullptr;
-    const bool* builtIn = text ? (*items)[1].get<bool>() : nullptr;
-    if (builtIn && !*builtIn) {
-      orvella::log("使用更改的服务器地址");
-      return *text;
-    }
+  using orvella::PlistValue;
+  // The about screen always writes a text and a flag; any other list is set aside.
+  auto usable = [](const PlistValue& list) {
+    const auto* items = list.get<PlistValue::Array>();
+    return items && items->size() >= 2 && (*items)[0].is<std::string>() && (*items)[1].is<bool>();
+  };
+  PlistValue stored;
+  if (readPropertyListOrSetAside(serverFilePath(), stored, usable) != orvella::PlistLoad::Read)
+    return P2P_DEFAULT_INIT_STRING;
+  const auto& items = *stored.get<PlistValue::Array>();
+  if (*items[1].get<bool>()) return P2P_DEFAULT_INIT_STRING;
+  const std::string& text = *items[0].get<std::string>();
+  if (text.size() > P2P_MAX_INIT_STRING) {
+    // The library would refuse it and no camera session could start.
+    orvella::log(
+        "the saved P2P server setting has %zu characters, more than %zu: the built-in "
+        "one is used",
+        text.size(), P2P_MAX_INIT_STRING);
+    return P2P_DEFAULT_INIT_STRING;
   }
-  return P2P_DEFAULT_INIT_STRING;
+  orvella::log("使用更改的服务器地址");
+  return text;
 }
 
 std::vector<std::string> OrvellaAppDelegate::cameraPasswords() const {

@@ -294,8 +294,9 @@ void PlayViewController::buildWidgets() {
     return label;
   };
   auto slider = [&](double x) {
+    // A 160-point slider turned upright stands in (x, (S - 160) / 2, 30, 160), over its backdrop.
     auto s = std::make_shared<orvella::Slider>();
-    s->setFrame(Rect(x, (S - 160) * 0.5, 30, 160));
+    s->setFrame(Rect(x + 15 - 80, (S - 30) * 0.5, 160, 30));
     s->setTransform({-90, 1});
     s->setRange(1.0, 255.0);
     s->setHidden(true);

@@ -1,23 +1,33 @@
 // orvella: the application. Run it only inside scripts/netns-run (scripts/run does): the P2P
 // library searches the LAN by broadcast.
 //
-//   orvella [--home DIR] [--phone | --tablet] [--system-version V] [--url URL]
-//           [--headless FILE.png] [--interval S] [--seconds N] [--crash-mail ADDRESS]
-//           [--seed-camera NAME,DID,USER,PWD]... [--seed-ip-camera NAME,HOST,PORT,USER,PWD]...
+//   orvella [OPTION]...   (orvella --help lists them)
 //
 // It opens a desktop window; with --headless it opens none and rewrites FILE.png with the screen
-// every --interval seconds (1 by default) instead. --seconds ends it after that long.
+// every --interval seconds instead. The seeded cameras' password is read from a file (readable by
+// its owner only) or standard input, never an argument: every local user can read a process's
+// arguments.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/OrvellaAppDelegate.h"
 #include "app/UncaughtExceptionHandler.h"
+#include "platform/foundation/CommandLine.h"
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/PangoTextMeasurer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Window.h"
 #include "store/CameraListMgt.h"
@@ -35,6 +45,8 @@ struct Options {
   std::string url;
   orvella::ShellOptions shell;
   std::vector<std::vector<std::string>> p2pCameras, ipCameras;
+  std::string passwordFile;
+  bool verbose = false;
 };
 
 std::vector<std::string> fields(const std::string& text) {
@@ -48,65 +60,192 @@ std::vector<std::string> fields(const std::string& text) {
   return out;
 }
 
-int usage() {
-  fprintf(stderr,
-          "usage: orvella [--home DIR] [--phone | --tablet] [--system-version V] [--url URL]\n"
-          "               [--headless FILE.png] [--interval S] [--seconds N]\n"
-          "               [--crash-mail ADDRESS]\n"
-          "               [--seed-camera NAME,DID,USER,PWD] "
-          "[--seed-ip-camera NAME,HOST,PORT,USER,PWD]\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: orvella [OPTION]...\n"
+    "Watch and manage network cameras. Run it inside scripts/netns-run (scripts/run does).\n"
+    "\n"
+    "  --home DIR               data folder (default $ORVELLA_HOME, else\n"
+    "                           $XDG_DATA_HOME/orvella, else ~/.local/share/orvella)\n"
+    "  --phone, --tablet        phone (320x480) or tablet (768x1024) screens; phone by default\n"
+    "  --system-version V       the phone system version the screens follow (a number, e.g. 7.0;\n"
+    "                           below 4.5 pictures stand in for the video view)\n"
+    "  --url URL                the address the application is opened with at launch\n"
+    "  --headless FILE.png      no window: rewrite FILE.png with the screen every --interval\n"
+    "  --interval S             seconds between headless pictures (default 1)\n"
+    "  --seconds N              quit after N seconds (default: run until closed)\n"
+    "  --crash-mail ADDRESS     who the crash report mail is addressed to (no default)\n"
+    "  --seed-camera NAME,DID,USER\n"
+    "                           add a P2P camera to the list if it is not there (repeatable)\n"
+    "  --seed-ip-camera NAME,HOST,PORT,USER\n"
+    "                           add a camera reached by address (repeatable)\n"
+    "  --seed-password-file FILE\n"
+    "                           the seeded cameras' password: the first line of FILE (mode\n"
+    "                           0600), or of standard input for -\n"
+    "  -v, --verbose            print every log line on standard error (by default they go to\n"
+    "                           orvella.log in the data folder)\n"
+    "  -h, --help               print this help and exit\n"
+    "      --version            print the version and exit\n"
+    "\n"
+    "Environment: ORVELLA_HOME, XDG_DATA_HOME, HOME (data folder); ORVELLA_LANG, LC_ALL,\n"
+    "LC_MESSAGES, LANG (\"zh...\" shows Chinese texts); DISPLAY (a window, else headless needs\n"
+    "--headless); ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders); ORVELLA_SCAN_IMAGE (the\n"
+    "picture the QR scanner reads).\n";
+
+enum OptionId {
+  kHome = 256,
+  kPhone,
+  kTablet,
+  kSystemVersion,
+  kUrl,
+  kHeadless,
+  kInterval,
+  kSeconds,
+  kCrashMail,
+  kSeedCamera,
+  kSeedIpCamera,
+  kSeedPasswordFile
+};
+
+constexpr option kOptions[] = {
+    {"home", required_argument, nullptr, kHome},
+    {"phone", no_argument, nullptr, kPhone},
+    {"tablet", no_argument, nullptr, kTablet},
+    {"system-version", required_argument, nullptr, kSystemVersion},
+    {"url", required_argument, nullptr, kUrl},
+    {"headless", required_argument, nullptr, kHeadless},
+    {"interval", required_argument, nullptr, kInterval},
+    {"seconds", required_argument, nullptr, kSeconds},
+    {"crash-mail", required_argument, nullptr, kCrashMail},
+    {"seed-camera", required_argument, nullptr, kSeedCamera},
+    {"seed-ip-camera", required_argument, nullptr, kSeedIpCamera},
+    {"seed-password-file", required_argument, nullptr, kSeedPasswordFile},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, orvella::kHelpOption},
+    {"version", no_argument, nullptr, orvella::kVersionOption},
+    {nullptr, 0, nullptr, 0}};
+
+// Applies one option; an empty answer, or the message of a usage error.
+std::string apply(int id, const char* value, Options& options) {
+  orvella::Application& app = orvella::Application::shared();
+  double number = 0;
+  switch (id) {
+    case kHome:
+      setenv("ORVELLA_HOME", value, 1);
+      return "";
+    case kPhone:
+    case kTablet:
+      app.setDeviceKind(id == kPhone ? orvella::DeviceKind::Phone : orvella::DeviceKind::Tablet);
+      return "";
+    case kSystemVersion:
+      if (!orvella::parseNumber(value, 0.1, 99, number))
+        return "--system-version wants a version number such as 7.0, not '" + std::string(value) +
+               "'";
+      app.setSystemVersion(number);
+      return "";
+    case kUrl:
+      options.url = value;
+      return "";
+    case kHeadless:
+      options.shell.headlessPNG = value;
+      return "";
+    case kInterval:
+      if (!orvella::parseNumber(value, 0.01, 3600, number))
+        return "--interval wants a number of seconds above 0, not '" + std::string(value) + "'";
+      options.shell.interval = number;
+      return "";
+    case kSeconds:
+      if (!orvella::parseNumber(value, 0, 1e9, number))
+        return "--seconds wants a number of seconds, not '" + std::string(value) + "'";
+      options.shell.duration = number;
+      return "";
+    case kCrashMail:
+      orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, value);
+      return "";
+    case kSeedCamera:
+      if (fields(value).size() != 3) return "--seed-camera wants NAME,DID,USER";
+      options.p2pCameras.push_back(fields(value));
+      return "";
+    case kSeedIpCamera:
+      if (fields(value).size() != 4) return "--seed-ip-camera wants NAME,HOST,PORT,USER";
+      options.ipCameras.push_back(fields(value));
+      return "";
+    case kSeedPasswordFile:
+      options.passwordFile = value;
+      return "";
+    case 'v':
+      options.verbose = true;
+      return "";
+    default:
+      return "unknown option";
+  }
 }
 
-bool parse(int argc, char** argv, Options& options) {
-  orvella::Application& app = orvella::Application::shared();
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--phone" || arg == "--tablet") {
-      app.setDeviceKind(arg == "--phone" ? orvella::DeviceKind::Phone
-                                         : orvella::DeviceKind::Tablet);
-      continue;
-    }
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[++i];
-    if (arg == "--home") {
-      setenv("ORVELLA_HOME", value.c_str(), 1);
-    } else if (arg == "--system-version") {
-      app.setSystemVersion(atof(value.c_str()));
-    } else if (arg == "--url") {
-      options.url = value;
-    } else if (arg == "--headless") {
-      options.shell.headlessPNG = value;
-    } else if (arg == "--interval" && atof(value.c_str()) > 0) {
-      options.shell.interval = atof(value.c_str());
-    } else if (arg == "--seconds" && atof(value.c_str()) >= 0) {
-      options.shell.duration = atof(value.c_str());
-    } else if (arg == "--crash-mail") {
-      orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, value);
-    } else if (arg == "--seed-camera" && fields(value).size() == 4) {
-      options.p2pCameras.push_back(fields(value));
-    } else if (arg == "--seed-ip-camera" && fields(value).size() == 5) {
-      options.ipCameras.push_back(fields(value));
-    } else {
-      return false;
-    }
+// Nothing to go on and run, or the status to exit with: 2 after a usage error, 0 after --help or
+// --version.
+std::optional<int> parse(int argc, char** argv, Options& options) {
+  const std::optional<int> done = orvella::parseCommandLine(
+      argc, argv, kOptions, "orvella", kUsage, ORVELLA_VERSION,
+      [&](int id, const char* value) { return apply(id, value, options); });
+  if (done) return done;
+  const bool seeding = !options.p2pCameras.empty() || !options.ipCameras.empty();
+  if (seeding && options.passwordFile.empty())
+    return orvella::usageError("orvella", "seeded cameras need --seed-password-file");
+  if (!seeding && !options.passwordFile.empty())
+    return orvella::usageError("orvella",
+                               "--seed-password-file goes with --seed-camera or --seed-ip-camera");
+  return std::nullopt;
+}
+
+// Without --verbose the log lines, which follow every frame and request, go to a file in the data
+// folder; the terminal keeps only what the program itself has to say.
+void routeLog(bool verbose) {
+  if (verbose) return;
+  const std::string home = orvella::homePath();
+  const std::string path = home + "/orvella.log";
+  orvella::createFolder(home);
+  auto file = std::shared_ptr<FILE>(fopen(path.c_str(), "w"), [](FILE* f) {
+    if (f) fclose(f);
+  });
+  if (!file) {
+    fprintf(stderr, "orvella: cannot write %s; log lines go to standard error\n", path.c_str());
+    return;
   }
+  fchmod(fileno(file.get()), 0600);
+  orvella::setLogSink([file](const std::string& line) {
+    fprintf(file.get(), "%s\n", line.c_str());
+    fflush(file.get());
+  });
+}
+
+// The first line of the password file, or of standard input for "-"; false when a file others
+// may read or write, or none, is given.
+bool readSeedPassword(const std::string& file, std::string& password) {
+  if (file == "-") return static_cast<bool>(std::getline(std::cin, password));
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0) {
+    fprintf(stderr, "orvella: %s must be a file that only its owner can read (mode 0600)\n",
+            file.c_str());
+    return false;
+  }
+  std::string bytes;
+  if (!orvella::readFile(file, bytes)) return false;
+  password = bytes.substr(0, bytes.find('\n'));
   return true;
 }
 
 // Adds the cameras asked for that the lists do not hold yet (the Check calls answer "not listed").
-void seedCameras(const Options& options) {
+void seedCameras(const Options& options, const std::string& pwd) {
   if (!options.p2pCameras.empty()) {
     CameraListMgt store;
     store.selectP2PAll(true);
     for (const auto& c : options.p2pCameras)
-      if (store.CheckCamere(c[1])) store.AddCamera(c[0], c[1], c[2], c[3], nullptr);
+      if (store.CheckCamere(c[1])) store.AddCamera(c[0], c[1], c[2], pwd, nullptr);
   }
   if (!options.ipCameras.empty()) {
     CameraListMgt store;
     store.selectP2PAll(false);
     for (const auto& c : options.ipCameras)
-      if (store.CheckCameraIp(c[1])) store.AddIpCamera(c[0], c[1], c[2], c[3], c[4]);
+      if (store.CheckCameraIp(c[1])) store.AddIpCamera(c[0], c[1], c[2], c[3], pwd);
   }
 }
 
@@ -114,11 +253,16 @@ void seedCameras(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse(argc, argv, options)) return usage();
+  if (const std::optional<int> exitStatus = parse(argc, argv, options)) return *exitStatus;
+  std::string seedPassword;
+  if (!options.passwordFile.empty() && !readSeedPassword(options.passwordFile, seedPassword))
+    return 2;
+  routeLog(options.verbose);
   signal(SIGINT, stop);
   signal(SIGTERM, stop);
-  seedCameras(options);
+  seedCameras(options, seedPassword);
 
+  orvella::installPangoTextMeasurer();
   orvella::MainLoop::main().adoptCurrentThread();
   orvella::Application& app = orvella::Application::shared();
   OrvellaAppDelegate delegate;

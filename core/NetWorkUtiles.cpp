@@ -9,6 +9,10 @@
 namespace {
 
 constexpr int kMaxScanRepeats = 3;
+// Far above what a camera answers (a snapshot of a few hundred KiB, reply texts of a few KiB,
+// a full SD-card page near 60 KiB); a longer reply fails as a broken connection does.
+constexpr size_t kMaxPictureBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxTextBytes = 256 * 1024;
 
 std::string baseUrl(const std::string& ip, const std::string& port) {
   return "http://" + ip + ":" + port + "/";
@@ -245,7 +249,8 @@ void NetWorkUtiles::sendCommonURL(const std::string& url) {
 
 void NetWorkUtiles::send(const std::string& url, std::unique_ptr<Request> request) {
   orvella::log("NetWorkUtiles  urlString=%s", cgiName(url).c_str());
-  request->connection = std::make_unique<orvella::UrlConnection>(url, kTimeoutSeconds, this);
+  const size_t limit = request->type == HTTP_PARAM_SNAPSHOT ? kMaxPictureBytes : kMaxTextBytes;
+  request->connection = std::make_unique<orvella::UrlConnection>(url, kTimeoutSeconds, limit, this);
   mConn = request->connection.get();
   m_requests.push_back(std::move(request));
 }

@@ -46,19 +46,22 @@ int CDataQueue::postData(data_Packet* packet) {
   CMutexAutoLock lock(&m_mutex);
   const unsigned short s = packet->sn;
   const unsigned short e = m_nextSeq;
-  // The packet the reader waits for is always let in: refusing it could stall a full queue whose
-  // head lies beyond a gap for ever.
-  if (m_count >= m_capacity && s != e) return -1;
   const unsigned distance = s > e ? s - e : e - s;
   if (s < e && distance <= kWrapDistance) {
     _dataPacket_free(packet);
     return 2;
   }
+  // Repeats are told apart before fullness, so a full queue never hands them back to be kept.
   for (data_Packet* q = m_last; q != nullptr; q = q->prev) {
     if (q->sn == s) {
       _dataPacket_free(packet);
       return 3;
     }
+  }
+  // The packet the reader waits for is always let in: refusing it could stall a full queue whose
+  // head lies beyond a gap for ever.
+  if (m_count >= m_capacity && s != e) return -1;
+  for (data_Packet* q = m_last; q != nullptr; q = q->prev) {
     if (precedes(q->sn, s)) {
       insertAfter(q, packet);
       return 1;

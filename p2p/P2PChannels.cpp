@@ -67,12 +67,14 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
 bool CP2PChannels::RecvAck(const uint8_t* datagram, int len) {
   p2p_view view;
   if (p2p_decode(datagram, len, &view) != P2P_DECODE_OK || view.type != MSG_DRW_ACK) return false;
-  // Only the numbers the datagram really holds count, whatever its count field claims.
+  // Only the numbers the datagram really holds count, whatever its count field claims, and no
+  // more than a datagram of the largest size can hold.
   uint16_t numbers[P2P_MAX_ACK_COUNT];
-  for (int i = 0; i < view.listCount; ++i) numbers[i] = p2p_view_ack_sn(view, i);
-  m_acked[view.channel].addSN(numbers, view.listCount);
+  const int count = std::min(view.listCount, P2P_MAX_ACK_COUNT);
+  for (int i = 0; i < count; ++i) numbers[i] = p2p_view_ack_sn(view, i);
+  m_acked[view.channel].addSN(numbers, count);
   CMutexAutoLock lock(&m_mutex);
-  m_acks += view.listCount;
+  m_acks += count;
   return true;
 }
 
@@ -94,13 +96,26 @@ bool CP2PChannels::EncProcess() {
     packet->sn = view.sn;
     packet->len = static_cast<uint32_t>(view.payloadLen);
     std::memcpy(packet->payload, view.payload, packet->len);
-    if (m_recv[view.channel]->postData(packet) == -1) {
-      m_held[view.channel].push_back(packet);
-    }
+    if (m_recv[view.channel]->postData(packet) == -1) park(view.channel, packet);
   }
   _msgPacket_free(msg);
   return true;
 }
+
+void CP2PChannels::park(int channel, data_Packet* packet) {
+  // Already acknowledged, so kept; but a peer repeating numbers, or sending more than a receive
+  // queue's worth ahead, must not grow the list without end.
+  auto& held = m_held[channel];
+  const bool repeated = std::any_of(held.begin(), held.end(),
+                                    [&](const data_Packet* p) { return p->sn == packet->sn; });
+  if (repeated || held.size() >= CDataQueue::kCapacity) {
+    _dataPacket_free(packet);
+    return;
+  }
+  held.push_back(packet);
+}
+
+size_t CP2PChannels::parked(int channel) const { return m_held[channel].size(); }
 
 bool CP2PChannels::retryHeld() {
   bool moved = false;
@@ -224,7 +239,19 @@ void CP2PChannels::setSesstionDataQueue(unsigned int size) {
 
 int CP2PChannels::WriteData(int channel, const char* buf, int n) {
   if (!validChannel(channel)) return -14;
-  return m_send[channel]->writeData(buf, n);
+  const bool wasEmpty = m_send[channel]->getSize() == 0;
+  const int taken = m_send[channel]->writeData(buf, n);
+  // The resend pacing widened while nothing was queued; fresh data after a quiet spell must not
+  // wait for it.
+  if (wasEmpty && taken > 0) restartPacing();
+  return taken;
+}
+
+void CP2PChannels::restartPacing() {
+  CMutexAutoLock lock(&m_mutex);
+  m_tickCount = 0;
+  m_interval = 1;
+  m_step = 1;
 }
 
 int CP2PChannels::ReadData(int channel, char* buf, int n, unsigned short* nextSeq) {

@@ -65,13 +65,18 @@ class CP2PChannels {
   int ReadData(int channel, char* buf, int n, unsigned short* nextSeq);
   int GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize);
 
+  // Packets a full receive queue refused and the Enc thread keeps for a later turn.
+  size_t parked(int channel) const;
+
   // Replaces the one-second pause of a read that finds a far gap (tests run without real time).
   void setFarGapPause(void (*pause)());
 
  private:
   static bool validChannel(int channel) { return channel >= 0 && channel < kChannels; }
   void acknowledgeAll(const Sink& sink);
+  void park(int channel, data_Packet* packet);
   bool retryHeld();
+  void restartPacing();
 
   std::unique_ptr<CDataQueue> m_send[kChannels];
   std::unique_ptr<CDataQueue> m_recv[kChannels];

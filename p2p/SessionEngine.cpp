@@ -223,7 +223,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       onAlive(from);
       break;
     case MSG_ALIVE_ACK:
-      if (m_rec.status == 0) m_rec.heartbeat = 0;
+      if (fromRemote(from)) m_rec.heartbeat = 0;
       break;
     case MSG_CLOSE:
       if (m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr)) {
@@ -233,7 +233,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       break;
     case MSG_DRW:
     case MSG_DRW_ACK:
-      if (m_rec.status == 0) {
+      if (fromRemote(from)) {
         m_rec.heartbeat = 0;
         return Verdict::ChannelData;
       }
@@ -242,6 +242,12 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       break;
   }
   return before != 0 && m_rec.status == 0 ? Verdict::BecameReady : Verdict::Handled;
+}
+
+bool CSessionEngine::fromRemote(const sockaddr_in& from) const {
+  // Only the connected peer (the relay end when relayed) speaks for the session: anyone else's
+  // data, acknowledgements or alive answers would feed the channels or keep a dead peer alive.
+  return m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr);
 }
 
 void CSessionEngine::datagramArrived() {

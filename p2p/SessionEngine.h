@@ -87,6 +87,7 @@ class CSessionEngine {
   void setReady(uint8_t kind, const sockaddr_in& remote);
   void fail(int code);
   bool connecting() const { return m_rec.status > 0; }
+  bool fromRemote(const sockaddr_in& from) const;
   void trust(const sockaddr_in& addr);
   bool trusted(const sockaddr_in& addr) const;
   // A peer showed our device ID: it may now connect us, and gets the ready message `pack` builds.

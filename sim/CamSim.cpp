@@ -5,14 +5,19 @@
 namespace orvella {
 
 CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
-  m_relay = std::make_unique<SimRelay>(m_loop);
+  std::vector<sockaddr_in> servers;
+  for (size_t i = 0; i < config.servers.size() && i < 3; ++i)
+    servers.push_back(simAddr(INADDR_LOOPBACK + static_cast<uint32_t>(i), P2P_SERVER_PORT));
+  m_relay = std::make_unique<SimRelay>(m_loop, servers, config.relayNodes);
   for (const auto& d : config.devices) m_devices.push_back(std::make_unique<SimDevice>(m_loop, d));
-  for (size_t i = 0; i < config.servers.size() && i < 3; ++i) {
+  for (size_t i = 0; i < servers.size(); ++i) {
     m_servers.push_back(std::make_unique<SimServer>(
         m_loop, static_cast<int>(i), config.servers[i],
-        [this](const t_dev_id& id) { return find(id); }, m_relay->address()));
+        [this](const t_dev_id& id) { return find(id); }, *m_relay));
     m_ok = m_ok && m_servers.back()->listening();
   }
+  // The servers listen now: the relay node's first login reaches them.
+  m_relay->start();
   const int lan = m_loop.open(
       INADDR_ANY, P2P_LAN_SEARCH_PORT,
       [this](const uint8_t* data, int len, const sockaddr_in& from) {

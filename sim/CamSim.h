@@ -1,5 +1,5 @@
 // Every outside party of a P2P session in one object: 1 to 3 servers on 127.0.0.1 to 127.0.0.3
-// port 32100, a relay node, the LAN search responder on port 32108, any number of devices and
+// port 32100, relay nodes, the LAN search responder on port 32108, any number of devices and
 // the cameras that answer LAN device searches on port 8600, all on one event thread with seeded
 // faults on every datagram.
 #pragma once
@@ -23,6 +23,9 @@ struct SimConfig {
   std::vector<DeviceConfig> devices;
   std::vector<SearchCameraConfig> searchCameras;
   std::vector<CameraConfig> cameras;  // each behind the device of its DID
+  // Whether the simulator runs relay nodes of its own; without, only relay nodes that log in to
+  // its servers from elsewhere carry relayed sessions.
+  bool relayNodes = true;
   Faults faults;
 };
 

@@ -234,7 +234,7 @@ void SimCamera::onRequest(const std::string& text) {
     m_audioOn = query.intOf("streamid", -1) == AUDIOSTREAM_START;
     m_audioDue = Clock::now();
     m_wake.notify_all();
-  } else {
+  } else if (name != "get_camera_params.cgi" || m_config.answersCameraParams) {
     const std::string body = m_settings.answer(name, query);
     if (!body.empty()) reply(replyType(name), body);
     if (name == "reboot.cgi") {

@@ -38,8 +38,10 @@ struct CameraConfig {
   int fps = 25;
   std::string snapshot;  // JPEG; a small made-up picture when empty
   std::vector<SdCardFile> sdFiles;
-  // Settings it holds from the start, by reply key ("wifi_ssid", "ftp_pwd", ...).
+  // Reply values that differ from a new camera's ("resolution", "flip", "wifi_ssid", ...).
   std::map<std::string, std::string> settings;
+  // False: get_camera_params.cgi is never answered, as by a camera too busy to.
+  bool answersCameraParams = true;
   // The networks a Wi-Fi scan finds.
   std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
   // Set requests (CGI names) it refuses with a non-zero result.

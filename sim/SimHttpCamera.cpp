@@ -197,6 +197,7 @@ void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQuery& 
     body = m_settings.answer(cgi, query);
     if (body.empty()) status = 404;
   }
+  body.append(m_config.replyPadding, ' ');
   std::ostringstream reply;
   reply << "HTTP/1.1 " << status << (status == 200 ? " OK" : " Not Found") << "\r\n"
         << "Content-Type: " << type << "\r\nContent-Length: " << body.size()

@@ -1,91 +1,113 @@
 #include "sim/SimRelay.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+
+#include "p2p/XQP2PSession.h"
 
 namespace orvella {
 
 namespace {
 
-constexpr uint32_t kRelayIp = 0x7F000001;  // 127.0.0.1
+constexpr char kRelayNodeMode = 2;
+constexpr unsigned short kVersion = 0x0902;
+// A node given to a pair that never met (a refused relay request, a silent device) is retired
+// after this long, so that a long run does not pile up waiting nodes.
+constexpr auto kUnmetPairLimit = std::chrono::seconds(30);
 
-bool samePeer(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
+// Every party of the simulation lives on one host, where a client's one socket shows up under each
+// local address with the same port.
+bool sameClient(const sockaddr_in& a, const sockaddr_in& b) { return a.sin_port == b.sin_port; }
 
-void sendPacked(SimLoop& loop, int sock, const sockaddr_in& to, int (*pack)(p2p_message*)) {
-  p2p_message msg{};
-  if (pack(&msg) > 0) loop.send(sock, msg.data, msg.len, to);
+uint16_t portOfSocket(int sock) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (getsockname(sock, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  return ntohs(a.sin_port);
 }
 
 }  // namespace
 
-SimRelay::SimRelay(SimLoop& loop) : m_loop(loop) {
-  m_sock = m_loop.open(kRelayIp, 0, [this](const uint8_t* d, int n, const sockaddr_in& from) {
-    onMain(d, n, from);
-  });
+SimRelay::Node::Node() = default;
+SimRelay::Node::Node(Node&&) noexcept = default;
+SimRelay::Node& SimRelay::Node::operator=(Node&&) noexcept = default;
+SimRelay::Node::~Node() = default;
+
+SimRelay::SimRelay(SimLoop& loop, std::vector<sockaddr_in> servers, bool ownNodes)
+    : m_loop(loop), m_servers(std::move(servers)), m_ownNodes(ownNodes) {
+  m_loop.every(1000, [this] { retireEnded(); });
 }
 
-sockaddr_in SimRelay::address() const { return simAddr(kRelayIp, m_loop.portOf(m_sock)); }
+SimRelay::~SimRelay() = default;
 
-void SimRelay::onMain(const uint8_t* data, int len, const sockaddr_in& from) {
-  p2p_view v{};
-  if (p2p_decode(data, len, &v) != P2P_DECODE_OK) return;
-  if (v.type == MSG_RLY_HELLO) {
-    sendPacked(m_loop, m_sock, from, pack_rlyHelloAck);
-  } else if (v.type == MSG_RLY_PORT) {
-    // Each session gets a pair of its own, so each has its own address. The client hears one
-    // relay ready and keeps the end it came from: had each of its asks opened another pair, the
-    // device could settle on an end the client never uses.
-    uint32_t ticket = 0;
-    for (const auto& [t, pair] : m_pairs) {
-      if (samePeer(pair->requester, from) && !(pair->hasClient && pair->hasDevice)) ticket = t;
-    }
-    if (ticket == 0) {
-      ticket = m_nextTicket++;
-      auto pair = std::make_unique<Pair>();
-      Pair* raw = pair.get();
-      pair->requester = from;
-      pair->sock =
-          m_loop.open(kRelayIp, 0, [this, raw](const uint8_t* d, int n, const sockaddr_in& src) {
-            onPair(*raw, d, n, src);
-          });
-      if (pair->sock < 0) return;
-      m_pairs[ticket] = std::move(pair);
-    }
-    const uint8_t t[4] = {uint8_t(ticket >> 24), uint8_t(ticket >> 16), uint8_t(ticket >> 8),
-                          uint8_t(ticket)};
-    const uint16_t port = m_loop.portOf(m_pairs[ticket]->sock);
-    p2p_message msg{};
-    if (pack_rlyPortAck(&msg, t, port) > 0) m_loop.send(m_sock, msg.data, msg.len, from);
+void SimRelay::start() {
+  if (m_ownNodes) startNode();
+}
+
+void SimRelay::startNode() {
+  char did[32];
+  snprintf(did, sizeof did, "RELAY-%06d-NODE", ++m_started % 1000000);
+  Node node;
+  node.session = std::make_unique<CXQP2PSession>(kRelayNodeMode, did, 0, 0, kVersion,
+                                                 static_cast<unsigned>(m_servers.size()),
+                                                 m_servers.data(), nullptr, nullptr);
+  PPPP_extSession rec{};
+  node.session->GetSessionExtInfo(&rec);
+  node.address = simAddr(INADDR_LOOPBACK, portOfSocket(rec.info.socket));
+  m_nodes.push_back(std::move(node));
+}
+
+int SimRelay::status(const Node& node) const {
+  return node.session ? node.session->GetStatus() : PPPP_CONNECTING;
+}
+
+bool SimRelay::listable(const Node& node) const {
+  if (node.given) return false;
+  if (!node.session) return true;
+  PPPP_extSession rec{};
+  node.session->GetSessionExtInfo(&rec);
+  return rec.status > 0 && rec.info.wanAddr.sin_port != 0;
+}
+
+void SimRelay::loggedIn(const sockaddr_in& node) {
+  // Our own nodes are known by their port, whichever local address they showed.
+  for (const Node& n : m_nodes)
+    if (n.address.sin_port == node.sin_port) return;
+  Node outside;
+  outside.address = node;
+  m_nodes.push_back(std::move(outside));
+}
+
+std::optional<sockaddr_in> SimRelay::nodeFor(const sockaddr_in& client, const t_dev_id& device) {
+  for (const Node& n : m_nodes)
+    if (n.given && sameClient(n.client, client) && n.device == device && status(n) > 0)
+      return n.address;
+  for (Node& n : m_nodes) {
+    if (!listable(n)) continue;
+    n.given = true;
+    n.client = client;
+    n.device = device;
+    n.givenAt = std::chrono::steady_clock::now();
+    const sockaddr_in address = n.address;
+    if (n.session) startNode();  // the next pair's node
+    return address;
   }
+  return std::nullopt;
 }
 
-void SimRelay::onPair(Pair& pair, const uint8_t* data, int len, const sockaddr_in& from) {
-  p2p_view v{};
-  if (p2p_decode(data, len, &v) != P2P_DECODE_OK) return;
-  if (v.type == MSG_HELLO_TO_ACK) {
-    if (v.mode == 1) {
-      pair.hasDevice = true;
-      pair.device = from;
+void SimRelay::retireEnded() {
+  const auto now = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < m_nodes.size();) {
+    const Node& n = m_nodes[i];
+    const int s = status(n);
+    const bool unmet = n.given && s > 0 && now - n.givenAt > kUnmetPairLimit;
+    if (n.session && (s < 0 || unmet)) {
+      m_nodes.erase(m_nodes.begin() + static_cast<long>(i));
     } else {
-      pair.hasClient = true;
-      pair.client = from;
+      ++i;
     }
-    pair.devId = v.devId;
-    if (pair.hasClient && pair.hasDevice) {
-      p2p_message msg{};
-      if (pack_rlyRdy(&msg, pair.devId) <= 0) return;
-      m_loop.send(pair.sock, msg.data, msg.len, pair.client);
-      m_loop.send(pair.sock, msg.data, msg.len, pair.device);
-    }
-    return;
-  }
-  if (!pair.hasClient || !pair.hasDevice) return;
-  // Session traffic goes to the other end, whatever it is.
-  if (samePeer(from, pair.client)) {
-    m_loop.send(pair.sock, data, len, pair.device);
-  } else if (samePeer(from, pair.device)) {
-    m_loop.send(pair.sock, data, len, pair.client);
   }
 }
 

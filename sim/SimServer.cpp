@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include "sim/SimDevice.h"
+#include "sim/SimRelay.h"
 
 namespace orvella {
 
@@ -13,7 +14,7 @@ constexpr uint32_t kRefusal = 0x01000000;
 }  // namespace
 
 SimServer::SimServer(SimLoop& loop, int index, const ServerConfig& config, FindDevice find,
-                     sockaddr_in relay)
+                     SimRelay& relay)
     : m_loop(loop), m_config(config), m_find(std::move(find)), m_relay(relay) {
   auto handler = [this](const uint8_t* d, int n, const sockaddr_in& from) {
     onDatagram(d, n, from);
@@ -68,9 +69,18 @@ void SimServer::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
       answer(deviceAddr, [&](p2p_message* m) { return pack_punchTo(m, from); });
       break;
     }
-    case MSG_LIST_REQ:
-      answer(from, [&](p2p_message* m) { return pack_listReqAck(m, &m_relay, 1); });
+    case MSG_SDEV_LGN:
+      if (v.bodyLen >= P2P_SDEV_LGN_ACK_SIZE) break;  // another server's answer
+      m_relay.loggedIn(from);
+      answer(from, [&](p2p_message* m) { return pack_sdevLgnAck(m, v.devId, from); });
       break;
+    case MSG_LIST_REQ: {
+      const std::optional<sockaddr_in> node = m_relay.nodeFor(from, v.devId);
+      answer(from, [&](p2p_message* m) {
+        return node ? pack_listReqAck(m, &*node, 1) : pack_listReqAck(m, nullptr, 0);
+      });
+      break;
+    }
     case MSG_RLY_REQ: {
       SimDevice* device = m_find(v.devId);
       uint32_t result = verdict(device);
@@ -78,8 +88,10 @@ void SimServer::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
       answer(from, [&](p2p_message* m) { return pack_rlyReqAck(m, result); });
       if (result != P2P_RESULT_ACCEPTED || !device->config().relay) break;
       const sockaddr_in relay = v.addr[0];
+      const sockaddr_in deviceAddr = device->address();
+      answer(relay, [&](p2p_message* m) { return pack_rlyTo(m, from, deviceAddr); });
       answer(from, [&](p2p_message* m) { return pack_helloTo(m, relay, v.magic); });
-      answer(device->address(), [&](p2p_message* m) { return pack_helloTo(m, relay, v.magic); });
+      answer(deviceAddr, [&](p2p_message* m) { return pack_helloTo(m, relay, v.magic); });
       break;
     }
     default:

@@ -1,5 +1,5 @@
-// A simulated P2P server on UDP 32100: answers hellos, P2P requests, relay list requests and
-// relay requests for the devices it knows, or refuses them, or stays silent.
+// A simulated P2P server on UDP 32100: answers hellos, P2P requests, relay-node logins, relay list
+// requests and relay requests for the devices it knows, or refuses them, or stays silent.
 #pragma once
 
 #include <netinet/in.h>
@@ -14,6 +14,7 @@
 namespace orvella {
 
 class SimDevice;
+class SimRelay;
 
 enum class ServerMode {
   Normal,     // knows the devices; an unknown ID is answered "invalid ID"
@@ -35,8 +36,7 @@ class SimServer {
  public:
   using FindDevice = std::function<SimDevice*(const t_dev_id&)>;
 
-  SimServer(SimLoop& loop, int index, const ServerConfig& config, FindDevice find,
-            sockaddr_in relay);
+  SimServer(SimLoop& loop, int index, const ServerConfig& config, FindDevice find, SimRelay& relay);
   bool listening() const { return m_sock >= 0; }
 
  private:
@@ -48,7 +48,7 @@ class SimServer {
   SimLoop& m_loop;
   ServerConfig m_config;
   FindDevice m_find;
-  sockaddr_in m_relay;
+  SimRelay& m_relay;
   int m_sock = -1;
   int m_helloSock = -1;
 };

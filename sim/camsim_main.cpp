@@ -1,26 +1,26 @@
 // camsim: the simulated P2P servers, relay and devices as a program. Run it only inside
 // scripts/netns-run: clients broadcast their LAN searches.
 //
-//   camsim [--servers N] [--server-mode I=normal|offline|invalid|refused|silent]
-//          [--device ID:lan,punch,relay,mute] [--loss P] [--dup P] [--reorder P] [--delay MS]
-//          [--seed S] [--seconds N] [--camera ID:USER:PWD] [--h264 FILE] [--snapshot JPEG]
-//          [--log-requests 1] [--http-camera PORT,USER,PWD[,H264FILE]]
-//          [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]
+//   camsim [OPTION]...   (camsim --help lists them)
 //
 // A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
 // with the ffmpeg CLI), or JPEG pictures without one. --snapshot is the JPEG picture every camera
 // answers a snapshot request with. --log-requests prints every request it receives, passwords
-// masked.
+// masked. --password-file gives every camera the first line of FILE as its password, in place of
+// the one in its option, so that no password need stand in the process list.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
@@ -86,77 +86,187 @@ bool parseHttpCamera(const std::string& spec, orvella::HttpCameraConfig* camera)
   return true;
 }
 
-int usage() {
-  fprintf(stderr,
-          "usage: camsim [--servers N] [--server-mode I=MODE] [--device ID:FLAGS] [--loss P]\n"
-          "              [--dup P] [--reorder P] [--delay MS] [--seed S] [--seconds N]\n"
-          "              [--camera ID:USER:PWD] [--h264 FILE] [--snapshot JPEG]\n"
-          "              [--log-requests 1]\n"
-          "              [--http-camera PORT,USER,PWD[,H264FILE]]\n"
-          "              [--search-camera DID,NAME,ADDRESS,PORT[,MAC]]\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: camsim [OPTION]...\n"
+    "The simulated P2P servers, relay, cameras and LAN responders. Run it inside "
+    "scripts/netns-run.\n"
+    "\n"
+    "  --servers N              P2P servers on 127.0.0.1..127.0.0.N, UDP 32100 (1 to 3)\n"
+    "  --server-mode I=MODE     server I (0 to 2): normal, offline, invalid, refused or silent\n"
+    "  --device ID[:FLAGS]      a P2P device; FLAGS from lan,punch,relay,mute (all three paths\n"
+    "                           by default) (repeatable)\n"
+    "  --camera ID:USER[:PWD]   a camera behind device ID with that account (repeatable)\n"
+    "  --password-file FILE     every camera's password: the first line of FILE\n"
+    "  --h264 FILE              the H.264 stream the cameras send (else JPEG pictures)\n"
+    "  --snapshot JPEG          the picture the cameras answer a snapshot request with\n"
+    "  --http-camera PORT,USER,PWD[,H264FILE]\n"
+    "                           a camera reached by address on 127.0.0.1:PORT (repeatable)\n"
+    "  --search-camera DID,NAME,ADDRESS,PORT[,MAC]\n"
+    "                           an answer to LAN device searches on port 8600 (repeatable)\n"
+    "  --loss P, --dup P, --reorder P\n"
+    "                           chance (0 to 1) that a datagram is lost, sent twice, reordered\n"
+    "  --delay MS               delay of every datagram\n"
+    "  --seed S                 seed of the faults above\n"
+    "  --log-requests 1         print every request a camera receives, passwords masked\n"
+    "  --seconds N              quit after N seconds (default: a day, or until stopped)\n"
+    "  -h, --help               print this help and exit\n"
+    "      --version            print the version and exit\n";
+
+enum OptionId {
+  kServers = 256,
+  kServerMode,
+  kDevice,
+  kCamera,
+  kPasswordFile,
+  kH264,
+  kSnapshot,
+  kHttpCamera,
+  kSearchCamera,
+  kLoss,
+  kDup,
+  kReorder,
+  kDelay,
+  kSeed,
+  kLogRequests,
+  kSeconds
+};
+
+constexpr option kOptions[] = {{"servers", required_argument, nullptr, kServers},
+                               {"server-mode", required_argument, nullptr, kServerMode},
+                               {"device", required_argument, nullptr, kDevice},
+                               {"camera", required_argument, nullptr, kCamera},
+                               {"password-file", required_argument, nullptr, kPasswordFile},
+                               {"h264", required_argument, nullptr, kH264},
+                               {"snapshot", required_argument, nullptr, kSnapshot},
+                               {"http-camera", required_argument, nullptr, kHttpCamera},
+                               {"search-camera", required_argument, nullptr, kSearchCamera},
+                               {"loss", required_argument, nullptr, kLoss},
+                               {"dup", required_argument, nullptr, kDup},
+                               {"reorder", required_argument, nullptr, kReorder},
+                               {"delay", required_argument, nullptr, kDelay},
+                               {"seed", required_argument, nullptr, kSeed},
+                               {"log-requests", required_argument, nullptr, kLogRequests},
+                               {"seconds", required_argument, nullptr, kSeconds},
+                               {"help", no_argument, nullptr, orvella::kHelpOption},
+                               {"version", no_argument, nullptr, orvella::kVersionOption},
+                               {nullptr, 0, nullptr, 0}};
+
+struct Options {
+  orvella::SimConfig config;
+  std::vector<orvella::HttpCameraConfig> httpConfigs;
+  int seconds = 0;
+  std::string h264, snapshotPath, snapshot, filePassword;
+  bool logRequests = false;
+};
+
+std::string wants(const char* option, const char* what, const char* value) {
+  return std::string(option) + " wants " + what + ", not '" + value + "'";
+}
+
+// Applies one option: an empty answer, or the message of a usage error.
+std::string apply(int id, const char* value, Options& o) {
+  double number = 0;
+  switch (id) {
+    case kServers:
+      if (!orvella::parseNumber(value, 1, 3, number) || number != static_cast<int>(number))
+        return wants("--servers", "1, 2 or 3", value);
+      o.config.servers.resize(static_cast<size_t>(number));
+      return "";
+    case kServerMode: {
+      const std::string text = value;
+      const size_t eq = text.find('=');
+      if (eq == std::string::npos || eq != 1 || text[0] < '0' || text[0] > '2')
+        return wants("--server-mode", "I=MODE with I from 0 to 2", value);
+      const size_t index = static_cast<size_t>(text[0] - '0');
+      if (o.config.servers.size() <= index) o.config.servers.resize(index + 1);
+      if (!parseMode(text.substr(eq + 1), &o.config.servers[index].mode))
+        return wants("--server-mode", "normal, offline, invalid, refused or silent", value);
+      return "";
+    }
+    case kDevice:
+      o.config.devices.push_back(parseDevice(value));
+      return "";
+    case kCamera:
+      o.config.cameras.push_back(parseCamera(value));
+      return "";
+    case kPasswordFile:
+      if (!orvella::readFile(value, o.filePassword)) return std::string("cannot read ") + value;
+      o.filePassword = o.filePassword.substr(0, o.filePassword.find('\n'));
+      return "";
+    case kH264:
+      return orvella::readFile(value, o.h264) ? "" : std::string("cannot read ") + value;
+    case kSnapshot:
+      o.snapshotPath = value;
+      return orvella::readFile(value, o.snapshot) ? "" : std::string("cannot read ") + value;
+    case kHttpCamera:
+      return parseHttpCamera(value, &o.httpConfigs.emplace_back())
+                 ? ""
+                 : wants("--http-camera", "PORT,USER,PWD[,H264FILE]", value);
+    case kSearchCamera:
+      o.config.searchCameras.emplace_back();
+      return orvella::parseSearchCamera(value, &o.config.searchCameras.back())
+                 ? ""
+                 : wants("--search-camera", "DID,NAME,ADDRESS,PORT[,MAC]", value);
+    case kLoss:
+    case kDup:
+    case kReorder: {
+      if (!orvella::parseNumber(value, 0, 1, number))
+        return wants(id == kLoss  ? "--loss"
+                     : id == kDup ? "--dup"
+                                  : "--reorder",
+                     "a chance from 0 to 1", value);
+      double& chance = id == kLoss  ? o.config.faults.loss
+                       : id == kDup ? o.config.faults.duplicate
+                                    : o.config.faults.reorder;
+      chance = number;
+      return "";
+    }
+    case kDelay:
+      if (!orvella::parseNumber(value, 0, 60000, number))
+        return wants("--delay", "milliseconds", value);
+      o.config.faults.delayMs = static_cast<int>(number);
+      return "";
+    case kSeed:
+      if (!orvella::parseNumber(value, 0, 1e18, number)) return wants("--seed", "a number", value);
+      o.config.faults.seed = static_cast<uint64_t>(number);
+      return "";
+    case kLogRequests:
+      o.logRequests = std::string(value) == "1";
+      return "";
+    case kSeconds:
+      if (!orvella::parseNumber(value, 0, 24 * 3600, number))
+        return wants("--seconds", "seconds", value);
+      o.seconds = static_cast<int>(number);
+      return "";
+    default:
+      return "unknown option";
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  orvella::SimConfig config;
-  std::vector<orvella::HttpCameraConfig> httpConfigs;
-  int seconds = 0;
-  std::string h264, snapshotPath, snapshot;
-  bool logRequests = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (i + 1 >= argc) return usage();
-    const std::string value = argv[++i];
-    if (arg == "--servers") {
-      const int n = atoi(value.c_str());
-      if (n < 1 || n > 3) return usage();
-      config.servers.resize(n);
-    } else if (arg == "--server-mode") {
-      const size_t eq = value.find('=');
-      const int index = atoi(value.substr(0, eq).c_str());
-      if (eq == std::string::npos || index < 0 || index >= 3) return usage();
-      if (config.servers.size() <= static_cast<size_t>(index)) config.servers.resize(index + 1);
-      if (!parseMode(value.substr(eq + 1), &config.servers[index].mode)) return usage();
-    } else if (arg == "--device") {
-      config.devices.push_back(parseDevice(value));
-    } else if (arg == "--loss") {
-      config.faults.loss = atof(value.c_str());
-    } else if (arg == "--dup") {
-      config.faults.duplicate = atof(value.c_str());
-    } else if (arg == "--reorder") {
-      config.faults.reorder = atof(value.c_str());
-    } else if (arg == "--delay") {
-      config.faults.delayMs = atoi(value.c_str());
-    } else if (arg == "--seed") {
-      config.faults.seed = strtoull(value.c_str(), nullptr, 10);
-    } else if (arg == "--camera") {
-      config.cameras.push_back(parseCamera(value));
-    } else if (arg == "--h264") {
-      if (!orvella::readFile(value, h264)) return usage();
-    } else if (arg == "--snapshot") {
-      if (!orvella::readFile(value, snapshot)) return usage();
-      snapshotPath = value;
-    } else if (arg == "--log-requests") {
-      logRequests = value == "1";
-    } else if (arg == "--http-camera") {
-      if (!parseHttpCamera(value, &httpConfigs.emplace_back())) return usage();
-    } else if (arg == "--search-camera") {
-      config.searchCameras.emplace_back();
-      if (!orvella::parseSearchCamera(value, &config.searchCameras.back())) return usage();
-    } else if (arg == "--seconds") {
-      seconds = atoi(value.c_str());
-    } else {
-      return usage();
-    }
-  }
+  Options options;
+  if (const std::optional<int> exitStatus = orvella::parseCommandLine(
+          argc, argv, kOptions, "camsim", kUsage, ORVELLA_VERSION,
+          [&](int id, const char* value) { return apply(id, value, options); }))
+    return *exitStatus;
+  orvella::SimConfig& config = options.config;
+  std::vector<orvella::HttpCameraConfig>& httpConfigs = options.httpConfigs;
+  const std::string &h264 = options.h264, &snapshot = options.snapshot,
+                    &snapshotPath = options.snapshotPath, &filePassword = options.filePassword;
+  const int seconds = options.seconds;
+  const bool logRequests = options.logRequests;
   for (auto& camera : config.cameras) {
+    if (!filePassword.empty()) camera.pwd = filePassword;
     camera.h264 = h264;
     camera.jpeg = h264.empty();
     camera.snapshot = snapshot;
   }
-  for (auto& camera : httpConfigs) camera.jpegPath = snapshotPath;
+  for (auto& camera : httpConfigs) {
+    camera.jpegPath = snapshotPath;
+    if (!filePassword.empty()) camera.pwd = filePassword;
+  }
   orvella::CamSim sim(config);
   if (!sim.ok()) {
     fprintf(stderr, "camsim: cannot open its sockets\n");

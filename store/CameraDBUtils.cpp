@@ -5,6 +5,7 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "store/CameraFolder.h"
+#include "store/DatabaseRescue.h"
 #include "store/SqliteStatement.h"
 
 using orvella::SqliteStatement;
@@ -24,12 +25,17 @@ bool CameraDBUtils::Open(const std::string& databaseName, const std::string& tbl
   TableName = tblName;
   IpTableName = ipTblName;
   std::string path = DatabaseFilePath(databaseName);
-  if (!m_database.open(path)) return false;
+  if (!orvella::setAsideIfDamaged(path, m_damagedCopy) || !m_database.open(path)) return false;
+  // The folder of the database and its key is the application's own.
+  orvella::makePrivate(orvella::documentsPath());
   m_sealer = std::make_unique<orvella::PasswordSealer>(path + ".key");
   if (!CreateTable(tblName) || !CreateIpTable(ipTblName)) {
     Close();
     return false;
   }
+  // Both tables at once: a password must not wait in the clear for its list to be shown.
+  sealPlaintextRows(tblName);
+  sealPlaintextRows(ipTblName);
   return true;
 }
 
@@ -77,29 +83,23 @@ bool CameraDBUtils::InsertIpCamera(const std::string& name, const std::string& i
 bool CameraDBUtils::UpdateCamera(const std::string& name, const std::string& did,
                                  const std::string& user, const std::string& pwd,
                                  const std::string& oldDid) {
-  if (!m_sealer) return false;
-  std::string sealed = m_sealer->seal(pwd);
-  return !sealed.empty() &&
-         m_database.run("UPDATE " + TableName + " SET name=? , did=? , user=? , pwd=?  WHERE did=?",
-                        {name, did, user, sealed, oldDid});
+  return updateRow(TableName, {"name", "did", "user"}, {name, did, user}, pwd, "did", oldDid, did);
 }
 
 bool CameraDBUtils::UpdateIpCamera(const std::string& name, const std::string& ip,
                                    const std::string& port, const std::string& user,
                                    const std::string& pwd, const std::string& oldIp) {
-  if (!m_sealer) return false;
-  std::string sealed = m_sealer->seal(pwd);
-  return !sealed.empty() &&
-         m_database.run(
-             "UPDATE " + IpTableName + " SET name=? , ip=? , port=?, user=? , pwd=?  WHERE ip=?",
-             {name, ip, port, user, sealed, oldIp});
+  return updateRow(IpTableName, {"name", "ip", "port", "user"}, {name, ip, port, user}, pwd, "ip",
+                   oldIp, ip);
 }
 
 bool CameraDBUtils::RemoveCamera(const std::string& did) {
+  m_lockedPasswords.erase(lockKey(TableName, did));
   return m_database.run("DELETE FROM " + TableName + " WHERE did=?", {did});
 }
 
 bool CameraDBUtils::RemoveCameraByIp(const std::string& ip) {
+  m_lockedPasswords.erase(lockKey(IpTableName, ip));
   return m_database.run("DELETE FROM " + IpTableName + " WHERE ip=?", {ip});
 }
 
@@ -126,48 +126,84 @@ std::string CameraDBUtils::DatabaseFilePath(const std::string& name) {
   return orvella::documentsPath() + "/" + name;
 }
 
+bool CameraDBUtils::PasswordsLocked() const {
+  return !m_lockedPasswords.empty() || (m_sealer && m_sealer->isKeyDamaged());
+}
+
 void CameraDBUtils::selectRows(const std::string& table, int columnCount,
                                const std::function<void(const std::vector<std::string>&)>& onRow) {
   if (!m_sealer) return;
-  std::vector<long long> plaintextIds;
-  std::vector<std::string> plaintextPasswords;
-  {
-    SqliteStatement statement(m_database, "SELECT * from " + table);
-    std::vector<std::string> columns(static_cast<size_t>(columnCount));
-    while (statement.nextRow()) {
-      for (int i = 1; i < columnCount; ++i)
-        columns[static_cast<size_t>(i)] = statement.columnText(i);
-      std::string& pwd = columns.back();
-      std::string stored = std::move(pwd);
-      auto form = m_sealer->unseal(stored, pwd);
-      if (form == orvella::PasswordSealer::Stored::Plaintext) {
-        plaintextIds.push_back(statement.columnInt64(0));
-        plaintextPasswords.push_back(pwd);
-      } else if (form == orvella::PasswordSealer::Stored::Unreadable) {
-        orvella::log("camera row %lld: stored password cannot be read",
-                     static_cast<long long>(statement.columnInt64(0)));
-      }
-      onRow(columns);
+  SqliteStatement statement(m_database, "SELECT * from " + table);
+  std::vector<std::string> columns(static_cast<size_t>(columnCount));
+  size_t locked = 0;
+  while (statement.nextRow()) {
+    for (int i = 1; i < columnCount; ++i) columns[static_cast<size_t>(i)] = statement.columnText(i);
+    std::string& pwd = columns.back();
+    std::string stored = std::move(pwd);
+    if (m_sealer->unseal(stored, pwd) == orvella::PasswordSealer::Stored::Unreadable) {
+      // Column 2 is the DID or the address.
+      m_lockedPasswords.insert(lockKey(table, columns[2]));
+      ++locked;
     }
+    onRow(columns);
   }
-  if (!plaintextIds.empty()) sealPlaintextRows(table, plaintextIds, plaintextPasswords);
-  for (std::string& password : plaintextPasswords) sodium_memzero(password.data(), password.size());
+  if (locked > 0)
+    orvella::log(
+        "%zu stored camera passwords cannot be opened with the key %s.key: they load "
+        "empty and are kept as stored",
+        locked, DatabaseFilePath(DatabaseName).c_str());
 }
 
-void CameraDBUtils::sealPlaintextRows(const std::string& table, const std::vector<long long>& ids,
-                                      const std::vector<std::string>& passwords) {
+void CameraDBUtils::sealPlaintextRows(const std::string& table) {
+  std::vector<std::pair<int64_t, std::string>> rows;
+  {
+    SqliteStatement statement(m_database, "SELECT ID, pwd FROM " + table);
+    while (statement.nextRow()) {
+      std::string pwd = statement.columnText(1);
+      if (!orvella::PasswordSealer::isSealed(pwd)) rows.emplace_back(statement.columnInt64(0), pwd);
+    }
+  }
+  if (rows.empty()) return;
   m_database.execute("BEGIN");
   bool ok = true;
-  for (size_t i = 0; i < ids.size() && ok; ++i) {
-    std::string sealed = m_sealer->seal(passwords[i]);
+  for (size_t i = 0; i < rows.size() && ok; ++i) {
+    std::string sealed = m_sealer->seal(rows[i].second);
     SqliteStatement statement(m_database, "UPDATE " + table + " SET pwd=? WHERE ID=?");
-    ok = !sealed.empty() && statement.bindText(1, sealed) && statement.bindInt64(2, ids[i]) &&
-         statement.runToDone();
+    ok = !sealed.empty() && statement.bindText(1, sealed) &&
+         statement.bindInt64(2, rows[i].first) && statement.runToDone();
   }
   if (ok && m_database.execute("COMMIT")) {
-    orvella::log("sealed %zu plaintext camera passwords", ids.size());
+    orvella::log("sealed %zu plaintext camera passwords", rows.size());
   } else {
     m_database.execute("ROLLBACK");
     orvella::log("sealing plaintext camera passwords failed");
   }
+  for (auto& row : rows) sodium_memzero(row.second.data(), row.second.size());
+}
+
+// A password that could not be opened loads empty; an edit that leaves it empty keeps the stored
+// text, which the right key may open again.
+bool CameraDBUtils::updateRow(const std::string& table, const std::vector<std::string>& columns,
+                              std::vector<std::string> values, const std::string& pwd,
+                              const std::string& idColumn, const std::string& oldId,
+                              const std::string& newId) {
+  const bool keepStored = pwd.empty() && m_lockedPasswords.count(lockKey(table, oldId)) > 0;
+  std::string sql = "UPDATE " + table + " SET ";
+  for (size_t i = 0; i < columns.size(); ++i) sql += (i ? " , " : "") + columns[i] + "=?";
+  if (!keepStored) {
+    std::string sealed = m_sealer ? m_sealer->seal(pwd) : std::string();
+    if (sealed.empty()) return false;
+    sql += " , pwd=?";
+    values.push_back(std::move(sealed));
+  }
+  sql += "  WHERE " + idColumn + "=?";
+  values.push_back(oldId);
+  if (!m_database.run(sql, values)) return false;
+  m_lockedPasswords.erase(lockKey(table, oldId));
+  if (keepStored) m_lockedPasswords.insert(lockKey(table, newId));
+  return true;
+}
+
+std::string CameraDBUtils::lockKey(const std::string& table, const std::string& id) {
+  return table + ":" + orvella::foldCase(id);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 // The two camera tables of the database file: P2P cameras (ID, name, did, user, pwd) and cameras
 // reached by address (ID, name, ip, port, user, pwd). The pwd column holds sealed passwords;
-// plaintext ones left by older files are read and sealed in place while the table is loaded.
+// plaintext ones left by older files are sealed in both tables when the file is opened. A damaged
+// file is set aside with what could still be read copied into a new one.
 class CameraDBUtils {
  public:
   explicit CameraDBUtils(DBSelectResultProtocol* selectDelegate = nullptr);
@@ -43,13 +45,22 @@ class CameraDBUtils {
   void Close();
   static std::string DatabaseFilePath(const std::string& name);
 
+  // Where Open set the damaged database file aside; empty when it found none.
+  const std::string& DamagedFileCopy() const { return m_damagedCopy; }
+  // True when stored passwords could not be opened (they load empty and are kept as stored) or
+  // the key file cannot be used, so that no password can be saved.
+  bool PasswordsLocked() const;
+
  private:
-  // Reads every row of table, hands columns 1..count-1 to onRow with the password (the last
-  // column) unsealed, then seals the plaintext passwords found.
+  // Reads every row of table and hands columns 1..count-1 to onRow with the password (the last
+  // column) unsealed.
   void selectRows(const std::string& table, int columnCount,
                   const std::function<void(const std::vector<std::string>&)>& onRow);
-  void sealPlaintextRows(const std::string& table, const std::vector<long long>& ids,
-                         const std::vector<std::string>& passwords);
+  void sealPlaintextRows(const std::string& table);
+  bool updateRow(const std::string& table, const std::vector<std::string>& columns,
+                 std::vector<std::string> values, const std::string& pwd,
+                 const std::string& idColumn, const std::string& oldId, const std::string& newId);
+  static std::string lockKey(const std::string& table, const std::string& id);
 
   orvella::SqliteConnection m_database;
   std::unique_ptr<orvella::PasswordSealer> m_sealer;
@@ -57,4 +68,7 @@ class CameraDBUtils {
   std::string TableName;
   std::string IpTableName;
   DBSelectResultProtocol* selectDelegate;
+  std::string m_damagedCopy;
+  // lockKey of every row whose stored password could not be opened.
+  std::set<std::string> m_lockedPasswords;
 };

@@ -26,6 +26,6 @@ struct CameraEntry {
   orvella::ImagePtr img;  // row thumbnail, null when there is none
 };
 
-// P2P entries are never changed once listed (a change replaces the whole entry); address entries
-// are changed in place from the main thread.
+// Entries are never changed once listed: a change replaces the whole entry, so one held by
+// another thread stays whole.
 using CameraEntryPtr = std::shared_ptr<const CameraEntry>;

@@ -132,6 +132,11 @@ bool CameraListMgt::EditCamera(const std::string& oldDid, const std::string& nam
   std::lock_guard<std::mutex> lock(m_Lock);
   int index = indexOfDid(oldDid);
   if (index < 0) return false;
+  // Two rows with one DID: every later update and removal by DID would reach both.
+  if (int holder = indexOfDid(did); holder >= 0 && holder != index) {
+    orvella::log("已经存在did=%s", did.c_str());
+    return false;
+  }
   auto entry = newP2PEntry(name, did, user, pwd);
   entry->img = CameraArray[static_cast<size_t>(index)]->img;
   // The row holds the listed spelling, which may differ in case from the caller's.
@@ -148,10 +153,15 @@ bool CameraListMgt::EditIpCamera(const std::string& oldIp, const std::string& na
   std::lock_guard<std::mutex> lock(m_Lock);
   int index = indexOfIp(oldIp);
   if (index < 0) return false;
-  CameraEntry& entry = *CameraArray[static_cast<size_t>(index)];
-  std::string listedIp = entry.ipaddr;  // the row's spelling
-  fillAddressEntry(entry, name, ip, port, user, pwd);
-  entry.authority = false;
+  if (int holder = indexOfIp(ip); holder >= 0 && holder != index) {
+    orvella::log("EditIpCamera refused: another camera has the address %s", ip.c_str());
+    return false;
+  }
+  std::string listedIp = CameraArray[static_cast<size_t>(index)]->ipaddr;  // the row's spelling
+  auto entry = std::make_shared<CameraEntry>();
+  fillAddressEntry(*entry, name, ip, port, user, pwd);
+  entry->authority = false;
+  CameraArray[static_cast<size_t>(index)] = std::move(entry);
   cameraDB.UpdateIpCamera(name, ip, port, user, pwd, listedIp);
   return true;
 }
@@ -196,7 +206,7 @@ int CameraListMgt::UpdateIpCameraImage(const std::string& ip, const orvella::Ima
   if (!image) return 0;
   std::lock_guard<std::mutex> lock(m_Lock);
   int index = indexOfIp(ip);
-  if (index >= 0) CameraArray[static_cast<size_t>(index)]->img = image;
+  if (index >= 0) rebuildEntry(index, [&](CameraEntry& entry) { entry.img = image; });
   return index;
 }
 
@@ -246,6 +256,16 @@ bool CameraListMgt::CheckCameraIp(const std::string& ip) {
 orvella::ImagePtr CameraListMgt::GetCameraSnapshotImage(const std::string& id) {
   std::string path = orvella::cameraFilePath(id, kThumbnailName);
   return path.empty() ? nullptr : orvella::Image::fromFile(path);
+}
+
+std::string CameraListMgt::DamagedFileCopy() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return cameraDB.DamagedFileCopy();
+}
+
+bool CameraListMgt::PasswordsLocked() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return cameraDB.PasswordsLocked();
 }
 
 int CameraListMgt::indexOfDid(const std::string& did) const {

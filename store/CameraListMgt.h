@@ -13,6 +13,8 @@
 // The camera list: P2P cameras or cameras reached by address (whichever table was loaded), kept in
 // order in memory and mirrored to the database. DIDs and addresses compare ignoring letter case.
 // Entry operations may come from any thread; loading runs once before other threads use the store.
+// Entries are never changed once listed: a change replaces the whole entry, so one handed out
+// stays as it was.
 class CameraListMgt : public DBSelectResultProtocol {
  public:
   CameraListMgt();
@@ -58,15 +60,21 @@ class CameraListMgt : public DBSelectResultProtocol {
   // Documents/<id>/"snapshot.jpg", or null.
   orvella::ImagePtr GetCameraSnapshotImage(const std::string& id);
 
+  // Where a damaged database file was set aside when this store opened it; empty when none was.
+  std::string DamagedFileCopy();
+  // True when stored passwords cannot be opened (they load empty and stay as stored) or the key
+  // file cannot be used to save new ones.
+  bool PasswordsLocked();
+
  private:
   int indexOfDid(const std::string& did) const;
   int indexOfIp(const std::string& ip) const;
-  // Replaces the P2P entry at index by a copy changed by change.
+  // Replaces the entry at index by a copy changed by change.
   template <typename Change>
   void rebuildEntry(int index, Change change);
   bool removeEntry(int index, bool p2p);
 
-  std::vector<std::shared_ptr<CameraEntry>> CameraArray;
+  std::vector<CameraEntryPtr> CameraArray;
   CameraDBUtils cameraDB;
   std::mutex m_Lock;
 };

@@ -1,14 +1,14 @@
 #include "store/PasswordSealer.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
 
 namespace orvella {
 namespace {
@@ -16,17 +16,15 @@ namespace {
 constexpr char kPrefix[] = "sbx1:";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 
-// Creates the key file only when none exists, so two stores never replace each other's key.
+// Creates the key file only when none exists, so that no key is ever replaced, and whole: it is
+// written aside and renamed into place.
 bool createKeyFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EEXIST;
-  unsigned char key[crypto_secretbox_KEYBYTES];
-  crypto_secretbox_keygen(key);
-  bool ok = ::write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key) && fsync(fd) == 0;
-  sodium_memzero(key, sizeof key);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) unlink(path.c_str());
-  return ok;
+  std::string key(crypto_secretbox_KEYBYTES, '\0');
+  crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
+  bool made = createFileAtomically(path, key);
+  sodium_memzero(key.data(), key.size());
+  if (made) log("made a new camera password key %s", path.c_str());
+  return made;
 }
 
 }  // namespace
@@ -35,11 +33,27 @@ PasswordSealer::PasswordSealer(std::string keyPath) : m_keyPath(std::move(keyPat
 
 bool PasswordSealer::loadKey() {
   if (m_key.size() == crypto_secretbox_KEYBYTES) return true;
-  if (sodium_init() < 0 || !createKeyFile(m_keyPath)) return false;
+  if (m_keyDamaged || sodium_init() < 0) return false;
+  struct stat st {};
+  if (lstat(m_keyPath.c_str(), &st) != 0 && errno == ENOENT && !createKeyFile(m_keyPath) &&
+      lstat(m_keyPath.c_str(), &st) != 0)
+    return false;  // neither made nor there (another store may have made it meanwhile)
+  makePrivate(m_keyPath);
+  return readKey();
+}
+
+bool PasswordSealer::readKey() {
   std::string key;
-  if (!readFile(m_keyPath, key) || key.size() != crypto_secretbox_KEYBYTES) return false;
-  m_key = std::move(key);
-  return true;
+  if (readFile(m_keyPath, key) && key.size() == crypto_secretbox_KEYBYTES) {
+    m_key = std::move(key);
+    return true;
+  }
+  sodium_memzero(key.data(), key.size());
+  m_keyDamaged = true;
+  log("camera password key %s cannot be used: left as it is; passwords can be neither opened "
+      "nor saved until it is put back or removed",
+      m_keyPath.c_str());
+  return false;
 }
 
 std::string PasswordSealer::seal(const std::string& password) {
@@ -58,9 +72,13 @@ std::string PasswordSealer::seal(const std::string& password) {
   return kPrefix + text;
 }
 
+bool PasswordSealer::isSealed(const std::string& stored) {
+  return stored.compare(0, kPrefixLength, kPrefix) == 0;
+}
+
 PasswordSealer::Stored PasswordSealer::unseal(const std::string& stored, std::string& password) {
   password.clear();
-  if (stored.compare(0, kPrefixLength, kPrefix) != 0) {
+  if (!isSealed(stored)) {
     password = stored;
     return Stored::Plaintext;
   }

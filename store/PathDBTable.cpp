@@ -2,6 +2,7 @@
 
 #include "store/CameraDBUtils.h"
 #include "store/CameraFolder.h"
+#include "store/DatabaseRescue.h"
 #include "store/SqliteStatement.h"
 
 namespace orvella {
@@ -12,7 +13,9 @@ bool PathDBTable::Open(const std::string& databaseName, const std::string& tblNa
   if (!isSafePathComponent(databaseName) || !isPlainIdentifier(tblName)) return false;
   DatabaseName = databaseName;
   TableName = tblName;
-  if (!m_database.open(DatabaseFilePath(databaseName))) return false;
+  const std::string path = DatabaseFilePath(databaseName);
+  std::string aside;
+  if (!setAsideIfDamaged(path, aside) || !m_database.open(path)) return false;
   if (!CreateTable(tblName)) {
     Close();
     return false;

@@ -1,5 +1,6 @@
 #include "store/PathIndex.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,18 @@ const PathDateEntry* findDate(const PathDateList& dates, const std::string& date
     if (entry.date == date) return &entry;
   }
   return nullptr;
+}
+
+// The lists are handed out to the screens: one still held there is copied before it changes, so
+// that what a screen holds never changes under it.
+template <typename T>
+T& unshared(std::shared_ptr<T>& list) {
+  if (list.use_count() > 1) list = std::make_shared<T>(*list);
+  return *list;
+}
+
+PathDateEntry* findDate(PathDateList& dates, const std::string& date) {
+  return const_cast<PathDateEntry*>(findDate(std::as_const(dates), date));
 }
 
 }  // namespace
@@ -105,12 +118,13 @@ bool PathIndex::insertPath(const std::string& id, const std::string& date, const
     IDArray.push_back({id, std::make_shared<PathDateList>(), nullptr});
     camera = &IDArray.back();
   }
-  auto* day = const_cast<PathDateEntry*>(findDate(*camera->dates, date));
+  PathDateList& dates = unshared(camera->dates);
+  PathDateEntry* day = findDate(dates, date);
   if (!day) {
-    camera->dates->push_back({date, std::make_shared<std::vector<std::string>>()});
-    day = &camera->dates->back();
+    dates.push_back({date, std::make_shared<std::vector<std::string>>()});
+    day = &dates.back();
   }
-  day->paths->push_back(name);
+  unshared(day->paths).push_back(name);
   return !withRow || m_table->InsertPath(id, date, name);
 }
 
@@ -148,33 +162,33 @@ bool PathIndex::removePath(const std::string& id, const std::string& date,
                            const std::string& name) {
   if (!isSafePathComponent(id) || !isSafePathComponent(name)) return false;
   CameraPaths* camera = findCamera(id);
-  auto* day = camera ? const_cast<PathDateEntry*>(findDate(*camera->dates, date)) : nullptr;
+  const PathDateEntry* day = camera ? findDate(std::as_const(*camera->dates), date) : nullptr;
   if (!day) return false;
-  std::vector<std::string>& paths = *day->paths;
-  for (auto it = paths.begin(); it != paths.end(); ++it) {
-    if (!equalsIgnoringCase(*it, name)) continue;
-    // The listed spelling is the one on disk and in the table.
-    std::string listed = std::move(*it);
-    paths.erase(it);
-    m_listed.erase(listedKey(id, date, listed));
-    DeleteFileByName(id, listed);
-    m_table->RemovePath(listed);
-    return true;
-  }
-  return false;
+  const std::vector<std::string>& names = *day->paths;
+  auto found = std::find_if(names.begin(), names.end(), [&](const std::string& listed) {
+    return equalsIgnoringCase(listed, name);
+  });
+  if (found == names.end()) return false;
+  // The listed spelling is the one on disk and in the table.
+  const std::string listed = *found;
+  const auto position = found - names.begin();
+  std::vector<std::string>& paths = unshared(findDate(unshared(camera->dates), date)->paths);
+  paths.erase(paths.begin() + position);
+  m_listed.erase(listedKey(id, date, listed));
+  DeleteFileByName(id, listed);
+  m_table->RemovePath(listed);
+  return true;
 }
 
 bool PathIndex::RemoveEmptyDate(const std::string& id, const std::string& date) {
   CameraPaths* camera = findCamera(id);
   if (!camera) return false;
-  PathDateList& days = *camera->dates;
-  for (auto it = days.begin(); it != days.end(); ++it) {
-    if (it->date != date) continue;
-    if (!it->paths->empty()) return false;
-    days.erase(it);
-    return true;
-  }
-  return false;
+  const PathDateEntry* day = findDate(std::as_const(*camera->dates), date);
+  if (!day || !day->paths->empty()) return false;
+  const auto position = day - camera->dates->data();
+  PathDateList& days = unshared(camera->dates);
+  days.erase(days.begin() + position);
+  return true;
 }
 
 bool PathIndex::removeCamera(const std::string& id) {

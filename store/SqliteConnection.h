@@ -15,10 +15,17 @@ class SqliteConnection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-  bool open(const std::string& path);
+  enum class Mode {
+    CreatePrivate,  // made 0600 when missing
+    Existing,       // read and written, never made
+    ReadOnly,       // never written
+  };
+  bool open(const std::string& path, Mode mode = Mode::CreatePrivate);
   void close();
   bool isOpen() const { return m_db != nullptr; }
   sqlite3* handle() const { return m_db; }
+  // The primary result code of the last call that failed on this connection (SQLITE_CORRUPT...).
+  int lastError() const;
 
   // Runs one statement without parameters (schema and pragmas only); true when it finished.
   bool execute(const std::string& sql);

@@ -1,11 +1,15 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
 
 namespace orvella {
 
@@ -57,10 +61,12 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
       return true;
     }
     case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      out = PlistValue(std::string(s ? s : ""));
-      free(s);
+      // The length-aware getter: the copying one aborts on a string holding U+0000, which a
+      // binary list can carry. Such a string is no text of ours.
+      uint64_t length = 0;
+      const char* s = plist_get_string_ptr(node, &length);
+      if (!s || memchr(s, '\0', length)) return false;
+      out = PlistValue(std::string(s, length));
       return true;
     }
     case PLIST_ARRAY: {
@@ -102,12 +108,31 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
 
 bool readPropertyList(const std::string& path, PlistValue& value) {
   std::string bytes;
-  if (!readFile(path, bytes) || bytes.empty() || bytes.size() > UINT32_MAX) return false;
+  return readFile(path, bytes) && parsePropertyList(bytes, value);
+}
+
+bool parsePropertyList(const std::string& bytes, PlistValue& value) {
+  if (bytes.empty() || bytes.size() > UINT32_MAX) return false;
   plist_t node = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &node);
   if (!node) return false;
   PlistHolder holder(node);
   return fromNode(node, value, 0);
+}
+
+PlistLoad readPropertyListOrSetAside(const std::string& path, PlistValue& value,
+                                     const std::function<bool(const PlistValue&)>& usable) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return PlistLoad::Absent;
+  if (readPropertyList(path, value) && usable(value)) return PlistLoad::Read;
+  value = PlistValue();
+  std::string aside = setFileAside(path);
+  if (aside.empty()) {
+    log("%s cannot be read and could not be set aside; defaults are used", path.c_str());
+  } else {
+    log("%s cannot be read: set aside as %s; defaults are used", path.c_str(), aside.c_str());
+  }
+  return PlistLoad::SetAside;
 }
 
 bool writePropertyList(const std::string& path, const PlistValue& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -47,6 +48,15 @@ class PlistValue {
 // XML property lists (binary ones are read too). The write goes through a temporary file and a
 // rename, so a reader sees the old list or the new one, never a part.
 bool readPropertyList(const std::string& path, PlistValue& value);
+// The same over the file's bytes.
+bool parsePropertyList(const std::string& bytes, PlistValue& value);
 bool writePropertyList(const std::string& path, const PlistValue& value);
+
+enum class PlistLoad { Read, Absent, SetAside };
+// Reads a list the application keeps. One that cannot be read, or that usable refuses, is set
+// aside (setFileAside) with a log line, so that its defaults stand in and nothing of it is lost;
+// value is then an empty dictionary.
+PlistLoad readPropertyListOrSetAside(const std::string& path, PlistValue& value,
+                                     const std::function<bool(const PlistValue&)>& usable);
 
 }  // namespace orvella

@@ -29,13 +29,13 @@ void initialiseCurlOnce() {
 
 }  // namespace
 
-UrlConnection::UrlConnection(std::string url, double timeoutSeconds,
+UrlConnection::UrlConnection(std::string url, double timeoutSeconds, size_t maxBodyBytes,
                              UrlConnectionDelegate* delegate)
     : m_state(std::make_shared<State>()) {
   initialiseCurlOnce();
   m_state->owner = this;
   m_state->delegate = delegate;
-  m_worker = std::thread(perform, m_state, std::move(url), timeoutSeconds);
+  m_worker = std::thread(perform, m_state, std::move(url), timeoutSeconds, maxBodyBytes);
 }
 
 UrlConnection::~UrlConnection() {
@@ -51,7 +51,8 @@ void UrlConnection::cancel() {
 
 bool UrlConnection::done() const { return m_state->done; }
 
-void UrlConnection::perform(std::shared_ptr<State> state, std::string url, double timeoutSeconds) {
+void UrlConnection::perform(std::shared_ptr<State> state, std::string url, double timeoutSeconds,
+                            size_t maxBodyBytes) {
   const auto deliver = [state](std::function<void(UrlConnection&, UrlConnectionDelegate&)> event,
                                bool last) {
     MainLoop::main().post([state, event = std::move(event), last] {
@@ -67,11 +68,22 @@ void UrlConnection::perform(std::shared_ptr<State> state, std::string url, doubl
             true);
     return;
   }
+  struct Sink {
+    decltype(deliver)& post;
+    size_t left;
+    bool overflow = false;
+  } sink{deliver, maxBodyBytes};
   using WriteFn = size_t (*)(char*, size_t, size_t, void*);
   const WriteFn onData = [](char* bytes, size_t size, size_t count, void* user) -> size_t {
-    auto* post = static_cast<decltype(deliver)*>(user);
+    auto* sink = static_cast<Sink*>(user);
+    // A peer that sends without end must not fill the memory or the main loop's queue.
+    if (size * count > sink->left) {
+      sink->overflow = true;
+      return 0;
+    }
+    sink->left -= size * count;
     auto piece = std::make_shared<std::vector<uint8_t>>(bytes, bytes + size * count);
-    (*post)(
+    sink->post(
         [piece](UrlConnection& c, UrlConnectionDelegate& d) {
           d.didReceiveData(c, piece->data(), piece->size());
         },
@@ -95,7 +107,7 @@ void UrlConnection::perform(std::shared_ptr<State> state, std::string url, doubl
   struct curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &deliver);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, state.get());
@@ -107,7 +119,7 @@ void UrlConnection::perform(std::shared_ptr<State> state, std::string url, doubl
   if (result == CURLE_OK) {
     deliver([](UrlConnection& c, UrlConnectionDelegate& d) { d.didFinishLoading(c); }, true);
   } else {
-    const std::string error = curl_easy_strerror(result);
+    const std::string error = sink.overflow ? "reply too long" : curl_easy_strerror(result);
     deliver([error](UrlConnection& c, UrlConnectionDelegate& d) { d.didFailWithError(c, error); },
             true);
   }

@@ -24,10 +24,12 @@ class UrlConnectionDelegate {
 // One HTTP GET, started at once on a worker thread of its own (libcurl) and never served from a
 // cache. HTTP status codes are not examined: the body is delivered whatever the status. After
 // cancel() or destruction the delegate hears nothing more; destruction joins the worker.
-// Create, cancel and destroy on the main thread.
+// A body longer than maxBodyBytes ends the transfer with a failure. Create, cancel and destroy
+// on the main thread.
 class UrlConnection {
  public:
-  UrlConnection(std::string url, double timeoutSeconds, UrlConnectionDelegate* delegate);
+  UrlConnection(std::string url, double timeoutSeconds, size_t maxBodyBytes,
+                UrlConnectionDelegate* delegate);
   ~UrlConnection();
   UrlConnection(const UrlConnection&) = delete;
   UrlConnection& operator=(const UrlConnection&) = delete;
@@ -38,7 +40,8 @@ class UrlConnection {
 
  private:
   struct State;
-  static void perform(std::shared_ptr<State> state, std::string url, double timeoutSeconds);
+  static void perform(std::shared_ptr<State> state, std::string url, double timeoutSeconds,
+                      size_t maxBodyBytes);
 
   std::shared_ptr<State> m_state;
   std::thread m_worker;

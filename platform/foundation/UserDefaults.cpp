@@ -16,8 +16,10 @@ UserDefaults& UserDefaults::standard() {
 
 UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) {
   PlistValue stored;
-  if (readPropertyList(m_path, stored))
-    if (auto* dict = stored.get<PlistValue::Dict>()) m_values = *dict;
+  if (readPropertyListOrSetAside(m_path, stored, [](const PlistValue& v) {
+        return v.is<PlistValue::Dict>();
+      }) == PlistLoad::Read)
+    m_values = *stored.get<PlistValue::Dict>();
 }
 
 const PlistValue* UserDefaults::find(const std::string& key) const {

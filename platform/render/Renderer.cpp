@@ -550,6 +550,21 @@ ImagePtr Renderer::renderWindow(Window& window) {
   return imageFromSurface(canvas.surface);
 }
 
+ImagePtr Renderer::renderScreen(Window& window, int turns) {
+  ImagePtr upright = renderWindow(window);
+  if (turns % 4 == 0) return upright;
+  const Size size = window.screenSize(turns);
+  Canvas canvas(pixels(size.width), pixels(size.height));
+  cairo_surface_t* source = surfaceFromImage(*upright);
+  cairo_translate(canvas.cr, size.width / 2, size.height / 2);
+  cairo_rotate(canvas.cr, -turns * M_PI / 2);
+  cairo_translate(canvas.cr, -upright->width() / 2.0, -upright->height() / 2.0);
+  cairo_set_source_surface(canvas.cr, source, 0, 0);
+  cairo_paint(canvas.cr);
+  cairo_surface_destroy(source);
+  return imageFromSurface(canvas.surface);
+}
+
 ImagePtr Renderer::renderView(View& view) {
   view.layoutIfNeeded();
   Canvas canvas(pixels(view.frame().width()), pixels(view.frame().height()));

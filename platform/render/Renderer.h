@@ -16,6 +16,9 @@ class Renderer {
   // The whole screen: the window's views, the status-bar strip when it shows, and the keyboard
   // while it is up.
   static ImagePtr renderWindow(Window& window);
+  // The screen as the user holds it: the window turned back by its screen turns, so that a screen
+  // the app turns to landscape stands upright (480 x 320 on a phone).
+  static ImagePtr renderScreen(Window& window, int turns);
   // view and what it holds at its own size, its frame's origin at the top left.
   static ImagePtr renderView(View& view);
   // false when the file cannot be written.

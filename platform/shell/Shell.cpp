@@ -46,6 +46,9 @@ struct Shell::Impl {
   bool sdl = false;
   enum class Drag { None, Finger, Pinch, Key } drag = Drag::None;
   Point pressedAt;
+  // The quarter-turns the screen was last shown with, and the size it was shown at.
+  int turns = 0;
+  int shownWidth = 0, shownHeight = 0;
 
   ~Impl() {
     if (texture) SDL_DestroyTexture(texture);
@@ -76,15 +79,40 @@ bool Shell::open(Window& window) {
   const int height = static_cast<int>(std::lround(window.frame().height()));
   m_impl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                     SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_RESIZABLE);
-  if (m_impl->window) m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, 0);
+  // The screen is drawn in memory and only copied out, so the window needs no GL of its own: a
+  // GL context of SDL's (a GL renderer, or one behind the software renderer's window surface)
+  // would stand in the way of the video views' own contexts on this thread.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (m_impl->window)
+    m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
   if (!m_impl->renderer) {
     log("shell: no window: %s", SDL_GetError());
     return false;
   }
   // Mouse positions arrive in points however the window is sized.
   SDL_RenderSetLogicalSize(m_impl->renderer, width, height);
+  m_impl->shownWidth = width;
+  m_impl->shownHeight = height;
   SDL_StartTextInput();
   return true;
+}
+
+Point Shell::toWindow(Point onScreen) const {
+  return m_window->pointFromScreen(onScreen, m_impl->turns);
+}
+
+// A screen turned to landscape turns the window with it (and back), keeping its scale.
+void Shell::fitWindow(int width, int height) {
+  Impl& s = *m_impl;
+  if (width == s.shownWidth && height == s.shownHeight) return;
+  int current = 0, unused = 0;
+  SDL_GetWindowSize(s.window, &current, &unused);
+  const double scale = s.shownWidth > 0 ? static_cast<double>(current) / s.shownWidth : 1;
+  SDL_SetWindowSize(s.window, static_cast<int>(std::lround(width * scale)),
+                    static_cast<int>(std::lround(height * scale)));
+  SDL_RenderSetLogicalSize(s.renderer, width, height);
+  s.shownWidth = width;
+  s.shownHeight = height;
 }
 
 void Shell::handleEvents() {
@@ -104,7 +132,7 @@ void Shell::handleEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN: {
         if (event.button.button != SDL_BUTTON_LEFT || s.drag != Impl::Drag::None) break;
-        const Point at{double(event.button.x), double(event.button.y)};
+        const Point at = toWindow({double(event.button.x), double(event.button.y)});
         s.pressedAt = at;
         if (Keyboard::shared().isVisible() && Keyboard::shared().frame().contains(at)) {
           s.drag = Impl::Drag::Key;
@@ -118,7 +146,7 @@ void Shell::handleEvents() {
         break;
       }
       case SDL_MOUSEMOTION: {
-        const Point at{double(event.motion.x), double(event.motion.y)};
+        const Point at = toWindow({double(event.motion.x), double(event.motion.y)});
         if (s.drag == Impl::Drag::Finger)
           window.sendTouches(Window::Phase::Moved, {at});
         else if (s.drag == Impl::Drag::Pinch)
@@ -131,7 +159,7 @@ void Shell::handleEvents() {
       }
       case SDL_MOUSEBUTTONUP: {
         if (event.button.button != SDL_BUTTON_LEFT) break;
-        const Point at{double(event.button.x), double(event.button.y)};
+        const Point at = toWindow({double(event.button.x), double(event.button.y)});
         if (s.drag == Impl::Drag::Key) {
           const std::vector<Key> keys =
               keyboardKeys(Keyboard::shared().frame(), Keyboard::shared().type());
@@ -153,7 +181,7 @@ void Shell::handleEvents() {
         SDL_GetMouseState(&x, &y);
         float lx = 0, ly = 0;
         SDL_RenderWindowToLogical(s.renderer, x, y, &lx, &ly);
-        const Point at{lx, ly};
+        const Point at = toWindow({lx, ly});
         const double span =
             kPinchHalfSpan * std::pow(kWheelStep, std::clamp(event.wheel.y, -10, 10));
         window.sendTouches(Window::Phase::Began, pinchFingers(at, kPinchHalfSpan));
@@ -178,7 +206,8 @@ void Shell::handleEvents() {
 }
 
 void Shell::draw() {
-  m_lastFrame = Renderer::renderWindow(*m_window);
+  m_impl->turns = m_window->screenTurns();
+  m_lastFrame = Renderer::renderScreen(*m_window, m_impl->turns);
   if (!m_options.headlessPNG.empty()) {
     // Written beside and renamed, so a reader never sees half a file.
     const std::string partial = m_options.headlessPNG + ".part";
@@ -189,6 +218,7 @@ void Shell::draw() {
   }
   Impl& s = *m_impl;
   const Image& frame = *m_lastFrame;
+  fitWindow(frame.width(), frame.height());
   if (!s.texture || s.textureWidth != frame.width() || s.textureHeight != frame.height()) {
     if (s.texture) SDL_DestroyTexture(s.texture);
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,

@@ -21,10 +21,12 @@ struct ShellOptions {
 };
 
 // The desktop face of the application's window. The SDL window has the screen's size in points
-// (320 x 480 on a phone, 768 x 1024 on a tablet). The mouse becomes one finger; Ctrl-drag and the
-// wheel become a two-finger pinch; typed text, Backspace and Return go to the first responder, and
-// clicks on the drawn keyboard press its keys; minimising the window sends the application to the
-// background and restoring it brings it back. All calls belong to the main thread.
+// (320 x 480 on a phone, 768 x 1024 on a tablet), turned to landscape while the front screen is
+// (the window's screen turns), as is the headless PNG; mouse points map back onto the window. The
+// mouse becomes one finger; Ctrl-drag and the wheel become a two-finger pinch; typed text,
+// Backspace and Return go to the first responder, and clicks on the drawn keyboard press its keys;
+// minimising the window sends the application to the background and restoring it brings it back.
+// All calls belong to the main thread.
 class Shell {
  public:
   explicit Shell(ShellOptions options);
@@ -51,6 +53,8 @@ class Shell {
   struct Impl;
   void draw();
   void handleEvents();
+  Point toWindow(Point onScreen) const;
+  void fitWindow(int width, int height);
   ShellOptions m_options;
   Window* m_window = nullptr;
   std::unique_ptr<Impl> m_impl;

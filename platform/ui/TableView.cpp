@@ -291,7 +291,7 @@ void TableView::hideDeleteButton() {
 
 bool TableView::swipeToDelete(IndexPath row) {
   if (!m_dataSource || row.row < 0 || row.row >= numberOfRows(row.section)) return false;
-  if (!m_dataSource->canEditRow(*this, row)) return false;
+  if (!m_dataSource->commitsDeletes() || !m_dataSource->canEditRow(*this, row)) return false;
   if (m_delegate && m_delegate->editingStyle(*this, row) != EditingStyle::Delete) return false;
   hideDeleteButton();
   m_deleteRow = row;

@@ -26,6 +26,9 @@ class TableViewDataSource {
   virtual TableViewCellPtr cellForRow(TableView&, IndexPath) = 0;
   virtual std::string titleForHeader(TableView&, int /*section*/) { return {}; }
   virtual bool canEditRow(TableView&, IndexPath) { return true; }
+  // Whether this source deletes the rows a user confirms (it overrides commitDelete): only then
+  // does a row offer its delete button.
+  virtual bool commitsDeletes() const { return false; }
   virtual void commitDelete(TableView&, IndexPath) {}
 };
 

@@ -43,6 +43,29 @@ void Window::makeKeyAndVisible() {
   }
 }
 
+int Window::screenTurns() const {
+  ViewController* front = m_content ? m_content->topPresented() : nullptr;
+  if (!front || !front->isViewLoaded()) return 0;
+  const double quarters = front->view()->transform().rotationDegrees / 90;
+  if (quarters != std::round(quarters)) return 0;
+  const int turns = ((static_cast<int>(quarters) % 4) + 4) % 4;
+  return turns % 2 == 1 ? turns : 0;
+}
+
+Size Window::screenSize(int turns) const {
+  const Size size = bounds().size;
+  return turns % 2 == 1 ? Size{size.height, size.width} : size;
+}
+
+Point Window::pointFromScreen(Point p, int turns) const {
+  const Size screen = screenSize(turns);
+  const Point d{p.x - screen.width / 2, p.y - screen.height / 2};
+  // Turned forward again by the quarters the screen was turned back.
+  Point turned = d;
+  for (int i = 0; i < ((turns % 4) + 4) % 4; ++i) turned = {-turned.y, turned.x};
+  return bounds().center() + turned;
+}
+
 void Window::collectRecognizers(View* hit) {
   m_recognizers.clear();
   // A control takes its own touches before the gestures of the views that hold it.

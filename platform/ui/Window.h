@@ -23,6 +23,15 @@ class Window : public View {
   bool isVisible() const { return m_visible; }
   Window* window() const override { return const_cast<Window*>(this); }
 
+  // Quarter-turns (1 or 3, clockwise) of the front screen's view when the app turns it to
+  // landscape inside this portrait window, else 0. The desktop shows the window turned back by as
+  // much, so that the screen stands upright.
+  int screenTurns() const;
+  // The size of the window shown turned back by turns.
+  Size screenSize(int turns) const;
+  // A point of the window shown turned back by turns, in window coordinates.
+  Point pointFromScreen(Point p, int turns) const;
+
   enum class Phase { Began, Moved, Ended, Cancelled };
   // One touch event with one point per finger; returns the view the sequence began in.
   View* sendTouches(Phase phase, const std::vector<Point>& points);

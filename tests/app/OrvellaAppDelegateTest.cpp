@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -23,11 +24,16 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/render/Renderer.h"
 #include "platform/test/UiHarness.h"
 #include "settings/AboutViewController.h"
 #include "sim/CamSim.h"
 #include "store/CameraListMgt.h"
+#include "store/PicPathManagement.h"
+#include "store/RecPathManagement.h"
 #include "tests/app/RunUntil.h"
+#include "tests/platform/PlistBytes.h"
 
 namespace {
 
@@ -50,6 +56,7 @@ struct HeldStartup {
     s.initialize = [this](const char* text) {
       std::lock_guard g(lock);
       initStrings.emplace_back(text);
+      changed.notify_all();
       return 0;
     };
     s.deInitialize = [this] { return ++deInitialized, 0; };
@@ -70,6 +77,12 @@ struct HeldStartup {
     std::lock_guard g(lock);
     detectionDone = true;
     changed.notify_all();
+  }
+  // What the start thread has passed to the library's start-up, once it has (bounded wait).
+  std::vector<std::string> initStringsPassed() {
+    std::unique_lock g(lock);
+    changed.wait_for(g, std::chrono::seconds(10), [this] { return !initStrings.empty(); });
+    return initStrings;
   }
 };
 
@@ -136,6 +149,17 @@ class AppDelegateTest : public ::testing::Test {
     ASSERT_EQ(ui.window().content(), delegate->navigationController.get());
   }
 
+  // The window as it looks now, under <build>/screens/app/.
+  void picture(const std::string& name) {
+    const char* build = std::getenv("ORVELLA_BUILD_DIR");
+    const std::string folder = std::string(build && *build ? build : ".") + "/screens/app";
+    std::filesystem::create_directories(folder);
+    ui.pump();
+    orvella::ImagePtr image = orvella::Renderer::renderWindow(ui.window());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(orvella::Renderer::writePNG(*image, folder + "/" + name + ".png"));
+  }
+
   long timesLogged(const std::string& line) const {
     return std::count(ui.logLines().begin(), ui.logLines().end(), line);
   }
@@ -168,8 +192,9 @@ TEST_F(AppDelegateTest, ServerFileChoosesTheInitStringOnlyWhenItsFlagIsNo) {
     held.reset();
     const long before = timesLogged("使用更改的服务器地址");
     launch();
-    ASSERT_EQ(held.initStrings.size(), 1u);
-    EXPECT_EQ(held.initStrings[0], c.expected);
+    const std::vector<std::string> passed = held.initStringsPassed();
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_EQ(passed[0], c.expected);
     EXPECT_EQ(timesLogged("使用更改的服务器地址") - before,
               c.expected == kStoredInitString ? 1 : 0);
     EXPECT_TRUE(logged("===============P2PVersion=2010902============"));
@@ -183,14 +208,18 @@ TEST_F(AppDelegateTest, StoredInitStringReachesTheLibrary) {
   // The library's own start-up: the server it will ask is the stored one, not a built-in one.
   writeServerFile(kStoredInitString, false);
   AppServices real;
-  std::string passed;
+  std::promise<std::string> initialized;
   real.initialize = [&](const char* text) {
-    passed = text;
-    return PPPP_Initialize(text);
+    const int result = PPPP_Initialize(text);
+    initialized.set_value(text);
+    return result;
   };
   real.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
   delegate = std::make_unique<OrvellaAppDelegate>(real);
   ASSERT_TRUE(ui.launch(*delegate));
+  std::future<std::string> done = initialized.get_future();
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const std::string passed = done.get();
   sockaddr_in servers[P2P_MAX_SERVERS]{};
   ASSERT_EQ(deal_initString(passed.c_str(), servers), 1);
   EXPECT_EQ(ntohl(servers[0].sin_addr.s_addr), 0x7F000009u);
@@ -260,7 +289,7 @@ TEST_F(AppDelegateTest, LaunchURLOfTheSchemeOnlyLogs) {
     EXPECT_EQ(timesLogged("处理连接。。") - before, c.logs ? 1 : 0);
     EXPECT_TRUE(ui.openedURLs().empty());
     EXPECT_NE(dynamic_cast<StartViewController*>(ui.window().content()), nullptr);
-    EXPECT_EQ(held.initStrings, std::vector<std::string>{P2P_DEFAULT_INIT_STRING});
+    EXPECT_EQ(held.initStringsPassed(), std::vector<std::string>{P2P_DEFAULT_INIT_STRING});
     held.finishDetection();
     delegate.reset();
   }
@@ -331,6 +360,149 @@ TEST_F(AppDelegateTest, ModeSwitchBuildsNewTabsInTheSameOrder) {
 
   delegate->changeP2PAndDDNS(true);
   EXPECT_EQ(delegate->m_pCameraListMgt->GetCameraAtIndex(0)->did, "ORVL-000001-PNCH");
+}
+
+std::string xmlList(const PlistValue& value) {
+  char folder[] = "/tmp/orvella-plist-XXXXXX";
+  if (!mkdtemp(folder)) return {};
+  const std::string path = std::string(folder) + "/list";
+  std::string bytes;
+  if (orvella::writePropertyList(path, value)) orvella::readFile(path, bytes);
+  std::filesystem::remove_all(folder);
+  return bytes;
+}
+
+TEST_F(AppDelegateTest, BadServerFilesGiveTheBuiltInStringAndAreKept) {
+  const std::string text1023 = encStr("1;127.0.0.9") + "-" + std::string(1000, 'A');
+  ASSERT_EQ(text1023.size(), P2P_MAX_INIT_STRING);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool setAside;
+    std::string expected;
+    const char* logs;
+  };
+  const Case cases[] = {
+      {"UTF-16 text holding U+0000", orvella::test::binaryListWithNulText(), true,
+       P2P_DEFAULT_INIT_STRING, "cannot be read: set aside as"},
+      {"cut short", "<?xml version=\"1.0\"?><plist><array><string>AB", true,
+       P2P_DEFAULT_INIT_STRING, "cannot be read: set aside as"},
+      {"text without its flag", xmlList(PlistValue::Array{kStoredInitString}), true,
+       P2P_DEFAULT_INIT_STRING, "cannot be read: set aside as"},
+      {"text of 1024 characters", xmlList(PlistValue::Array{text1023 + "A", false}), false,
+       P2P_DEFAULT_INIT_STRING, "more than 1023: the built-in one is used"},
+      {"text of 1023 characters", xmlList(PlistValue::Array{text1023, false}), false, text1023,
+       "使用更改的服务器地址"},
+  };
+  const std::string server = OrvellaAppDelegate::serverFilePath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(server);
+    std::filesystem::remove(server + ".damaged-1");
+    ASSERT_TRUE(orvella::writeFileAtomically(server, c.bytes));
+    held.reset();
+    launch();
+    EXPECT_EQ(held.initStringsPassed(), std::vector<std::string>{c.expected});
+    EXPECT_TRUE(std::any_of(ui.logLines().begin(), ui.logLines().end(), [&](const auto& line) {
+      return line.find(c.logs) != std::string::npos;
+    }));
+    std::string kept;
+    EXPECT_TRUE(orvella::readFile(c.setAside ? server + ".damaged-1" : server, kept));
+    EXPECT_EQ(kept, c.bytes) << "the file is kept byte for byte";
+    EXPECT_EQ(std::filesystem::exists(server), !c.setAside);
+    held.finishDetection();
+    delegate.reset();
+  }
+}
+
+TEST_F(AppDelegateTest, ServerLookupRunsOffTheMainThread) {
+  // The library's start-up resolving a host name that does not answer: held until released.
+  struct Lookup {
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    ~Lookup() { answer.set_value(); }
+  };
+  auto lookup = std::make_shared<Lookup>();
+  AppServices services = held.services();
+  services.initialize = [answered = lookup->answered](const char*) {
+    answered.wait();
+    return 0;
+  };
+  delegate = std::make_unique<OrvellaAppDelegate>(services);
+  ASSERT_TRUE(ui.launch(*delegate));  // returns while the lookup still waits
+  ui.advance(10);
+  EXPECT_NE(dynamic_cast<StartViewController*>(ui.window().content()), nullptr);
+  lookup.reset();
+  finishDetection();
+  ui.advance(3.0);
+  EXPECT_EQ(ui.window().content(), delegate->navigationController.get());
+}
+
+TEST_F(AppDelegateTest, CameraListSaysWhatTheStoredDataLost) {
+  const std::string docs = orvella::documentsPath();
+  const std::string db = docs + "/ZEV_P2P_CAMERA_DB";
+  const std::string key = db + ".key";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    const char* titleKey;  // of the alert, none for sound files
+    std::string damagedFile;
+    std::string keptAs;
+  };
+  const Case cases[] = {
+      {"sound files", [] {}, nullptr, "", ""},
+      {"key removed", [&] { std::filesystem::remove(key); }, "PasswordsLockedTitle", "", ""},
+      {"key cut short", [&] { orvella::writeFileAtomically(key, "0123456789"); },
+       "PasswordsLockedTitle", key, key},
+      {"another key", [&] { orvella::writeFileAtomically(key, std::string(32, 'k')); },
+       "PasswordsLockedTitle", key, key},
+      {"database of other bytes", [&] { orvella::writeFileAtomically(db, std::string(4096, 'x')); },
+       "CameraListDamagedTitle", db, db + ".damaged-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(docs);
+    {
+      // As the application leaves them: every table made, one camera with a sealed password.
+      CameraListMgt cameras;
+      PicPathManagement pictures;
+      RecPathManagement recordings;
+      ASSERT_TRUE(cameras.AddCamera("Door", "ORVL-000001-PNCH", "admin", "Kp4-kept", nullptr));
+    }
+    c.damage();
+    std::string damaged, database;
+    orvella::readFile(c.damagedFile, damaged);
+    orvella::readFile(db, database);
+    held.reset();
+    launchToTabs();
+    orvella::AlertView* alert = ui.alert();
+    if (!c.titleKey) {
+      EXPECT_EQ(alert, nullptr);
+    } else {
+      ASSERT_NE(alert, nullptr);
+      EXPECT_EQ(alert->title(), orvella::localized(c.titleKey));
+      picture(std::string("camera-list-alert-") + c.titleKey);
+      auto* ok = ui.find<orvella::Button>([&](orvella::Button& b) {
+        return b.superview() == alert && b.title(orvella::ControlState::Normal) == "OK";
+      });
+      ASSERT_NE(ok, nullptr);
+      ui.tap(ok);
+      EXPECT_EQ(ui.alert(), nullptr);
+    }
+    if (!c.keptAs.empty()) {
+      std::string kept;
+      EXPECT_TRUE(orvella::readFile(c.keptAs, kept));
+      EXPECT_EQ(kept, damaged) << "the damaged file is kept byte for byte";
+    }
+    if (c.damagedFile != db) {
+      // The sealed password stays as stored, for the right key to open again.
+      std::string after;
+      orvella::readFile(db, after);
+      EXPECT_EQ(after, database);
+    }
+    held.finishDetection();
+    delegate.reset();
+  }
 }
 
 // The real library, the real channel manager and a simulated camera reached by hole punching.

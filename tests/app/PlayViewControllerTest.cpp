@@ -27,6 +27,7 @@
 #include "sim/SimH264Stream.h"
 #include "sim/SimHttpCamera.h"
 #include "store/CameraListMgt.h"
+#include "tests/app/LiveViewFixture.h"
 #include "tests/app/RunUntil.h"
 #include "ui-common/mytoast.h"
 
@@ -35,8 +36,8 @@ namespace {
 using orvella::localized;
 using orvella::Rect;
 
-constexpr const char* kPwd = "Lv9-secret!";
-constexpr const char* kDirect = "ORVL-000021-LIVEV";
+using orvella::test::kDirect;
+using orvella::test::kPwd;
 
 std::vector<std::string> toastsOn(orvella::UiHarness& ui) {
   std::vector<std::string> texts;
@@ -86,7 +87,7 @@ TEST(LiveViewLayouts, PhoneAndTabletLayoutsBindEveryOutlet) {
 }
 
 // The whole application with a simulated P2P camera streaming 640 x 480 H.264.
-class LiveViewTest : public ::testing::Test {
+class LiveViewTest : public orvella::test::LiveViewFixture {
  protected:
   static void SetUpTestSuite() {
     char folder[] = "/tmp/orvella-liveview-h264-XXXXXX";
@@ -97,68 +98,20 @@ class LiveViewTest : public ::testing::Test {
   static void TearDownTestSuite() { std::filesystem::remove_all(videoDir); }
 
   void SetUp() override {
-    char folder[] = "/tmp/orvella-liveview-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    home = folder;
-    setenv("ORVELLA_HOME", folder, 1);
-    std::string h264;
-    ASSERT_TRUE(orvella::readFile(videoDir + "/live.h264", h264));
-    orvella::SimConfig config;
-    config.servers.resize(3);
-    config.devices.push_back({.did = kDirect, .punch = true});
+    LiveViewFixture::SetUp();
     orvella::CameraConfig camera;
-    camera.did = kDirect;
-    camera.pwd = kPwd;
-    camera.h264 = h264;
-    config.cameras.push_back(camera);
-    sim = std::make_unique<orvella::CamSim>(config);
-    ASSERT_TRUE(sim->ok());
-    CameraListMgt seed;
-    seed.selectP2PAll(true);
-    ASSERT_TRUE(seed.AddCamera("Porch", kDirect, "admin", kPwd, nullptr));
-  }
-  void TearDown() override {
-    ui.window().setContent(nullptr);
-    delegate.reset();
-    sim.reset();
-    for (const std::string& line : ui.logLines())
-      EXPECT_EQ(line.find("Lv9-secret"), std::string::npos) << line;
-    std::filesystem::remove_all(home);
+    ASSERT_TRUE(orvella::readFile(videoDir + "/live.h264", camera.h264));
+    startCamera(camera);
   }
 
-  bool waitFor(const std::function<bool()>& pred, double seconds = 20) {
-    return orvella::test::runUntil(ui, pred, seconds);
-  }
-  CameraEntryPtr entry(int row) { return delegate->m_pCameraListMgt->GetCameraAtIndex(row); }
-  PlayViewController* live() { return dynamic_cast<PlayViewController*>(ui.window().content()); }
-  bool backOnList() { return ui.window().content() == delegate->navigationController.get(); }
-  bool logged(const std::string& line) const {
-    return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
-  }
   std::vector<std::string> toasts() { return toastsOn(ui); }
-
-  // Launches the application, waits until the row's camera is on line in the mode asked for
-  // and opens its live view with a tap.
-  PlayViewController* openLiveView(int row) {
-    delegate = std::make_unique<OrvellaAppDelegate>();
-    if (!ui.launch(*delegate) || !waitFor([&] { return backOnList(); })) return nullptr;
-    if (!waitFor([&] { return entry(row)->ppppstatus == 2; })) return nullptr;
-    ui.selectRow(delegate->cameraViewController->cameraList.get(), {1, row});
-    return live();
-  }
-  bool waitForPictures(PlayViewController* view) {
-    return waitFor([&] { return view->glView() && view->progressView->isHidden(); });
-  }
+  // Touches a bar's button, bringing the bars back first when they have slid away.
   void press(MyPlayToolbar* bar, int index) {
-    bar->btnArr()[index]->sendActions(orvella::ControlEvent::TouchUpInside);
-    ui.pump();
+    if (bar->frame().y() < 0 || bar->frame().maxY() > 320) ui.tap(live()->view());
+    ui.tap(bar->btnArr()[index].get());
   }
 
   static std::string videoDir;
-  std::string home;
-  orvella::UiHarness ui;
-  std::unique_ptr<orvella::CamSim> sim;
-  std::unique_ptr<OrvellaAppDelegate> delegate;
 };
 
 std::string LiveViewTest::videoDir;

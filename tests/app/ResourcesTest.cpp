@@ -87,6 +87,7 @@ std::vector<std::string> stringKeys() {
       "FTPServer", "InputFtpServer", "Port", "FTPUploadInterval", "ftp_uploadtime_prompt", "nochinese",
       "MailSender", "InputMailSender", "InputMailServer", "MailSmtpPort", "MailAuth", "MailUser",
       "InputMailUser", "InputMailRecv", "MailPwd",
+      "CameraListDamagedTitle", "CameraListDamaged", "PasswordsLockedTitle", "PasswordsLocked",
   };
   // clang-format on
   for (const auto& range : {numbered("datetimeZone", 0, 28), numbered("MailRecv", 1, 4)})
@@ -106,7 +107,7 @@ TEST(Resources, PicturesAreFoundWithOrWithoutTheSuffix) {
 
 TEST(Resources, EveryTextKeyIsInBothLanguages) {
   std::vector<std::string> keys = stringKeys();
-  ASSERT_EQ(keys.size(), 228u);
+  ASSERT_EQ(keys.size(), 232u);
   for (const char* language : {"en", "zh-Hans"}) {
     StringTable table;
     ASSERT_TRUE(table.load(resourcesPath() + "/strings/" + language + "/Orvella.strings"))

@@ -219,6 +219,41 @@ TEST_F(NetWorkUtilesTest, RefusedConnectionReportsConnectFailed) {
   EXPECT_TRUE(answers.users.empty());
 }
 
+TEST_F(NetWorkUtilesTest, AReplyBeyondItsKindsLimitFailsCleanly) {
+  struct Case {
+    const char* name;
+    int type;
+    size_t padding;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"picture of 3 MiB", HTTP_PARAM_SNAPSHOT, 3 << 20, true},
+      {"picture of 5 MiB", HTTP_PARAM_SNAPSHOT, 5 << 20, false},
+      {"text of 200 KiB", HTTP_PARAM_USER, 200 << 10, true},
+      {"text of 300 KiB", HTTP_PARAM_USER, 300 << 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orvella::HttpCameraConfig config;
+    config.user = kUser;
+    config.pwd = kPwd;
+    config.replyPadding = c.padding;
+    orvella::SimHttpCamera padded(config);
+    ASSERT_TRUE(padded.ok());
+    answers = Answers();
+    if (c.type == HTTP_PARAM_SNAPSHOT) {
+      client->downloadSnapshot("127.0.0.1", std::to_string(padded.port()), kUser, kPwd, c.type);
+    } else {
+      client->getCameraParam("127.0.0.1", std::to_string(padded.port()), kUser, kPwd, c.type);
+    }
+    ASSERT_TRUE(pumpUntil([&] {
+      return answers.snapshots.size() + answers.users.size() + answers.failures.size() > 0;
+    }));
+    EXPECT_EQ(answers.failures.empty(), c.delivered);
+    EXPECT_EQ(answers.snapshots.size() + answers.users.size(), c.delivered ? 1u : 0u);
+  }
+}
+
 TEST_F(NetWorkUtilesTest, SnapshotsAskedInOneGoEachReachTheirCamera) {
   orvella::HttpCameraConfig second;
   second.address = "127.0.0.2";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "p2p/DataPacket.h"
+#include "p2p/DataQueue.h"
 #include "p2p/P2PMessage.h"
 
 namespace {
@@ -255,6 +256,69 @@ TEST(P2PChannels, PacketsBeyondTheReceiveWindowWaitUnacknowledged) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(next, 128);
   EXPECT_EQ(deliver(128), CP2PChannels::Wake::Resp) << "the resent packet now fits";
+}
+
+TEST(P2PChannels, RepeatsSentWhileTheReceiveQueueIsFullAreNotKept) {
+  CP2PChannels c;
+  auto deliver = [&](uint16_t sn) {
+    receive(c, dataMessage(6, sn, "r"));
+    while (c.EncProcess()) {
+    }
+  };
+  for (uint16_t sn = 0; sn < CDataQueue::kCapacity; ++sn) deliver(sn);
+  for (int i = 0; i < 1000; ++i) deliver(static_cast<uint16_t>(5 + i % 100));
+  EXPECT_EQ(c.parked(6), 0u);
+}
+
+TEST(P2PChannels, AnAcknowledgementLongerThanADatagramCountsOnlyWhatOneHolds) {
+  CP2PChannels c;
+  c.WriteData(1, std::string(3 * 768, 'a').data(), 3 * 768);
+  std::vector<uint8_t> ack = ackMessage(1, {0});
+  const int count = P2P_MAX_ACK_COUNT + 300;
+  ack.resize(P2P_HEAD_SIZE + P2P_DRW_HEAD_SIZE);
+  ack[2] = static_cast<uint8_t>((ack.size() - P2P_HEAD_SIZE + 2 * count) >> 8);
+  ack[3] = static_cast<uint8_t>(ack.size() - P2P_HEAD_SIZE + 2 * count);
+  ack[6] = static_cast<uint8_t>(count >> 8);
+  ack[7] = static_cast<uint8_t>(count);
+  for (int i = 0; i < count; ++i) ack.insert(ack.end(), {0, static_cast<uint8_t>(i % 2)});
+  EXPECT_EQ(receive(c, ack), CP2PChannels::Wake::Send);
+  Recorder out;
+  c.doSendData(out.sink());
+  unsigned queued = 0;
+  c.GetChnlBuffer(1, &queued, nullptr);
+  EXPECT_EQ(queued, 768u) << "numbers 0 and 1 acknowledged";
+}
+
+// After a quiet spell the resend schedule has widened to a pass in 61; new data must not wait
+// for it. Peers see only packets sent earlier.
+TEST(P2PChannels, DataAfterAQuietSpellGoesOutOnTheNextSendPass) {
+  CP2PChannels c;
+  Recorder out;
+  c.WriteData(0, "x", 1);
+  for (int pass = 0; pass < 45; ++pass) {
+    c.TimerTick();
+    c.TimerTick();
+    c.doSendData(out.sink());
+  }
+  receive(c, ackMessage(0, {0}));
+  for (int pass = 0; pass < 45; ++pass) {
+    c.TimerTick();
+    c.TimerTick();
+    c.doSendData(out.sink());
+  }
+  out.sent.clear();
+  for (int ch : {0, 4}) {
+    SCOPED_TRACE(ch);
+    c.WriteData(ch, "y", 1);
+    c.TimerTick();
+    c.TimerTick();
+    c.doSendData(out.sink());
+    ASSERT_FALSE(out.sent.empty());
+    EXPECT_EQ(out.sent.back().channel, ch);
+    receive(c, ackMessage(ch, {out.sent.back().numbers[0]}));
+    c.doSendData(out.sink());
+    out.sent.clear();
+  }
 }
 
 TEST(P2PChannels, ChannelsAboveSevenHaveNoQueue) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "P2PTestSupport.h"
+#include "p2p/DataPacket.h"
 #include "p2p/P2PUtils.h"
 
 namespace {
@@ -228,6 +229,31 @@ TEST_F(ConnectedEngineTest, CloseCountsOnlyFromTheRemoteAddress) {
   receive(device, pack_close);
   EXPECT_EQ(drain(), (Types{MSG_CLOSE}));
   EXPECT_EQ(engine->status(), PPPP_ERR_CLOSED_BY_PEER);
+}
+
+TEST_F(ConnectedEngineTest, DataAcknowledgementsAndAliveAnswersCountOnlyFromTheRemote) {
+  data_Packet packet{};
+  packet.len = 1;
+  const uint16_t sns[1] = {0};
+  p2p_message data{}, ack{};
+  ASSERT_GT(pack_drw(&data, 1, &packet), 0);
+  ASSERT_GT(pack_drwAck(&ack, 1, sns, 1), 0);
+  for (const p2p_message* m : {&data, &ack}) {
+    SCOPED_TRACE(m == &data ? "data" : "acknowledgement");
+    const struct {
+      sockaddr_in from;
+      CSessionEngine::Verdict verdict;
+    } senders[] = {
+        {stranger, CSessionEngine::Verdict::Handled},
+        {ipv4("10.0.0.7", 4001), CSessionEngine::Verdict::Handled},  // the remote's host only
+        {device, CSessionEngine::Verdict::ChannelData},
+    };
+    for (const auto& s : senders) EXPECT_EQ(engine->handle(m->data, m->len, s.from), s.verdict);
+  }
+  for (int i = 0; i < 3; ++i) engine->heartbeatTick();
+  receive(stranger, pack_aliveAck);
+  engine->heartbeatTick();
+  EXPECT_EQ(engine->status(), PPPP_ERR_PEER_SILENT) << "a stranger's alive answer kept it alive";
 }
 
 TEST_F(ConnectedEngineTest, TheLosingPathsLateHandshakeLeavesTheFirstRemote) {

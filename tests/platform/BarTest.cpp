@@ -1,6 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/test/UiHarness.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -176,6 +179,29 @@ TEST(HarnessTest, FindersTouchWhatIsShownAndSayWhatTheyMissed) {
         << failures.GetTestPartResult(0).message();
   }
   EXPECT_EQ(taps.size(), 3u);
+}
+
+// A pinch is two fingers on the view under the first, their distance going from one span to the
+// other.
+TEST(HarnessTest, PinchSpreadsTwoFingers) {
+  struct Spans : View {
+    using View::View;
+    std::vector<double> spans;
+    void touchesMoved(const TouchSet& touches) override {
+      if (touches.size() == 2)
+        spans.push_back(std::hypot(touches[1].location.x - touches[0].location.x,
+                                   touches[1].location.y - touches[0].location.y));
+    }
+  };
+  UiHarness ui;
+  auto screen = std::make_shared<ViewController>();
+  ui.show(screen);
+  auto target = std::make_shared<Spans>(Rect{0, 100, 320, 300});
+  screen->view()->addSubview(target);
+  ui.pinch({160, 250}, 40, 120);
+  ASSERT_FALSE(target->spans.empty());
+  EXPECT_DOUBLE_EQ(target->spans.back(), 120);
+  EXPECT_TRUE(std::is_sorted(target->spans.begin(), target->spans.end()));
 }
 
 }  // namespace

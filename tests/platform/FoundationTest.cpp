@@ -5,10 +5,12 @@
 
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/platform/PlistBytes.h"
 
 namespace orvella {
 namespace {
@@ -56,6 +58,45 @@ TEST_F(HomeTest, UserDefaultsPersistUnderHome) {
   EXPECT_EQ(reread.integerForKey("missing"), 0);
   reread.removeKey("isFullScreen");
   EXPECT_FALSE(UserDefaults(m_home.string() + "/Preferences.plist").hasKey("isFullScreen"));
+}
+
+TEST_F(HomeTest, BadUserDefaultsFilesGiveDefaultsAndAreKeptAside) {
+  std::vector<std::string> log;
+  setLogSink([&](const std::string& line) { log.push_back(line); });
+  const std::string path = m_home.string() + "/Preferences.plist";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16 text holding U+0000", test::binaryListWithNulText()},
+      {"cut short", "<?xml version=\"1.0\"?><plist><dict><key>isFullScreen</key><tru"},
+      {"a list, not a dictionary", "<plist><array><true/></array></plist>"},
+      {"empty", ""},
+  };
+  createFolder(m_home.string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path + ".damaged-1");
+    ASSERT_TRUE(writeFileAtomically(path, c.bytes));
+    log.clear();
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.hasKey("isFullScreen"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("cannot be read: set aside as " + path + ".damaged-1"), std::string::npos)
+        << log[0];
+    // A later change writes a fresh file; the old one stays byte for byte.
+    defaults.setBool("isFullScreen", true);
+    EXPECT_TRUE(UserDefaults(path).boolForKey("isFullScreen"));
+    std::string kept;
+    ASSERT_TRUE(readFile(path + ".damaged-1", kept));
+    EXPECT_EQ(kept, c.bytes);
+  }
+  // No file is no fault: nothing to say, nothing set aside.
+  std::filesystem::remove(path);
+  log.clear();
+  EXPECT_FALSE(UserDefaults(path).hasKey("isFullScreen"));
+  EXPECT_TRUE(log.empty());
+  setLogSink(nullptr);
 }
 
 TEST(StringTableTest, ParsesEscapesAndReportsTheBadLine) {

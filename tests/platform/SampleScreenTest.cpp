@@ -69,6 +69,7 @@ class SampleForm : public ViewController,
     cell->StatusLable->setText("Online");
     return cell;
   }
+  bool commitsDeletes() const override { return true; }
   void commitDelete(TableView& table, IndexPath at) override {
     cameras.erase(cameras.begin() + at.row);
     table.deleteRows({at}, RowAnimation::Automatic);
@@ -195,6 +196,8 @@ TEST(TableTest, ReusesCellsAndChecksDeletes) {
 // Rows that a finger deletes: the data source drops the row and tells the table.
 struct Deletable : Numbers, TableViewDelegate {
   std::vector<int> selected;
+  bool commits = true;
+  bool commitsDeletes() const override { return commits; }
   void commitDelete(TableView& table, IndexPath at) override {
     --rows;
     table.deleteRows({at}, RowAnimation::Fade);
@@ -225,20 +228,23 @@ TEST(TableTest, ADragLeftShowsDeleteWhichATapCommitsOrATapElsewhereHides) {
     const char* name;
     Point from, to;  // in row 2's cell, x as a share of its width
     bool editing;
+    bool commits;  // whether the data source deletes rows
     bool shown;
   };
   const Case cases[] = {
-      {"drag left", {0.8, 0.5}, {0.2, 0.5}, false, true},
-      {"short drag left", {0.8, 0.5}, {0.72, 0.5}, false, false},
-      {"drag right", {0.2, 0.5}, {0.8, 0.5}, false, false},
-      {"drag up scrolls", {0.5, 0.9}, {0.5, -1.5}, false, false},
-      {"tap on the mark while editing", {0.06, 0.5}, {0.06, 0.5}, true, true},
+      {"drag left", {0.8, 0.5}, {0.2, 0.5}, false, true, true},
+      {"short drag left", {0.8, 0.5}, {0.72, 0.5}, false, true, false},
+      {"drag right", {0.2, 0.5}, {0.8, 0.5}, false, true, false},
+      {"drag up scrolls", {0.5, 0.9}, {0.5, -1.5}, false, true, false},
+      {"tap on the mark while editing", {0.06, 0.5}, {0.06, 0.5}, true, true, true},
+      {"drag left where nothing is deleted", {0.8, 0.5}, {0.2, 0.5}, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DeletableTable t;
     auto& [ui, screen, rows] = t;
     screen->table->setEditing(c.editing, false);
+    rows.commits = c.commits;
     TableViewCell* cell = screen->table->cellForRow({0, 2});
     const Rect b = cell->bounds();
     auto at = [&](Point share) {

@@ -1,13 +1,17 @@
 // The desktop window: headless PNG output, and a real window on a private Xvfb display that takes
-// a click, typed keys and a minimise, checked on screenshots read back from the X server.
+// a click, shows GL video, takes typed keys and a minimise and turns with a landscape screen,
+// checked on screenshots read back from the X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/Resources.h"
+#include "platform/gl/YUVFrameRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/test/UiHarness.h"
@@ -27,28 +31,74 @@ void push(Uint32 type, int x, int y) {
   SDL_PushEvent(&event);
 }
 
-TEST(ShellTest, HeadlessWritesTheScreenAsPNG) {
-  UiHarness ui;
-  auto screen = std::make_shared<ViewController>();
-  ui.show(screen);
-  screen->view()->setBackgroundColor({0, 1, 0, 1});
-  const char* build = std::getenv("ORVELLA_BUILD_DIR");
-  const std::string folder = std::string(build && *build ? build : ".") + "/screens";
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/headless.png";
-  std::filesystem::remove(file);
+// Shown in landscape as the live view is: a 480 x 320 view centred in the portrait window and
+// turned a quarter. The blue button at its top left turns it red.
+class TurnedScreen : public ViewController {
+ public:
+  std::shared_ptr<Button> button;
+  void viewDidLoad() override {
+    view()->setBackgroundColor(Color::white());
+    button = std::make_shared<Button>(ButtonType::Custom, Rect{0, 0, 100, 60});
+    button->setBackgroundColor({0, 0, 1, 1});
+    button->addAction(ControlEvent::TouchUpInside, [this](Control&) {
+      view()->setBackgroundColor({1, 0, 0, 1});
+    });
+    view()->addSubview(button);
+  }
+  void viewDidAppear(bool) override {
+    const Rect screen = Application::shared().screenBounds();
+    const double w = screen.width(), h = screen.height();
+    view()->setFrame({(w - h) / 2, (h - w) / 2, h, w});
+    view()->setTransform({90});
+  }
+};
 
-  ShellOptions options;
-  options.headlessPNG = file;
-  options.interval = 0.05;
-  options.duration = 0.3;
-  EXPECT_EQ(Shell::run(ui.window(), options), 0);
-  ImagePtr written = Image::fromFile(file);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(written->width(), 320);
-  EXPECT_EQ(written->height(), 480);
-  EXPECT_EQ(written->rgba()[(240 * 320 + 160) * 4 + 1], 255) << "the green screen";
-  EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+uint32_t rgbAt(const Image& image, int x, int y) {
+  const uint8_t* p = &image.rgba()[(static_cast<size_t>(y) * image.width() + x) * 4];
+  return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
+
+// The PNG has the window's size: portrait, or landscape with the turned screen upright.
+TEST(ShellTest, HeadlessWritesTheScreenAsPNG) {
+  struct Case {
+    const char* name;
+    DeviceKind device;
+    std::shared_ptr<ViewController> screen;
+    int width, height;
+    uint32_t topLeft, bottomRight;
+  };
+  auto green = std::make_shared<ViewController>();
+  const Case cases[] = {{"portrait", DeviceKind::Phone, green, 320, 480, 0x00ff00, 0x00ff00},
+                        {"landscape", DeviceKind::Phone, std::make_shared<TurnedScreen>(), 480, 320,
+                         0x0000ff, 0xffffff},
+                        {"tablet-landscape", DeviceKind::Tablet, std::make_shared<TurnedScreen>(),
+                         1024, 768, 0x0000ff, 0xffffff}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiHarness ui;
+    Application::shared().setDeviceKind(c.device);
+    ui.show(c.screen);
+    Application::shared().setStatusBarHidden(true);
+    green->view()->setBackgroundColor({0, 1, 0, 1});
+    const char* build = std::getenv("ORVELLA_BUILD_DIR");
+    const std::string folder = std::string(build && *build ? build : ".") + "/screens";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/headless-" + c.name + ".png";
+    std::filesystem::remove(file);
+
+    ShellOptions options;
+    options.headlessPNG = file;
+    options.interval = 0.05;
+    options.duration = 0.3;
+    EXPECT_EQ(Shell::run(ui.window(), options), 0);
+    ImagePtr written = Image::fromFile(file);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->width(), c.width);
+    EXPECT_EQ(written->height(), c.height);
+    EXPECT_EQ(rgbAt(*written, 5, 5), c.topLeft);
+    EXPECT_EQ(rgbAt(*written, c.width - 5, c.height - 5), c.bottomRight);
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+  }
 }
 
 class TapScreen : public ViewController {
@@ -77,10 +127,6 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   Screenshots x(display.name());
   ASSERT_TRUE(x.ok());
 
-  // Held to the end of the process: SDL's X11 and GL libraries then stay loaded, so what they keep
-  // for good is attributed to them (and suppressed) instead of to unknown modules.
-  static const bool kVideoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ASSERT_TRUE(kVideoHeld) << SDL_GetError();
   UiHarness ui;
   auto screen = std::make_shared<TapScreen>();
   ui.show(screen);
@@ -88,21 +134,45 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   Shell shell(ShellOptions{});
   ASSERT_TRUE(shell.open(ui.window()));
 
-  // Steps until the screenshot at (10, 300) shows rgb, within a bounded number of frames.
-  auto waitFor = [&](unsigned long rgb) {
+  // Steps until the screenshot of the window sized width x height shows rgb at (px, py) (each
+  // component within tolerance), within a bounded number of frames.
+  auto waitForAt = [&](int width, int height, int px, int py, unsigned long rgb,
+                       int tolerance = 0) {
     unsigned long seen = 0;
+    auto near = [&](int shift) {
+      return std::abs(int((seen >> shift) & 0xff) - int((rgb >> shift) & 0xff)) <= tolerance;
+    };
     for (int i = 0; i < 100; ++i) {
       shell.step();
-      if (x.pixelAt(320, 480, 10, 300, seen) && seen == rgb) return true;
+      if (x.pixelAt(width, height, px, py, seen) && near(16) && near(8) && near(0)) return true;
     }
-    ADD_FAILURE() << "screen shows " << std::hex << seen << ", wanted " << rgb;
+    ADD_FAILURE() << width << "x" << height << " shows " << std::hex << seen << " at " << std::dec
+                  << px << "," << py << ", wanted " << std::hex << rgb;
     return false;
   };
+  auto waitFor = [&](unsigned long rgb) { return waitForAt(320, 480, 10, 300, rgb); };
   ASSERT_TRUE(waitFor(0xffffff)) << "the white screen before the click";
 
   push(SDL_MOUSEBUTTONDOWN, 160, 130);
   push(SDL_MOUSEBUTTONUP, 160, 130);
   EXPECT_TRUE(waitFor(0xff0000)) << "the click turned the screen red";
+
+  // GL frames show in the window as in the headless picture: a blue video frame.
+  YUVFrameRenderer video;
+  video.setUp(resourcesPath() + "/Shader.vsh", resourcesPath() + "/Shader.fsh");
+  std::vector<unsigned char> blue(64 * 48 * 3 / 2, 41);
+  std::fill(blue.begin() + 64 * 48, blue.begin() + 64 * 48 * 5 / 4, 240);
+  std::fill(blue.begin() + 64 * 48 * 5 / 4, blue.end(), 110);
+  video.writeFrame(blue.data(), static_cast<int>(blue.size()), 64, 48);
+  auto videoView = std::make_shared<View>(Rect{200, 300, 100, 100});
+  videoView->setBackgroundColor(Color::grey());
+  videoView->setContentProvider([&video] {
+    video.view().setDrawableSize(100, 100);
+    return video.view().display();
+  });
+  screen->view()->addSubview(videoView);
+  EXPECT_TRUE(waitForAt(320, 480, 250, 350, 0x0000ff, 12)) << "the video's blue";
+  videoView->removeFromSuperview();
 
   push(SDL_MOUSEBUTTONDOWN, 160, 215);
   push(SDL_MOUSEBUTTONUP, 160, 215);
@@ -131,6 +201,19 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   SDL_PushEvent(&minimise);
   shell.step();
   EXPECT_FALSE(Application::shared().isInBackground());
+
+  // A screen turned to landscape turns the window, stands upright in it and takes clicks where
+  // they land on it; the window turns back after it.
+  Keyboard::shared().reset();
+  auto turned = std::make_shared<TurnedScreen>();
+  ui.window().setContent(turned);
+  ASSERT_TRUE(waitForAt(480, 320, 10, 10, 0x0000ff)) << "the button at the top left";
+  EXPECT_TRUE(waitForAt(480, 320, 470, 310, 0xffffff));
+  push(SDL_MOUSEBUTTONDOWN, 50, 30);
+  push(SDL_MOUSEBUTTONUP, 50, 30);
+  EXPECT_TRUE(waitForAt(480, 320, 470, 310, 0xff0000)) << "the click reached the button";
+  ui.window().setContent(screen);
+  EXPECT_TRUE(waitForAt(320, 480, 10, 300, 0xff0000)) << "portrait again";
 }
 
 }  // namespace

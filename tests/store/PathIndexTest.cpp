@@ -91,7 +91,8 @@ TYPED_TEST(PathIndexTest, FirstFileMakesTheCameraAndDayAndCaseOnlyRepeatsAreRefu
   EXPECT_TRUE(TypeParam::insert(store, "OTHR-000002-BBBBB", "2024-05-01", "a_001.jpg"));
   EXPECT_EQ(store.GetTotalNumByID(kCam), 2);
   EXPECT_EQ(store.GetTotalNumByIDAndDate(kCam, "2024-05-01"), 1);
-  EXPECT_EQ(days->size(), 2u) << "the list handed out is the index's own";
+  EXPECT_EQ(days->size(), 1u) << "a list handed out never changes";
+  EXPECT_EQ(TypeParam::days(store, kCam)->size(), 2u);
   EXPECT_EQ(this->rows(),
             "CAMM-000001-AAAAA|2024-05-01|a_001.jpg\nCAMM-000001-AAAAA|2024-05-02|A_001.JPG\n"
             "OTHR-000002-BBBBB|2024-05-01|a_001.jpg\n");
