@@ -76,7 +76,7 @@ void DeviceSettingScreen::reloadTableView() {
 
 void DeviceSettingScreen::viewDidAppear(bool animated) {
   SettingScreen::viewDidAppear(animated);
-  m_slider.start();
+  if (m_slides) m_slider.start();
 }
 
 void DeviceSettingScreen::viewWillDisappear(bool animated) {

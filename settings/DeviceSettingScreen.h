@@ -92,6 +92,9 @@ class DeviceSettingScreen : public SettingScreen,
     return std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCell(reuse));
   }
 
+  // For a screen that moves its table for the keyboard its own way.
+  void keepTableForKeyboard() { m_slides = false; }
+
   CPPPPChannelManagement* m_pChannelMgt = nullptr;
   bool isP2P = false;
   NetWorkUtiles* netUtiles = nullptr;
@@ -102,4 +105,5 @@ class DeviceSettingScreen : public SettingScreen,
  private:
   const Transport m_transport;
   KeyboardSlider m_slider{*this};
+  bool m_slides = true;
 };

@@ -1,11 +1,18 @@
 #include "settings/UserPwdSetViewController.h"
 
+#include <algorithm>
+#include <any>
 #include "core/CommandTypes.h"
 #include "core/NetWorkUtiles.h"
 #include "core/PPPPChannelManagement.h"
+
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Window.h"
 #include "ui-common/CameraInfoCell.h"
 #include "ui-common/mytoast.h"
 
@@ -32,8 +39,63 @@ UserPwdSetViewController::UserPwdSetViewController(std::string layoutName)
 }
 
 void UserPwdSetViewController::viewDidLoad() {
+  keepTableForKeyboard();
+  oldtableFrame = tableView->frame();
   loadScreen("UserSetting", [this] { btnSetUserPwd(); });
   orvella::log(isP2P ? "user....isp2p" : "user....nop2p");
+}
+
+void UserPwdSetViewController::viewDidAppear(bool animated) {
+  DeviceSettingScreen::viewDidAppear(animated);
+  orvella::NotificationCenter& center = orvella::NotificationCenter::shared();
+  center.addObserver(this, orvella::kKeyboardWillShowNotification,
+                     [this](const orvella::Notification& n) { keyboardWillShow(n); });
+  center.addObserver(this, orvella::kKeyboardWillHideNotification,
+                     [this](const orvella::Notification&) { keyboardWillHide(); });
+}
+
+void UserPwdSetViewController::viewWillDisappear(bool animated) {
+  DeviceSettingScreen::viewWillDisappear(animated);
+  orvella::NotificationCenter::shared().removeObserver(this,
+                                                       orvella::kKeyboardWillShowNotification);
+  orvella::NotificationCenter::shared().removeObserver(this,
+                                                       orvella::kKeyboardWillHideNotification);
+}
+
+bool UserPwdSetViewController::textFieldShouldBeginEditing(orvella::TextField& field) {
+  if (field.tag() >= 2 && field.tag() <= 5) textfield_tg = field.tag();
+  return DeviceSettingScreen::textFieldShouldBeginEditing(field);
+}
+
+void UserPwdSetViewController::keyboardWillShow(const orvella::Notification& notification) {
+  oldtableFrame = tableView->frame();
+  orvella::Rect keyboard = orvella::Keyboard::shared().frame();
+  double duration = orvella::Keyboard::kDuration;
+  if (auto it = notification.userInfo.find(orvella::kKeyboardFrameEndKey);
+      it != notification.userInfo.end())
+    if (const orvella::Rect* end = std::any_cast<orvella::Rect>(&it->second)) keyboard = *end;
+  if (auto it = notification.userInfo.find(orvella::kKeyboardAnimationDurationKey);
+      it != notification.userInfo.end())
+    if (const double* d = std::any_cast<double>(&it->second)) duration = *d;
+  if (orvella::Window* window = orvella::Application::shared().window())
+    keyboard = window->convertRect(keyboard, view());
+  const int offset = textfield_tg == 5 ? 170 : textfield_tg == 4 ? 120 : textfield_tg >= 2 ? 50 : 0;
+  textfield_tg = -1;
+  if (offset == 0) return;
+  orvella::TableView* table = tableView.get();
+  const orvella::Rect bounds = view()->bounds();
+  orvella::View::animate(duration, [&] {
+    table->setContentOffset({0, static_cast<double>(offset)}, true);
+    orvella::Rect frame = bounds;
+    frame.size.height = std::max(0.0, keyboard.y() - bounds.y());
+    table->setFrame(frame);
+  });
+}
+
+void UserPwdSetViewController::keyboardWillHide() {
+  orvella::TableView* table = tableView.get();
+  const orvella::Rect old = oldtableFrame;
+  orvella::View::animate(0.2, [&] { table->setFrame(old); });
 }
 
 void UserPwdSetViewController::UserProtocolResult(tag_STRU_USER_INFO users) {

@@ -95,19 +95,46 @@ TEST_P(AccountsTest, TheOperatorIsSentAsTypedAndNamesStopAtSixteen) {
   EXPECT_EQ(setting("user1_name"), "abcdefghijklmnop");
 }
 
+TEST_P(AccountsTest, TheLowerRowsScrollAboveTheKeyboardAndTheTableComesBack) {
+  startCameras();
+  auto* screen = openRow<UserPwdSetViewController>(1);
+  // Editing starts once the camera's answer is in: the answer reloads the rows.
+  ASSERT_TRUE(waitFor([&] { return field(screen, 0, 0)->text() == kUser; }));
+  TableView* table = screen->tableView.get();
+  const Rect original = table->frame();
+  struct Case {
+    const char* name;
+    int section, row;
+    double offset;  // 0: the table does not move
+  };
+  const Case cases[] = {{"administrator", 0, 0, 0},
+                        {"operator", 1, 1, 50},
+                        {"visitor", 2, 0, 120},
+                        {"visitor password", 2, 1, 170}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.type(field(screen, c.section, c.row), "");
+    ui.advance(1);
+    ASSERT_TRUE(Keyboard::shared().isVisible());
+    if (c.offset == 0) {
+      EXPECT_EQ(table->frame(), original);
+    } else {
+      EXPECT_EQ(table->contentOffset().y, c.offset);
+      const Point top = table->superview()->convertToWindow(table->frame().origin);
+      EXPECT_LE(top.y + table->frame().height(), Keyboard::shared().frame().y() + 0.5);
+    }
+    ui.pressReturn();
+    ui.advance(1);
+    EXPECT_EQ(table->frame(), original);
+    table->setContentOffset({0, 0});
+  }
+}
+
 class ClockTest : public CameraSettingsTest {
  protected:
   std::string value(DateTimeController* screen, int row) {
     auto* cell = cellAt<DateTimeTwoLabelCell>(screen->tableView.get(), {0, row});
     return cell ? cell->labelvalue->text() : "";
-  }
-  void pick(int row) {
-    auto* picker = dynamic_cast<oDropController*>(nav->topViewController());
-    ASSERT_NE(picker, nullptr);
-    picker->tableView->scrollToRow({0, row}, false);
-    ui.pump();
-    ui.selectRow(picker->tableView.get(), {0, row});
-    ui.advance(1);
   }
 };
 

@@ -30,14 +30,6 @@ class FormTest : public CameraSettingsTest {
     auto* cell = cellAt<oSwitchCell>(screen->tableView.get(), {0, row});
     return cell ? cell->keySwitch.get() : nullptr;
   }
-  void pick(int row) {
-    auto* picker = dynamic_cast<oDropController*>(nav->topViewController());
-    ASSERT_NE(picker, nullptr);
-    picker->tableView->scrollToRow({0, row}, false);
-    ui.pump();
-    ui.selectRow(picker->tableView.get(), {0, row});
-    ui.advance(1);
-  }
 };
 
 TEST_P(FormTest, TheAlarmLoadsAndEveryRowReachesTheCamera) {
@@ -171,6 +163,30 @@ TEST_P(FormTest, MailLoginRowsFollowTheSwitchAndAKnownServerFillsPortAndSecurity
   EXPECT_EQ(setting("mail_user"), "");
   EXPECT_EQ(setting("mail_pwd"), "");
   EXPECT_EQ(setting("mail_port"), "25");
+}
+
+TEST_P(FormTest, TheTableEndsAtTheKeyboardAndGetsItsFrameBackEachTime) {
+  startCameras({{"mail_sender", "cam@example.org"}});
+  auto* screen = openRow<MailSettingViewController>(5);
+  // Editing starts once the camera's answer is in: the answer reloads the rows.
+  ASSERT_TRUE(waitFor([&] { return field(screen, 0)->text() == "cam@example.org"; }));
+  TableView* table = screen->tableView.get();
+  const Rect original = table->frame();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    TextField* receiver = field(screen, 8);  // the last row, under the keyboard once it shows
+    ui.type(receiver, "");
+    ui.advance(1);
+    const Point top = table->superview()->convertToWindow(table->frame().origin);
+    EXPECT_LE(top.y + table->frame().height(), Keyboard::shared().frame().y() + 0.5);
+    // The field being edited is in view above the keyboard.
+    const Point bottom = receiver->convertToWindow({0, receiver->bounds().height()});
+    EXPECT_LE(bottom.y, Keyboard::shared().frame().y() + 0.5);
+    EXPECT_GE(bottom.y, top.y);
+    ui.pressReturn();
+    ui.advance(1);
+    EXPECT_EQ(table->frame(), original);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FormTest, ::testing::Values(Road::P2P, Road::HTTP), roadName);

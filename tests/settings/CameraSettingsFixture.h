@@ -22,6 +22,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingViewController.h"
+#include "settings/oDropController.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
 #include "tests/app/RunUntil.h"
@@ -183,6 +184,16 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
     for (size_t i = field->text().size(); i > 0 && !field->text().empty(); --i)
       Keyboard::shared().backspace();
     ui.type(field, text);
+  }
+
+  // Taps a row of the drop-list picker on top, which answers and pops it.
+  void pick(int row) {
+    auto* picker = dynamic_cast<oDropController*>(nav->topViewController());
+    ASSERT_NE(picker, nullptr);
+    picker->tableView->scrollToRow({0, row}, false);
+    ui.pump();
+    ui.selectRow(picker->tableView.get(), {0, row});
+    ui.advance(1);
   }
 
   bool atRoot() const { return nav->topViewController() == root.get(); }

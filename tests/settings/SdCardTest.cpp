@@ -43,12 +43,7 @@ class SdCardTest : public CameraSettingsTest {
   void pickHour(SDCardScheduleViewController* screen, int row, int pickRow) {
     ui.selectRow(screen->tableView.get(), {0, row});
     ui.advance(1);
-    auto* picker = dynamic_cast<oDropController*>(nav->topViewController());
-    ASSERT_NE(picker, nullptr);
-    picker->tableView->scrollToRow({0, pickRow}, false);
-    ui.pump();
-    ui.selectRow(picker->tableView.get(), {0, pickRow});
-    ui.advance(1);
+    pick(pickRow);
   }
 };
 
