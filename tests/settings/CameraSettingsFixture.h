@@ -57,7 +57,9 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
   void TearDown() override {
     stopCameras();
     for (const std::string& line : ui.logLines()) {
+      // Neither the camera's password nor one typed into a form reaches a log line.
       EXPECT_EQ(line.find("Zq7-secret"), std::string::npos) << line;
+      EXPECT_EQ(line.find("p@ss"), std::string::npos) << line;
       if (HasFailure()) fprintf(stderr, "log: %s\n", line.c_str());
     }
   }
