@@ -15,6 +15,7 @@
 #include "core/CommandTypes.h"
 #include "core/InitAudioSession.h"
 #include "core/NetWorkUtiles.h"
+#include "core/PPPPStatusKey.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -48,6 +49,10 @@ constexpr char kStatusChange[] = "statuschange";
 constexpr int kSnapshotMinLength = 20;
 constexpr double kThumbnailJpegQuality = 0.0001;
 constexpr double kMenuSlide = 194;
+constexpr double kMenuHiddenY = -120;
+constexpr double kMenuWidth = 190;
+constexpr double kMenuMargin = 5;
+constexpr double kMenuEntryHeight = 50;
 constexpr double kRestartAlertSeconds = 3.0;
 constexpr double kSpinnerSeconds = 10.0;
 
@@ -59,32 +64,6 @@ bool pauseUnlessStopped(const std::atomic<bool>& stop, std::chrono::milliseconds
     std::this_thread::sleep_for(step);
   }
   return !stop;
-}
-
-// The key of a camera's status text; 0xFFFFFF (not reported yet) and anything else is unknown.
-const char* statusKey(int status) {
-  switch (status) {
-    case PPPP_STATUS_CONNECTING:
-      return "PPPPStatusConnecting";
-    case PPPP_STATUS_INITIALING:
-      return "PPPPStatusInitialing";
-    case PPPP_STATUS_ON_LINE:
-      return "PPPPStatusOnline";
-    case PPPP_STATUS_CONNECT_FAILED:
-      return "PPPPStatusConnectFailed";
-    case PPPP_STATUS_DISCONNECT:
-      return "PPPPStatusDisconnected";
-    case PPPP_STATUS_INVALID_ID:
-      return "PPPPStatusInvalidID";
-    case PPPP_STATUS_DEVICE_NOT_ON_LINE:
-      return "CameraIsNotOnline";
-    case PPPP_STATUS_CONNECT_TIMEOUT:
-      return "PPPPStatusConnectTimeout";
-    case PPPP_STATUS_INVALID_USER_PWD:
-      return "PPPPStatusInvalidUserPwd";
-    default:
-      return "PPPPStatusUnknown";
-  }
 }
 
 // Sessions reporting these cannot succeed by themselves: they are stopped until the user restarts.
@@ -150,11 +129,7 @@ void CameraViewController::viewDidLoad() {
   isSetDialogShow = false;
   isMoreViewLoad = false;
 
-  setDialog = std::make_shared<MySetDialog>(Rect(0, -120, 120, 60), 1);
-  view()->addSubview(setDialog);
-  setDialog->setDiaDelegate(this);
-  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
-  setDialog->setBtnTitle(m_isP2P ? localized("fourviews") : "P2P", 0);
+  buildMenu();
 
   bEditMode = false;
   ScreenChrome::styleBar(*navigationBar);
@@ -176,7 +151,11 @@ void CameraViewController::viewDidLoad() {
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
     ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
-    cameraList->setContentInset({-30, 0, 0, 0});
+    // The list ends where the add bar begins, so that its last row can be scrolled into view;
+    // a plain table has no grouped header gap for a negative top inset to take back.
+    Rect list = cameraList->frame();
+    list.size.height = btnAddCamera->frame().y() - list.y();
+    cameraList->setFrame(list);
   }
   InitAudioSession();
   auto background = std::make_shared<orvella::ImageView>();
@@ -184,6 +163,32 @@ void CameraViewController::viewDidLoad() {
   cameraList->setBackgroundView(background);
   // A table fills itself when it is first shown.
   cameraList->reloadData();
+}
+
+void CameraViewController::buildMenu() {
+  struct Choice {
+    int index;
+    std::string title;
+  };
+  // The mode switch is an entry of its own, so that cameras reached by address can be reached;
+  // in address mode it is the only entry, titled as the mode it leads back to.
+  const std::vector<Choice> choices =
+      m_isP2P ? std::vector<Choice>{{kMenuFourViews, localized("fourviews")},
+                                    {kMenuSwitchMode, localized("addresscameras")}}
+              : std::vector<Choice>{{kMenuSwitchMode, "P2P"}};
+  const int count = static_cast<int>(choices.size());
+  setDialog = std::make_shared<MySetDialog>(
+      Rect(0, kMenuHiddenY, kMenuWidth, kMenuMargin + count * (kMenuEntryHeight + kMenuMargin)),
+      count);
+  for (int i = 0; i < count; ++i) {
+    setDialog->setBtnTitle(choices[static_cast<size_t>(i)].title, i);
+    // Over the white list the entries take the bar's blue, so their white titles read.
+    setDialog->setBtnBackgroundColor(Color::fromRGB255(0, 78, 147), i);
+    setDialog->btnArr()[static_cast<size_t>(i)]->setTag(choices[static_cast<size_t>(i)].index);
+  }
+  view()->addSubview(setDialog);
+  setDialog->setDiaDelegate(this);
+  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
 }
 
 void CameraViewController::viewDidAppear(bool /*animated*/) {
@@ -579,7 +584,7 @@ orvella::TableViewCellPtr CameraViewController::cellForRow(TableView& table, Ind
     cell->imageCamera->setImageNamed("back.png");
   cell->NameLable->setText(entry->name);
   cell->PPPPIDLable->setText(m_isP2P ? entry->did : entry->ipaddr);
-  cell->PPPPStatusLable->setText(m_isP2P ? localized(statusKey(entry->ppppstatus)) : "DDNS");
+  cell->PPPPStatusLable->setText(m_isP2P ? localized(PPPPStatusKey(entry->ppppstatus)) : "DDNS");
   if (isIOS7) {
     auto background = std::make_shared<orvella::View>(cell->bounds());
     auto line = std::make_shared<orvella::View>(
@@ -780,12 +785,12 @@ void CameraViewController::btnChangeP2PAndDDNS() {
 
 void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   btnChangeP2PAndDDNS();
-  if (index == 0 && m_isP2P) {
+  if (index == kMenuFourViews && m_isP2P) {
     isMoreViewLoad = true;
     // The four-pane view is not part of the application yet: this is where it is presented,
     // handed the stores, the manager, the tab screens and this screen as its exit receiver.
     log("CameraViewController: four-pane view not available yet");
-  } else if (index == 1) {
+  } else if (index == kMenuSwitchMode) {
     if (m_isP2P) StopPPPP();
     // The switch destroys this screen: it runs once the menu's tap has returned.
     const bool toP2P = !m_isP2P;

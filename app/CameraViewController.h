@@ -52,6 +52,9 @@ class CameraViewController : public orvella::ViewController,
   static constexpr int kMaxCameras = 20;
   static constexpr int kThumbnailWidth = 160;
   static constexpr int kThumbnailHeight = 120;
+  // The menu's choices, as its delegate hears them.
+  static constexpr int kMenuFourViews = 0;
+  static constexpr int kMenuSwitchMode = 1;
 
   CameraViewController();
   ~CameraViewController() override;
@@ -155,6 +158,7 @@ class CameraViewController : public orvella::ViewController,
  private:
   void StartPPPP();
   void joinStarter();
+  void buildMenu();
   void setNavigationBarItem(bool editMode);
   void showSetDialog(bool hide);
   void StartPlayView(int row);

@@ -256,7 +256,10 @@ void CSessionEngine::datagramArrived() {
 
 bool CSessionEngine::idleSecond() {
   ++m_idleSeconds;
-  if (m_rec.status < 0) return false;
+  if (m_rec.status < 0) {
+    m_relay.reset();  // the receiver stops: nothing is forwarded any more
+    return false;
+  }
   if (m_rec.status == 0) return true;
   if (mode() == kRelayNodeMode) {
     // A relay node waits for its pair as long as it runs.

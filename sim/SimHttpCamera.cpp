@@ -1,6 +1,6 @@
 #include "sim/SimHttpCamera.h"
 
-#include "sim/RunProgram.h"
+#include "sim/Ffmpeg.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -4,10 +4,11 @@
 //   camsim [OPTION]...   (camsim --help lists them)
 //
 // A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
-// with the ffmpeg CLI), or JPEG pictures without one. --snapshot is the JPEG picture every camera
-// answers a snapshot request with. --log-requests prints every request it receives, passwords
-// masked. --password-file gives every camera the first line of FILE as its password, in place of
-// the one in its option, so that no password need stand in the process list.
+// with the ffmpeg CLI), or JPEG pictures without one; with the file its SD card holds 330
+// recordings of it, with sound, on three days from 2026-12-01. --snapshot is the JPEG picture every
+// camera answers a snapshot request with. --log-requests prints every request it receives,
+// passwords masked. --password-file gives every camera the first line of FILE as its password, in
+// place of the one in its option, so that no password need stand in the process list.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <cerrno>
@@ -24,10 +25,14 @@
 #include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
+#include "sim/SimSdCard.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+
+constexpr int kSdRecordings = 330;
+constexpr time_t kSdFirstDay = 1796083200;  // 2026-12-01 UTC
 
 bool parseMode(const std::string& text, orvella::ServerMode* mode) {
   using orvella::ServerMode;
@@ -262,6 +267,8 @@ int main(int argc, char** argv) {
     camera.h264 = h264;
     camera.jpeg = h264.empty();
     camera.snapshot = snapshot;
+    // Recordings of the same video on three days: two pages of the phone's list.
+    if (!h264.empty()) camera.sdFiles = orvella::makeSdCard(h264, kSdRecordings, 110, kSdFirstDay);
   }
   for (auto& camera : httpConfigs) {
     camera.jpegPath = snapshotPath;

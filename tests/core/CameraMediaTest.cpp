@@ -116,8 +116,9 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
 
 // Three files on the card; the second has a 600 ms gap after its 20th frame.
 SimConfig withSdCard(SimConfig config) {
-  const std::vector<std::string> frames = splitAccessUnits(config.cameras[0].h264);
-  std::vector<int> gaps(frames.size(), 40);
+  const auto frames =
+      std::make_shared<const std::vector<std::string>>(splitAccessUnits(config.cameras[0].h264));
+  std::vector<int> gaps(frames->size(), 40);
   gaps[19] = 600;
   config.cameras[0].sdFiles = {{"20240301080000_010.h264", frames, {}},
                                {"20240301090000_010.h264", frames, gaps},
