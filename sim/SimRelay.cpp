@@ -16,6 +16,9 @@ constexpr unsigned short kVersion = 0x0902;
 // A node given to a pair that never met (a refused relay request, a silent device) is retired
 // after this long, so that a long run does not pile up waiting nodes.
 constexpr auto kUnmetPairLimit = std::chrono::seconds(30);
+// A node whose login or its answer was lost stays unknown until it logs in again, 45 idle seconds
+// later: one of ours not listed by then makes way for a fresh one.
+constexpr auto kLoginWait = std::chrono::seconds(1);
 
 // Every party of the simulation lives on one host, where a client's one socket shows up under each
 // local address with the same port.
@@ -56,6 +59,7 @@ void SimRelay::startNode() {
   PPPP_extSession rec{};
   node.session->GetSessionExtInfo(&rec);
   node.address = simAddr(INADDR_LOOPBACK, portOfSocket(rec.info.socket));
+  node.startedAt = std::chrono::steady_clock::now();
   m_nodes.push_back(std::move(node));
 }
 
@@ -99,16 +103,21 @@ std::optional<sockaddr_in> SimRelay::nodeFor(const sockaddr_in& client, const t_
 
 void SimRelay::retireEnded() {
   const auto now = std::chrono::steady_clock::now();
+  bool unanswered = false;
   for (size_t i = 0; i < m_nodes.size();) {
     const Node& n = m_nodes[i];
     const int s = status(n);
     const bool unmet = n.given && s > 0 && now - n.givenAt > kUnmetPairLimit;
-    if (n.session && (s < 0 || unmet)) {
+    const bool unlisted =
+        n.session && !n.given && s >= 0 && !listable(n) && now - n.startedAt > kLoginWait;
+    if (n.session && (s < 0 || unmet || unlisted)) {
+      unanswered = unanswered || unlisted;
       m_nodes.erase(m_nodes.begin() + static_cast<long>(i));
     } else {
       ++i;
     }
   }
+  if (unanswered) startNode();
 }
 
 }  // namespace orvella

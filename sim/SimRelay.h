@@ -47,6 +47,7 @@ class SimRelay {
     sockaddr_in client{};
     t_dev_id device{};
     std::chrono::steady_clock::time_point givenAt;
+    std::chrono::steady_clock::time_point startedAt;
   };
   void startNode();
   // A node a client may be given: logged in, and, if ours, its public port known.
