@@ -6,6 +6,8 @@
 #include "app/AddCameraCell.h"
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
+#include "app/CameraStatus.h"
+#include "app/MoreViewController.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
@@ -15,6 +17,7 @@
 #include "core/CommandTypes.h"
 #include "core/InitAudioSession.h"
 #include "core/NetWorkUtiles.h"
+#include "core/PPPPStatusKey.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -45,7 +48,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kStatusChange[] = "statuschange";
-constexpr int kSnapshotMinLength = 20;
 constexpr double kThumbnailJpegQuality = 0.0001;
 constexpr double kMenuSlide = 194;
 constexpr double kMenuHiddenY = -120;
@@ -63,38 +65,6 @@ bool pauseUnlessStopped(const std::atomic<bool>& stop, std::chrono::milliseconds
     std::this_thread::sleep_for(step);
   }
   return !stop;
-}
-
-// The key of a camera's status text; 0xFFFFFF (not reported yet) and anything else is unknown.
-const char* statusKey(int status) {
-  switch (status) {
-    case PPPP_STATUS_CONNECTING:
-      return "PPPPStatusConnecting";
-    case PPPP_STATUS_INITIALING:
-      return "PPPPStatusInitialing";
-    case PPPP_STATUS_ON_LINE:
-      return "PPPPStatusOnline";
-    case PPPP_STATUS_CONNECT_FAILED:
-      return "PPPPStatusConnectFailed";
-    case PPPP_STATUS_DISCONNECT:
-      return "PPPPStatusDisconnected";
-    case PPPP_STATUS_INVALID_ID:
-      return "PPPPStatusInvalidID";
-    case PPPP_STATUS_DEVICE_NOT_ON_LINE:
-      return "CameraIsNotOnline";
-    case PPPP_STATUS_CONNECT_TIMEOUT:
-      return "PPPPStatusConnectTimeout";
-    case PPPP_STATUS_INVALID_USER_PWD:
-      return "PPPPStatusInvalidUserPwd";
-    default:
-      return "PPPPStatusUnknown";
-  }
-}
-
-// Sessions reporting these cannot succeed by themselves: they are stopped until the user restarts.
-bool stopsSession(int status) {
-  return status == PPPP_STATUS_CONNECT_FAILED || status == PPPP_STATUS_INVALID_ID ||
-         status == PPPP_STATUS_DEVICE_NOT_ON_LINE || status == PPPP_STATUS_CONNECT_TIMEOUT;
 }
 
 std::string fixedText(const char* text, size_t size) {
@@ -126,6 +96,10 @@ CameraViewController::~CameraViewController() {
     cameraList->setTableDelegate(nullptr);
   }
   if (netWorkUtile) netWorkUtile->setNetworkProtocol(nullptr);
+  if (auto more = m_moreView.lock()) {
+    more->setMoreViewExitDelegate(nullptr);
+    more->setPPPPPChannelMgt(nullptr);
+  }
   if (m_pPPPPChannelMgt) m_pPPPPChannelMgt->pCameraViewController = nullptr;
   // Destroying the manager stops and deletes every session.
   m_pPPPPChannelMgt.reset();
@@ -377,7 +351,7 @@ void CameraViewController::PPPPStatus(const char* did, int statusType, int statu
             [strDID](CameraViewController& self) { self.notifyCameraStatusChange(strDID); });
       performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
     }
-    if (stopsSession(status))
+    if (CameraStatus::stopsSession(status))
       performOnMain([strDID](CameraViewController& self) { self.StopPPPPByDID(strDID); });
     if (RecordNotifyEventDelegate) RecordNotifyEventDelegate->NotifyReloadData();
   } else if (statusType == MSG_NOTIFY_TYPE_PPPP_MODE) {
@@ -430,7 +404,11 @@ void CameraViewController::authorityLoop() {
 }
 
 void CameraViewController::UserProtocolResult(tag_STRU_USER_INFO users) {
-  if (!m_isP2P || !m_pCameraListMgt) return;
+  if (!m_isP2P) {
+    openAddressSettings(users);
+    return;
+  }
+  if (!m_pCameraListMgt) return;
   m_pCameraListMgt->UpdateCameraAuthority(fixedText(users.DID, sizeof users.DID),
                                           fixedText(users.user3, sizeof users.user3),
                                           fixedText(users.pwd3, sizeof users.pwd3));
@@ -449,14 +427,21 @@ bool CameraViewController::saveSnapshot(const orvella::ImagePtr& image, const st
          orvella::writeFileAtomically(path, image->toJPEG(1.0));
 }
 
+bool CameraViewController::keepThumbnail(CameraListMgt& store, const std::string& did,
+                                         const orvella::ImagePtr& picture) {
+  orvella::ImagePtr thumbnail = imageWithImage(picture);
+  if (!thumbnail || store.UpdateCamereaImage(did, thumbnail) < 0) return false;
+  saveSnapshot(thumbnail, did);
+  return true;
+}
+
 void CameraViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, int length) {
   log("CameraViewController SnapshotNotify... strDID: %s, length: %d", did ? did : "", length);
   if (!did || !jpeg || length < kSnapshotMinLength || !m_pCameraListMgt) return;
-  orvella::ImagePtr thumbnail = imageWithImage(
-      orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length)));
-  if (!thumbnail) return;
-  if (m_pCameraListMgt->UpdateCamereaImage(did, thumbnail) < 0) return;
-  saveSnapshot(thumbnail, did);
+  if (!keepThumbnail(
+          *m_pCameraListMgt, did,
+          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length))))
+    return;
   log("UpdateCamereaImage success!");
   performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
 }
@@ -599,13 +584,7 @@ orvella::TableViewCellPtr CameraViewController::cellForRow(TableView& table, Ind
   cell->setAccessoryType(orvella::CellAccessory::DetailDisclosureButton);
   CameraEntryPtr entry = entryAt(at.row);
   if (!entry) return cell;
-  if (entry->img)
-    cell->imageCamera->setImage(entry->img);
-  else
-    cell->imageCamera->setImageNamed("back.png");
-  cell->NameLable->setText(entry->name);
-  cell->PPPPIDLable->setText(m_isP2P ? entry->did : entry->ipaddr);
-  cell->PPPPStatusLable->setText(m_isP2P ? localized(statusKey(entry->ppppstatus)) : "DDNS");
+  cell->showCamera(*entry, m_isP2P);
   if (isIOS7) {
     auto background = std::make_shared<orvella::View>(cell->bounds());
     auto line = std::make_shared<orvella::View>(
@@ -700,6 +679,7 @@ void CameraViewController::accessoryButtonTapped(TableView&, IndexPath at) {
     if (!netWorkUtile) return;
     netWorkUtile->setUserProtocol(this);
     netWorkUtile->setNetworkProtocol(this);
+    m_settingsAsked = entry;
     netWorkUtile->getCameraParam(entry->ipaddr, entry->port, entry->user, entry->pwd,
                                  HTTP_PARAM_USER);
     log("accessoryButton...ParamType:3");
@@ -723,6 +703,29 @@ void CameraViewController::openSettings(const CameraEntryPtr& entry) {
   settings->setM_strDID(entry->did);
   settings->setMName(entry->name);
   settings->setIsP2P(true);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(std::move(settings), true);
+}
+
+void CameraViewController::openAddressSettings(const tag_STRU_USER_INFO& users) {
+  const CameraEntryPtr entry = std::move(m_settingsAsked);
+  m_settingsAsked.reset();
+  if (!entry) return;
+  if (fixedText(users.user3, sizeof users.user3) != entry->user ||
+      fixedText(users.pwd3, sizeof users.pwd3) != entry->pwd) {
+    mytoast::showWithText(localized("noadmin"));
+    return;
+  }
+  auto settings = std::make_shared<SettingViewController>();
+  settings->setM_pPPPPChannelMgt(m_pPPPPChannelMgt.get());
+  settings->setM_strDID(entry->ipaddr);  // the camera's name in "statuschange"
+  settings->setMName(entry->name);
+  settings->setIsP2P(false);
+  settings->setM_strIp(entry->ipaddr);
+  settings->setM_strPort(entry->port);
+  settings->setM_strUser(entry->user);
+  settings->setM_strPwd(entry->pwd);
+  settings->setNetUtiles(netWorkUtile);
   if (orvella::NavigationController* nav = navigationController())
     nav->pushViewController(std::move(settings), true);
 }
@@ -783,10 +786,7 @@ void CameraViewController::btnChangeP2PAndDDNS() {
 void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   btnChangeP2PAndDDNS();
   if (index == kMenuFourViews && m_isP2P) {
-    isMoreViewLoad = true;
-    // The four-pane view is not part of the application yet: this is where it is presented,
-    // handed the stores, the manager, the tab screens and this screen as its exit receiver.
-    log("CameraViewController: four-pane view not available yet");
+    openMoreView();
   } else if (index == kMenuSwitchMode) {
     if (m_isP2P) StopPPPP();
     // The switch destroys this screen: it runs once the menu's tap has returned.
@@ -797,6 +797,23 @@ void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   } else {
     log("isP2P=%d", m_isP2P ? 1 : 0);
   }
+}
+
+void CameraViewController::openMoreView() {
+  isMoreViewLoad = true;
+  auto more = std::make_shared<MoreViewController>(
+      OrvellaAppDelegate::isiPhone() ? "MoreViewController" : "Moreview_Ipad");
+  more->setCameraListMgt(m_pCameraListMgt);
+  more->setPPPPPChannelMgt(m_pPPPPChannelMgt.get());
+  more->setM_pPicPathMgt(m_pPicPathMgt);
+  more->setM_pRecPathMgt(m_pRecPathMgt);
+  more->setPicViewController(picViewController);
+  more->setRecViewController(recViewController);
+  more->setPicNotifyEventDelegate(PicNotifyEventDelegate);
+  more->setRecordNotifyEventDelegate(RecordNotifyEventDelegate);
+  more->setMoreViewExitDelegate(this);
+  m_moreView = more;
+  presentViewController(std::move(more), true);
 }
 
 // ---- The form's result ----

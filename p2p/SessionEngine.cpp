@@ -135,8 +135,9 @@ void CSessionEngine::onAlive(const sockaddr_in& from) {
     m_rec.heartbeat = 0;
     return;
   }
-  // An alive names no device: only a peer that already showed our ID, or our relay, may use it.
-  if (!trusted(from)) return;
+  // An alive names no device: only a peer that already showed our ID, or our relay, may use it,
+  // and only to connect a session still connecting: a failed one stays failed.
+  if (!connecting() || !trusted(from)) return;
   setReady(m_rec.status == 2 ? 0 : 1, from);
 }
 

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,8 +22,10 @@
 namespace orvella {
 
 struct SdCardFile {
+  // "yyyyMMddHHmmss_..." as cameras name them; the frames are stamped from that time (UTC).
   std::string name;
-  std::vector<std::string> frames;  // H.264 access units, the first a key frame
+  // H.264 access units, the first a key frame; files of one card may share them.
+  std::shared_ptr<const std::vector<std::string>> frames;
   // Milliseconds between one frame and the next, used in turn; 40 when empty.
   std::vector<int> intervalsMs;
 };
@@ -37,10 +41,16 @@ struct CameraConfig {
   int fps = 25;
   std::string snapshot;  // JPEG; a small made-up picture when empty
   std::vector<SdCardFile> sdFiles;
-  // Reply values that differ from a new camera's ("resolution", "flip", ...).
+  // A faulty camera's page count in its SD-card list replies; the true count when 0.
+  int sdPageCount = 0;
+  // Reply values that differ from a new camera's ("resolution", "flip", "wifi_ssid", ...).
   std::map<std::string, std::string> settings;
   // False: get_camera_params.cgi is never answered, as by a camera too busy to.
   bool answersCameraParams = true;
+  // The networks a Wi-Fi scan finds.
+  std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+  // Set requests (CGI names) it refuses with a non-zero result.
+  std::set<std::string> refusedSets;
 };
 
 class SimCamera {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,17 @@ class SimCameraSettings {
   struct Factory {
     std::map<std::string, std::string> values;
     std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+    // Set requests (CGI names) it refuses with a non-zero result, keeping its values.
+    std::set<std::string> refusedSets;
   };
   struct RecordFile {
     std::string name;
     size_t size;
   };
 
-  explicit SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles = {});
+  // pageCount: what SD-card list replies report as their page count; the true count when 0.
+  explicit SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles = {},
+                             int pageCount = 0);
 
   // The reply text to one CGI request (name like "get_params.cgi"), or "" for a CGI this camera
   // does not know. The account has been checked by the caller.
@@ -36,7 +41,7 @@ class SimCameraSettings {
 
   // Whether user/pwd is one of the camera's three accounts (the user not empty).
   bool hasAccount(const std::string& user, const std::string& pwd) const;
-  // The kept value of a reply key ("" when unknown).
+  // The kept value of a reply key ("" when unknown); "now" is the camera's clock.
   std::string value(const std::string& key) const;
   // Empty scan replies (ap_number=0) to give before the list, as a camera still scanning does.
   void setPendingEmptyScans(int count);
@@ -51,6 +56,7 @@ class SimCameraSettings {
 
   const Factory m_factory;
   const std::vector<RecordFile> m_recordFiles;
+  const int m_pageCount;
   mutable std::mutex m_mutex;                   // everything below
   std::map<std::string, std::string> m_values;  // numbers as digits, texts unquoted
   time_t m_clockOffset = 0;                     // the camera's clock against ours

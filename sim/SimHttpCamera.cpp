@@ -63,7 +63,8 @@ SimCameraSettings::Factory factoryOf(const HttpCameraConfig& c) {
                     {"vsaturation", "100"},
                     {"alarm_motion_sensitivity", "5"},
                     {"sdfree", "6120"}};
-  factory.accessPoints = {"HomeNet", "Office 5G", "Guest"};
+  for (const auto& [key, value] : c.settings) factory.values[key] = value;
+  factory.accessPoints = c.accessPoints;
   return factory;
 }
 
@@ -183,7 +184,16 @@ void SimHttpCamera::serve(int sock) {
   answerCgi(sock, cgi, query);
 }
 
+std::vector<std::string> SimHttpCamera::requests() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests;
+}
+
 void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQuery& query) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(query.masked(cgi));
+  }
   std::string body;
   std::string type = "text/plain";
   int status = 200;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +33,10 @@ struct HttpCameraConfig {
   uint32_t corruptLength = 0xC7FFFFF;  // sends a little of it and closes
   bool httpStatusLine = false;         // the stream starts with an HTTP status line
   size_t replyPadding = 0;             // bytes added to every CGI and snapshot reply's end
+  // Settings over the camera's own, by reply key ("wifi_ssid", "ftp_pwd", ...).
+  std::map<std::string, std::string> settings;
+  // The networks a Wi-Fi scan finds.
+  std::vector<std::string> accessPoints = {"HomeNet", "Office 5G", "Guest"};
 };
 
 class SimHttpCamera {
@@ -48,6 +53,8 @@ class SimHttpCamera {
   const std::vector<std::string>& accessUnits() const { return m_units; }
   const std::string& h264Path() const { return m_h264Path; }
   int liveStreams() const { return m_liveStreams; }
+  // Every CGI request received, in order, with the values of credential keys masked.
+  std::vector<std::string> requests();
 
  private:
   void acceptLoop();
@@ -73,6 +80,7 @@ class SimHttpCamera {
   std::mutex m_mutex;
   std::list<std::thread> m_workers;
   std::vector<int> m_clients;
+  std::vector<std::string> m_requests;
 };
 
 }  // namespace orvella

@@ -5,8 +5,27 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
+
+namespace {
+
+// A plain table's section title: a light band the table's width, its text set in from the edge.
+std::shared_ptr<View> titleHeader(const std::string& title, double height) {
+  constexpr double kInset = 10;
+  auto band = std::make_shared<View>(Rect{0, 0, 320, height});
+  band->setBackgroundColor(Color::fromRGB255(240, 240, 242));
+  band->setAutoresizingMask(kFlexibleWidth);
+  auto label = std::make_shared<Label>(Rect{kInset, 0, 320 - 2 * kInset, height});
+  label->setText(title);
+  label->setFont(Font::boldSystem(17));
+  label->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+  band->addSubview(label);
+  return band;
+}
+
+}  // namespace
 
 namespace {
 // Bounds what a data source may claim, so a wild count cannot exhaust memory.
@@ -55,12 +74,7 @@ void TableView::measure() {
     std::shared_ptr<View> header = m_delegate ? m_delegate->viewForHeader(*this, s) : nullptr;
     double headerHeight = m_delegate ? m_delegate->heightForHeader(*this, s) : -1;
     if (headerHeight < 0) headerHeight = header || !title.empty() ? 22 : 0;
-    if (!header && !title.empty()) {
-      auto label = std::make_shared<Label>();
-      label->setText(title);
-      label->setFont(Font::boldSystem(17));
-      header = label;
-    }
+    if (!header && !title.empty()) header = titleHeader(title, headerHeight);
     if (header) m_headers[s] = header;
     section.headerHeight = headerHeight;
     y += headerHeight;
@@ -377,24 +391,19 @@ void TableView::touchesCancelled(const TouchSet& touches) {
   ScrollView::touchesCancelled(touches);
 }
 
-bool TableView::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  double n = 0;
-  if (key == "rowHeight") {
-    if (!parseNumbers(value, &n, 1) || n < 0)
-      error = "rowHeight needs a height";
-    else
-      m_rowHeight = n;
-  } else if (key == "separator") {
-    if (value == "none")
-      m_separator = SeparatorStyle::None;
-    else if (value == "line")
-      m_separator = SeparatorStyle::SingleLine;
-    else
-      error = "separator takes none or line";
-  } else {
-    return ScrollView::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& TableView::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      ScrollView::layoutAttributes(),
+      {
+          {"rowHeight",
+           sizeAttribute<TableView>("rowHeight needs a height",
+                                    [](TableView& t, double n) { t.m_rowHeight = n; })},
+          {"separator", choiceAttribute<TableView, SeparatorStyle>(
+                            {{"none", SeparatorStyle::None}, {"line", SeparatorStyle::SingleLine}},
+                            "separator takes none or line",
+                            [](TableView& t, SeparatorStyle style) { t.m_separator = style; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

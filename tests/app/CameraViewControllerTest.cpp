@@ -17,6 +17,7 @@
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/CameraViewController.h"
+#include "app/MoreViewController.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
@@ -531,7 +532,13 @@ TEST_F(CameraListTest, MenuSlidesAndRestartShowsItsAlertForThreeSeconds) {
   ui.advance(0.5);
   EXPECT_FALSE(screen->isMenuShown());
   EXPECT_EQ(menu.frame().y(), hiddenY);
-  EXPECT_TRUE(logged("CameraViewController: four-pane view not available yet"));
+  // Its first entry opens the four-pane view over the list; its exit button closes it.
+  auto* more = dynamic_cast<MoreViewController*>(ui.presented());
+  ASSERT_NE(more, nullptr);
+  EXPECT_TRUE(orvella::Application::shared().isStatusBarHidden());
+  ui.tap(more->btnExit.get());
+  EXPECT_EQ(ui.presented(), nullptr);
+  EXPECT_FALSE(orvella::Application::shared().isStatusBarHidden());
 
   // An empty list: no restart alert, and the snapshot refresh hides its spinner at once.
   auto* add = dynamic_cast<AddCameraCell*>(screen->cameraList->cellForRow({0, 0}));
@@ -709,6 +716,19 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   ui.tapAccessory(screen->cameraList.get(), {1, 2});
   ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusInvalidUserPwd")});
+
+  // The administrator's account opens the camera's settings, which work over HTTP.
+  ui.tapAccessory(screen->cameraList.get(), {1, 0});
+  ASSERT_TRUE(
+      waitFor([&] { return dynamic_cast<SettingViewController*>(nav->topViewController()); }));
+  auto* menu = static_cast<SettingViewController*>(nav->topViewController());
+  EXPECT_FALSE(menu->isP2P());
+  EXPECT_EQ(menu->titleLabel()->text(), "Garage");
+  ui.advance(1);
+  ui.selectRow(menu->mTableView.get(), {0, 2});
+  ASSERT_TRUE(waitFor([&] {
+    return ui.findLabel(localized("datetimeZone23")) != nullptr;  // the camera's UTC+8
+  }));
 }
 
 }  // namespace
@@ -769,6 +789,9 @@ TEST_F(CameraListAppTest, MenuSwitchesToTheCamerasReachedByAddressAndBack) {
   chooseFromMenu(localized("fourviews"));
   EXPECT_FALSE(screen->isMenuShown());
   EXPECT_TRUE(screen->isP2P());
+  auto* more = dynamic_cast<MoreViewController*>(ui.presented());
+  ASSERT_NE(more, nullptr);
+  ui.tap(more->btnExit.get());
 
   chooseFromMenu(localized("addresscameras"));
   EXPECT_FALSE(screen->isP2P());
@@ -793,16 +816,15 @@ TEST_F(CameraListAppTest, LastRowScrollsFullyAboveTheAddBar) {
     orvella::Application::shared().setSystemVersion(version);
     launchApp();
     orvella::TableView* table = screen->cameraList.get();
-    table->scrollToRow({1, 3}, false);
-    ui.pump();
+    // The whole add row shows below the title bar.
+    EXPECT_GE(table->convertToWindow({0, table->rectForRow({0, 0}).y()}).y,
+              screen->navigationBar->convertToWindow({0, 44}).y);
+    // A finger drags the list up as far as it goes: the last row ends above the add bar.
+    ui.dragScroll(table, {0, -200});
     const orvella::Rect last = table->rectForRow({1, 3});
     const orvella::Point bottom = table->convertToWindow({last.x(), last.maxY()});
     const orvella::Point bar = screen->btnAddCamera->convertToWindow({0, 0});
     EXPECT_LE(bottom.y, bar.y);
-    // The whole add row shows below the title bar.
-    table->scrollToRow({0, 0}, false);
-    EXPECT_GE(table->convertToWindow({0, table->rectForRow({0, 0}).y()}).y,
-              screen->navigationBar->convertToWindow({0, 44}).y);
     const orvella::View* root = table->superview();
     EXPECT_LE(root->convertToWindow({0, table->frame().maxY()}).y, bar.y);
     screen.reset();

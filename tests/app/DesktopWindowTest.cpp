@@ -14,11 +14,13 @@
 
 #include "app/CameraListCell.h"
 #include "app/CameraViewController.h"
+#include "app/MoreViewController.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/render/PangoTextMeasurer.h"
 #include "platform/render/Renderer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -90,6 +92,7 @@ class DesktopWindowTest : public ::testing::Test {
     camera.pwd = kPwd;
     camera.h264 = h264;
     config.cameras.push_back(camera);
+    addCameras(config);
     sim = std::make_unique<orvella::CamSim>(config);
     ASSERT_TRUE(sim->ok());
     orvella::HttpCameraConfig garage;
@@ -104,7 +107,11 @@ class DesktopWindowTest : public ::testing::Test {
     seed.selectP2PAll(false);
     ASSERT_TRUE(
         seed.AddIpCamera("Garage", "127.0.0.1", std::to_string(http->port()), "admin", kPwd));
+    seed.selectP2PAll(true);
+    seedCameras(seed);
 
+    // As the program does: texts are sized as Pango draws them.
+    orvella::installPangoTextMeasurer();
     orvella::MainLoop::main().adoptCurrentThread();
     orvella::Application& app = orvella::Application::shared();
     app.setDelegate(&delegate);
@@ -124,6 +131,10 @@ class DesktopWindowTest : public ::testing::Test {
     sim.reset();
     if (!home.empty()) std::filesystem::remove_all(home);
   }
+
+  // More cameras for a test of its own: in the simulator, and in the P2P list.
+  virtual void addCameras(orvella::SimConfig& /*config*/) {}
+  virtual void seedCameras(CameraListMgt& /*seed*/) {}
 
   orvella::Window& window() { return *orvella::Application::shared().window(); }
   // The window as the desktop shows it: turned to landscape while the front screen is.
@@ -314,6 +325,15 @@ TEST_F(DesktopWindowTest, APersonAddsWatchesDeletesAndSwitchesCamerasWithMouseAn
       30);
   ASSERT_TRUE(screenshot("live-view", rgb));
   ASSERT_TRUE(video) << "video pixels in the window";
+  // The bars slide away a second after the video starts; a click on the video brings them back.
+  auto exitShown = [&] {
+    orvella::Button* exit = buttonShowing("exitbutton.png");
+    const Point at = exit ? centreOf(exit) : Point{-1, -1};
+    return at.x >= 0 && at.y >= 0 && at.x < width() && at.y < height();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !exitShown(); }, 10)) << "the bars slide away";
+  click({width() / 2.0, height() / 2.0});
+  ASSERT_TRUE(waitUntil(exitShown, 5)) << "the bars back";
   clickView(buttonShowing("exitbutton.png"));
   ASSERT_TRUE(waitUntil([&] { return rowNamed("Porch") != nullptr; }, 10)) << "back on the list";
 
@@ -346,6 +366,97 @@ TEST_F(DesktopWindowTest, APersonAddsWatchesDeletesAndSwitchesCamerasWithMouseAn
   clickView(buttonTitled("P2P"));
   ASSERT_TRUE(waitUntil([&] { return list() && list()->isP2P() && rowNamed("Porch"); }, 10))
       << "the P2P cameras again";
+}
+
+// Two cameras, the second with a green square in the middle of its picture, so that their panes
+// tell apart.
+class FourPaneWindowTest : public DesktopWindowTest {
+ protected:
+  static constexpr const char* kYard = "ORVL-000033-DESKT";
+  void addCameras(orvella::SimConfig& config) override {
+    const std::string video = home + "/yard.h264";
+    ASSERT_TRUE(orvella::makeTestPatternH264(
+        video, 320, 240, 50, "-vf drawbox=x=iw/4:y=ih/4:w=iw/2:h=ih/2:color=lime:t=fill"));
+    orvella::CameraConfig camera;
+    camera.did = kYard;
+    camera.pwd = kPwd;
+    ASSERT_TRUE(orvella::readFile(video, camera.h264));
+    config.devices.push_back({.did = kYard, .punch = true});
+    config.cameras.push_back(camera);
+  }
+  void seedCameras(CameraListMgt& seed) override {
+    ASSERT_TRUE(seed.AddCamera("Porch", kPorch, "admin", kPwd, nullptr));
+    ASSERT_TRUE(seed.AddCamera("Yard", kYard, "admin", kPwd, nullptr));
+  }
+  bool online(const std::string& name) {
+    CameraListCell* row = rowNamed(name);
+    return row && row->PPPPStatusLable->text() == localized("PPPPStatusOnline");
+  }
+  // A pane's rectangle on the desktop, a little inside its border.
+  orvella::Rect paneOnScreen(View* pane) {
+    const Point origin = onScreen(pane->convertToWindow({0, 0}));
+    const Point end =
+        onScreen(pane->convertToWindow({pane->bounds().width(), pane->bounds().height()}));
+    const orvella::Rect r(std::min(origin.x, end.x), std::min(origin.y, end.y),
+                          std::abs(end.x - origin.x), std::abs(end.y - origin.y));
+    return orvella::Rect(r.x() + 4, r.y() + 4, r.width() - 8, r.height() - 8);
+  }
+  unsigned long pixelAt(const std::vector<unsigned long>& rgb, Point p) {
+    return rgb[static_cast<size_t>(p.y) * width() + static_cast<size_t>(p.x)];
+  }
+  // How many sampled pixels of the area differ between two screenshots.
+  size_t changedIn(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b,
+                   const orvella::Rect& area) {
+    size_t changed = 0;
+    for (int y = static_cast<int>(area.y()); y < static_cast<int>(area.maxY()); y += 2)
+      for (int x0 = static_cast<int>(area.x()); x0 < static_cast<int>(area.maxX()); x0 += 2)
+        changed += pixelAt(a, {double(x0), double(y)}) != pixelAt(b, {double(x0), double(y)});
+    return changed;
+  }
+};
+
+TEST_F(FourPaneWindowTest, APersonWatchesTwoCamerasInTheFourPaneViewAndClosesIt) {
+  ASSERT_TRUE(waitUntil([&] { return list() && online("Porch") && online("Yard"); }, 60))
+      << "both cameras on line";
+  clickView(buttonShowing("homemenu.png"));
+  ASSERT_TRUE(waitUntil([&] { return list()->isMenuShown(); }, 5));
+  settle(20);  // the menu slides in
+  clickView(buttonTitled(localized("fourviews")));
+  auto* more = dynamic_cast<MoreViewController*>(window().content()->topPresented());
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return width() == 480 && height() == 320; }, 5))
+      << "the window turned to landscape";
+
+  // A click on each camera's row fills the next pane with its pictures.
+  const std::pair<std::string, orvella::ImageView*> fills[] = {{"Porch", more->firstImgView.get()},
+                                                               {"Yard", more->secondImgView.get()}};
+  for (const auto& fill : fills) {
+    CameraListCell* row = findView<CameraListCell>(*more->view(), [&](CameraListCell& c) {
+      return c.NameLable && c.NameLable->text() == fill.first;
+    });
+    clickView(row ? row->NameLable.get() : nullptr);
+    ASSERT_TRUE(waitUntil([&] { return fill.second->image() != nullptr; }, 20)) << fill.first;
+  }
+  std::vector<unsigned long> before, after;
+  ASSERT_TRUE(screenshot("four-pane", before));
+  settle(30);
+  ASSERT_TRUE(screenshot("four-pane-later", after));
+  const orvella::Rect porch = paneOnScreen(more->firstImgView.get());
+  const orvella::Rect yard = paneOnScreen(more->secondImgView.get());
+  for (const auto& [name, area] : {std::pair{"Porch", porch}, std::pair{"Yard", yard}}) {
+    EXPECT_GT(coloursIn(after, area), 20u) << name << ": a picture, not a flat fill";
+    EXPECT_GT(changedIn(before, after, area), 50u) << name << ": it moves";
+  }
+  // Yard's green square fills the middle of its pane; Porch's middle is the plain test pattern.
+  const unsigned long yardMiddle = pixelAt(after, yard.center());
+  EXPECT_LT(yardMiddle >> 16 & 0xff, 0x60u);
+  EXPECT_GT(yardMiddle >> 8 & 0xff, 0xa0u);
+  EXPECT_NE(pixelAt(after, porch.center()) & 0xe0e0e0, yardMiddle & 0xe0e0e0);
+
+  clickView(buttonShowing("exitbutton.png"));
+  ASSERT_TRUE(waitUntil([&] { return width() == 320 && rowNamed("Porch") != nullptr; }, 10))
+      << "back on the camera list, upright";
+  EXPECT_EQ(window().content()->topPresented(), window().content());
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ class PictureViewerTest : public SnapshotFixture {
     ui.tap(viewer()->pictureView(i)->pictureView());
     ui.advance(0.4);
   }
-  void enterEditMode() { ui.tap(viewer()->toolBar->btnEdit.get()); }
+  void enterEditMode() {
+    ui.tap(viewer()->toolBar->btnEdit.get());
+    ui.pump();
+  }
   double pageWidth() { return viewer()->scrollView->bounds().width(); }
   void scrollToPage(int page) {
     viewer()->scrollView->setContentOffset({pageWidth() * page, 0});
@@ -126,6 +129,7 @@ TEST_F(PictureViewerTest, DeletingTheOnlyPictureEmptiesEveryLevelAndBackReturnsT
   enterEditMode();
   tapPicture(0);
   ui.tap(viewer()->toolBar->btnDelete.get());
+  ui.pump();
   ASSERT_EQ(ui.alert(), viewer()->alertDelete.get());
   ui.tapAlertButton(1);
   ui.pump();

@@ -14,6 +14,7 @@
 #include "browser/PictrueDateViewController.h"
 #include "browser/PictureListViewController.h"
 #include "browser/PictureViewController.h"
+#include "browser/ThumbnailThreads.h"
 #include "browser/VideoViewCell.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/StringTable.h"
@@ -47,7 +48,7 @@ class SnapshotFixture : public ::testing::Test {
   void TearDown() override {
     // Thumbnail threads read the documents folder: they end before it goes.
     EXPECT_TRUE(runUntil(
-        ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }, 10));
+        ui, [] { return ThumbnailThreads::running() == 0; }, 10));
     ui.window().setContent(nullptr);
     ui.pump();
     nav.reset();

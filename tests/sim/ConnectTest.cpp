@@ -62,6 +62,38 @@ std::vector<char> pattern(size_t n, uint32_t seed) {
   return v;
 }
 
+TEST(CamSimTest, AnIdThatIsNoDeviceIdIsAClearError) {
+  const struct {
+    const char* name;
+    std::string device, camera;
+    const char* error;
+  } cases[] = {
+      {"seven digits", "ORVL-0001010-BENCH", "ORVL-0001010-BENCH",
+       "malformed device ID ORVL-0001010-BENCH"},
+      {"no suffix", "ORVL-000101", "ORVL-000101", "malformed device ID ORVL-000101"},
+      {"camera without its device", "ORVL-000101-BENCH", "ORVL-000102-BENCH",
+       "no device for camera ORVL-000102-BENCH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    orvella::SimConfig config;
+    config.devices = {lanDevice(c.device.c_str())};
+    orvella::CameraConfig camera;
+    camera.did = c.camera;
+    config.cameras = {camera};
+    const orvella::CamSim sim(config);
+    EXPECT_FALSE(sim.ok());
+    EXPECT_EQ(sim.error(), c.error);
+  }
+}
+
+TEST_F(SimTest, ConnectingToAMalformedIdFailsAtOnceAsAnInvalidId) {
+  start(orvella::SimConfig{});
+  for (const char* did : {"ORVL-0001010-BENCH", "ORVL-000101", "", "-123456-"}) {
+    EXPECT_EQ(PPPP_Connect(did, 1, 0), PPPP_ERR_INVALID_ID) << did;
+  }
+}
+
 struct TransferCase {
   const char* name;
   orvella::DeviceConfig device;
