@@ -21,9 +21,12 @@ constexpr uint32_t kMaxRingPayload =
 constexpr unsigned kMaxUnsentCommands = 0x100000;
 constexpr unsigned kMaxUnsentTalk = 0x8000;
 constexpr int kMaxReadChunk = 32768;
-constexpr unsigned kReadTimeout = 100;  // the library's unit
+// Microseconds: the library returns as soon as the bytes are there, so a frame is handed on when
+// it arrives, and the read-enable flag is still looked at every 100 ms.
+constexpr unsigned kReadTimeout = 100000;
 constexpr int kTimeoutsBeforeGivingUp = 6;
 constexpr int kWaitRounds = 29;  // of 100 ms before reconnecting
+constexpr std::chrono::milliseconds kCommandWait{100};
 
 // What a connect result becomes when it is final.
 int statusOfConnectFailure(int result) {
@@ -79,6 +82,7 @@ void CPPPPChannel::SetStop() {
   m_bLiveDataRunning = 0;
   m_bTalkRunning = 0;
   m_bPlaybackDataRunning = 0;
+  m_CmdBuf.Wake();
 }
 
 void CPPPPChannel::Stop() {
@@ -89,6 +93,7 @@ void CPPPPChannel::Stop() {
   m_bPlaybackDataRunning = 0;
   m_bAudioRunning = 0;
   m_bReadEnable = 0;
+  m_CmdBuf.Wake();
   // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
   if (m_CommandThread.joinable()) m_CommandThread.join();
   std::lock_guard<std::mutex> guard(m_StopLock);
@@ -220,8 +225,13 @@ void CPPPPChannel::WriterLoop() {
       return;
     }
     uint8_t headBytes[CMD_QUEUE_HEAD::kSize];
-    if (unsent >= kMaxUnsentCommands || m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
-      SleepMs(10);
+    if (unsent >= kMaxUnsentCommands) {
+      SleepMs(10);  // the peer's acknowledgements make room: nothing here to wait on
+      continue;
+    }
+    if (m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
+      // Woken by the next request; the buffer check above still runs every 100 ms at most.
+      m_CmdBuf.WaitForStock(kCommandWait);
       continue;
     }
     const CMD_QUEUE_HEAD head = CMD_QUEUE_HEAD::Load(headBytes);
@@ -286,7 +296,6 @@ int CPPPPChannel::PPPP_IndeedRead(int channel, void* buffer, int n) {
     if (r == PPPP_ERR_TIME_OUT) {
       got += size;
       if (got == n) return 0;
-      SleepMs(100);
       continue;
     }
     if (r < 0) return r;
