@@ -11,8 +11,9 @@ struct AVPacket;
 // Serialises the opening of decoders across the process; several decoding threads may start at
 // once (live view, playback, four-pane view).
 extern std::mutex g_Lock;
-// Held by a live play thread while it decodes one frame and hands the picture over, so only one
-// camera's live frame is decoded at a time.
+// Held by a live play thread while it hands a decoded picture over, so a receiver showing several
+// cameras gets one camera's picture at a time. Decoding needs no lock: each thread owns its
+// decoder.
 extern std::mutex g_DecoderLock;
 
 // One H.264 access unit in, at most one picture out, handed over as planar YUV 4:2:0.

@@ -487,13 +487,13 @@ void CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t*
 
 namespace {
 
-// Decodes one access unit; the picture's bytes, or empty when none came out.
-std::vector<uint8_t> decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width,
-                                   int& height) {
-  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0) return {};
-  std::vector<uint8_t> yuv(static_cast<size_t>(width) * height * 3 / 2);
-  if (decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) == 0) return {};
-  return yuv;
+// Decodes one access unit into yuv, which keeps its storage from frame to frame; false when no
+// picture came out.
+bool decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width, int& height,
+                   std::vector<uint8_t>& yuv) {
+  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0) return false;
+  yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
+  return decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) != 0;
 }
 
 }  // namespace
@@ -502,17 +502,19 @@ std::unique_ptr<uint8_t[]> CPPPPChannel::NextFrame(CCircleBuf& ring,
                                                    const std::atomic<int>& codecState, int& codec,
                                                    int& n, VIDEO_BUF_HEAD& head) {
   codec = codecState;
+  // Both waits end as soon as the reader stores a frame (the codec is decided before the first).
   if (codec == 2) {
-    SleepMs(100);
+    ring.WaitForStock(std::chrono::milliseconds(100));
     return nullptr;
   }
   std::unique_ptr<uint8_t[]> frame = ring.ReadOneFrame1(n, head);
-  if (!frame) SleepMs(10);
+  if (!frame) ring.WaitForStock(std::chrono::milliseconds(10));
   return frame;
 }
 
 void CPPPPChannel::PlayProcess() {
   CH264Decoder decoder;
+  std::vector<uint8_t> yuv;
   while (m_bPlayRunning) {
     int codec = 2;
     int n = 0;
@@ -520,17 +522,17 @@ void CPPPPChannel::PlayProcess() {
     std::unique_ptr<uint8_t[]> frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, codec, n, head);
     if (!frame) continue;
     if (codec == 1) {
-      {
-        std::lock_guard<std::mutex> decoding(g_DecoderLock);
-        int width = 0;
-        int height = 0;
-        const std::vector<uint8_t> yuv = decodePicture(decoder, frame.get(), n, width, height);
-        if (!yuv.empty()) {
-          m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
-            r.YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, head.timestamp,
-                        m_szDID);
-          });
-        }
+      // The decoder is this thread's own, so cameras decode side by side. The process-wide lock
+      // covers the hand-over only: one receiver may show several cameras (the four-pane view)
+      // and is called for one camera's picture at a time.
+      int width = 0;
+      int height = 0;
+      if (decodePicture(decoder, frame.get(), n, width, height, yuv)) {
+        std::lock_guard<std::mutex> handOver(g_DecoderLock);
+        m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
+          r.YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, head.timestamp,
+                      m_szDID);
+        });
       }
       m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
         r.H264Data(frame.get(), n, static_cast<int>(head.frametype), head.timestamp, m_szDID);
@@ -551,6 +553,7 @@ void CPPPPChannel::PlayProcess() {
 
 void CPPPPChannel::PlaybackPlayerProcess() {
   CH264Decoder decoder;
+  std::vector<uint8_t> yuv;
   uint32_t previous = 0;
   while (m_bPlaybackPlayerRunning) {
     int codec = 2;
@@ -569,8 +572,7 @@ void CPPPPChannel::PlaybackPlayerProcess() {
       m_PlaybackSlot.Call([&](PPPPObjectProtocol& playback) {
         int width = 0;
         int height = 0;
-        const std::vector<uint8_t> yuv = decodePicture(decoder, frame.get(), n, width, height);
-        if (yuv.empty()) return;
+        if (!decodePicture(decoder, frame.get(), n, width, height, yuv)) return;
         const int length = static_cast<int>(yuv.size());
         m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
           r.YUVNotify(yuv.data(), length, width, height, head.sec, m_szDID);
