@@ -6,6 +6,8 @@
 #include "app/AddCameraCell.h"
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
+#include "app/CameraStatus.h"
+#include "app/MoreViewController.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
@@ -15,6 +17,7 @@
 #include "core/CommandTypes.h"
 #include "core/InitAudioSession.h"
 #include "core/NetWorkUtiles.h"
+#include "core/PPPPStatusKey.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -45,9 +48,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kStatusChange[] = "statuschange";
-constexpr int kSnapshotMinLength = 20;
 constexpr double kThumbnailJpegQuality = 0.0001;
 constexpr double kMenuSlide = 194;
+constexpr double kMenuHiddenY = -120;
+constexpr double kMenuWidth = 190;
+constexpr double kMenuMargin = 5;
+constexpr double kMenuEntryHeight = 50;
 constexpr double kRestartAlertSeconds = 3.0;
 constexpr double kSpinnerSeconds = 10.0;
 
@@ -59,38 +65,6 @@ bool pauseUnlessStopped(const std::atomic<bool>& stop, std::chrono::milliseconds
     std::this_thread::sleep_for(step);
   }
   return !stop;
-}
-
-// The key of a camera's status text; 0xFFFFFF (not reported yet) and anything else is unknown.
-const char* statusKey(int status) {
-  switch (status) {
-    case PPPP_STATUS_CONNECTING:
-      return "PPPPStatusConnecting";
-    case PPPP_STATUS_INITIALING:
-      return "PPPPStatusInitialing";
-    case PPPP_STATUS_ON_LINE:
-      return "PPPPStatusOnline";
-    case PPPP_STATUS_CONNECT_FAILED:
-      return "PPPPStatusConnectFailed";
-    case PPPP_STATUS_DISCONNECT:
-      return "PPPPStatusDisconnected";
-    case PPPP_STATUS_INVALID_ID:
-      return "PPPPStatusInvalidID";
-    case PPPP_STATUS_DEVICE_NOT_ON_LINE:
-      return "CameraIsNotOnline";
-    case PPPP_STATUS_CONNECT_TIMEOUT:
-      return "PPPPStatusConnectTimeout";
-    case PPPP_STATUS_INVALID_USER_PWD:
-      return "PPPPStatusInvalidUserPwd";
-    default:
-      return "PPPPStatusUnknown";
-  }
-}
-
-// Sessions reporting these cannot succeed by themselves: they are stopped until the user restarts.
-bool stopsSession(int status) {
-  return status == PPPP_STATUS_CONNECT_FAILED || status == PPPP_STATUS_INVALID_ID ||
-         status == PPPP_STATUS_DEVICE_NOT_ON_LINE || status == PPPP_STATUS_CONNECT_TIMEOUT;
 }
 
 std::string fixedText(const char* text, size_t size) {
@@ -122,6 +96,10 @@ CameraViewController::~CameraViewController() {
     cameraList->setTableDelegate(nullptr);
   }
   if (netWorkUtile) netWorkUtile->setNetworkProtocol(nullptr);
+  if (auto more = m_moreView.lock()) {
+    more->setMoreViewExitDelegate(nullptr);
+    more->setPPPPPChannelMgt(nullptr);
+  }
   if (m_pPPPPChannelMgt) m_pPPPPChannelMgt->pCameraViewController = nullptr;
   // Destroying the manager stops and deletes every session.
   m_pPPPPChannelMgt.reset();
@@ -150,11 +128,7 @@ void CameraViewController::viewDidLoad() {
   isSetDialogShow = false;
   isMoreViewLoad = false;
 
-  setDialog = std::make_shared<MySetDialog>(Rect(0, -120, 120, 60), 1);
-  view()->addSubview(setDialog);
-  setDialog->setDiaDelegate(this);
-  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
-  setDialog->setBtnTitle(m_isP2P ? localized("fourviews") : "P2P", 0);
+  buildMenu();
 
   bEditMode = false;
   ScreenChrome::styleBar(*navigationBar);
@@ -176,7 +150,11 @@ void CameraViewController::viewDidLoad() {
   isIOS7 = OrvellaAppDelegate::isIOS7Version();
   if (isIOS7) {
     ScreenChrome::moveBelowStatusBar(*view(), {navigationBar.get(), cameraList.get()});
-    cameraList->setContentInset({-30, 0, 0, 0});
+    // The list ends where the add bar begins, so that its last row can be scrolled into view;
+    // a plain table has no grouped header gap for a negative top inset to take back.
+    Rect list = cameraList->frame();
+    list.size.height = btnAddCamera->frame().y() - list.y();
+    cameraList->setFrame(list);
   }
   InitAudioSession();
   auto background = std::make_shared<orvella::ImageView>();
@@ -184,6 +162,32 @@ void CameraViewController::viewDidLoad() {
   cameraList->setBackgroundView(background);
   // A table fills itself when it is first shown.
   cameraList->reloadData();
+}
+
+void CameraViewController::buildMenu() {
+  struct Choice {
+    int index;
+    std::string title;
+  };
+  // The mode switch is an entry of its own, so that cameras reached by address can be reached;
+  // in address mode it is the only entry, titled as the mode it leads back to.
+  const std::vector<Choice> choices =
+      m_isP2P ? std::vector<Choice>{{kMenuFourViews, localized("fourviews")},
+                                    {kMenuSwitchMode, localized("addresscameras")}}
+              : std::vector<Choice>{{kMenuSwitchMode, "P2P"}};
+  const int count = static_cast<int>(choices.size());
+  setDialog = std::make_shared<MySetDialog>(
+      Rect(0, kMenuHiddenY, kMenuWidth, kMenuMargin + count * (kMenuEntryHeight + kMenuMargin)),
+      count);
+  for (int i = 0; i < count; ++i) {
+    setDialog->setBtnTitle(choices[static_cast<size_t>(i)].title, i);
+    // Over the white list the entries take the bar's blue, so their white titles read.
+    setDialog->setBtnBackgroundColor(Color::fromRGB255(0, 78, 147), i);
+    setDialog->btnArr()[static_cast<size_t>(i)]->setTag(choices[static_cast<size_t>(i)].index);
+  }
+  view()->addSubview(setDialog);
+  setDialog->setDiaDelegate(this);
+  setDialog->setBackgroundColor(Color{0.5, 0.5, 0.5, 0.8});
 }
 
 void CameraViewController::viewDidAppear(bool /*animated*/) {
@@ -347,7 +351,7 @@ void CameraViewController::PPPPStatus(const char* did, int statusType, int statu
             [strDID](CameraViewController& self) { self.notifyCameraStatusChange(strDID); });
       performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
     }
-    if (stopsSession(status))
+    if (CameraStatus::stopsSession(status))
       performOnMain([strDID](CameraViewController& self) { self.StopPPPPByDID(strDID); });
     if (RecordNotifyEventDelegate) RecordNotifyEventDelegate->NotifyReloadData();
   } else if (statusType == MSG_NOTIFY_TYPE_PPPP_MODE) {
@@ -419,14 +423,21 @@ bool CameraViewController::saveSnapshot(const orvella::ImagePtr& image, const st
          orvella::writeFileAtomically(path, image->toJPEG(1.0));
 }
 
+bool CameraViewController::keepThumbnail(CameraListMgt& store, const std::string& did,
+                                         const orvella::ImagePtr& picture) {
+  orvella::ImagePtr thumbnail = imageWithImage(picture);
+  if (!thumbnail || store.UpdateCamereaImage(did, thumbnail) < 0) return false;
+  saveSnapshot(thumbnail, did);
+  return true;
+}
+
 void CameraViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, int length) {
   log("CameraViewController SnapshotNotify... strDID: %s, length: %d", did ? did : "", length);
   if (!did || !jpeg || length < kSnapshotMinLength || !m_pCameraListMgt) return;
-  orvella::ImagePtr thumbnail = imageWithImage(
-      orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length)));
-  if (!thumbnail) return;
-  if (m_pCameraListMgt->UpdateCamereaImage(did, thumbnail) < 0) return;
-  saveSnapshot(thumbnail, did);
+  if (!keepThumbnail(
+          *m_pCameraListMgt, did,
+          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length))))
+    return;
   log("UpdateCamereaImage success!");
   performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
 }
@@ -569,13 +580,7 @@ orvella::TableViewCellPtr CameraViewController::cellForRow(TableView& table, Ind
   cell->setAccessoryType(orvella::CellAccessory::DetailDisclosureButton);
   CameraEntryPtr entry = entryAt(at.row);
   if (!entry) return cell;
-  if (entry->img)
-    cell->imageCamera->setImage(entry->img);
-  else
-    cell->imageCamera->setImageNamed("back.png");
-  cell->NameLable->setText(entry->name);
-  cell->PPPPIDLable->setText(m_isP2P ? entry->did : entry->ipaddr);
-  cell->PPPPStatusLable->setText(m_isP2P ? localized(statusKey(entry->ppppstatus)) : "DDNS");
+  cell->showCamera(*entry, m_isP2P);
   if (isIOS7) {
     auto background = std::make_shared<orvella::View>(cell->bounds());
     auto line = std::make_shared<orvella::View>(
@@ -752,12 +757,9 @@ void CameraViewController::btnChangeP2PAndDDNS() {
 
 void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   btnChangeP2PAndDDNS();
-  if (index == 0 && m_isP2P) {
-    isMoreViewLoad = true;
-    // The four-pane view is not part of the application yet: this is where it is presented,
-    // handed the stores, the manager, the tab screens and this screen as its exit receiver.
-    log("CameraViewController: four-pane view not available yet");
-  } else if (index == 1) {
+  if (index == kMenuFourViews && m_isP2P) {
+    openMoreView();
+  } else if (index == kMenuSwitchMode) {
     if (m_isP2P) StopPPPP();
     // The switch destroys this screen: it runs once the menu's tap has returned.
     const bool toP2P = !m_isP2P;
@@ -767,6 +769,23 @@ void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   } else {
     log("isP2P=%d", m_isP2P ? 1 : 0);
   }
+}
+
+void CameraViewController::openMoreView() {
+  isMoreViewLoad = true;
+  auto more = std::make_shared<MoreViewController>(
+      OrvellaAppDelegate::isiPhone() ? "MoreViewController" : "Moreview_Ipad");
+  more->setCameraListMgt(m_pCameraListMgt);
+  more->setPPPPPChannelMgt(m_pPPPPChannelMgt.get());
+  more->setM_pPicPathMgt(m_pPicPathMgt);
+  more->setM_pRecPathMgt(m_pRecPathMgt);
+  more->setPicViewController(picViewController);
+  more->setRecViewController(recViewController);
+  more->setPicNotifyEventDelegate(PicNotifyEventDelegate);
+  more->setRecordNotifyEventDelegate(RecordNotifyEventDelegate);
+  more->setMoreViewExitDelegate(this);
+  m_moreView = more;
+  presentViewController(std::move(more), true);
 }
 
 // ---- The form's result ----

@@ -30,6 +30,7 @@ class NotifyEventProtocol;
 class PictureViewController;
 class RecordViewController;
 class MySetDialog;
+class MoreViewController;
 class NetWorkUtiles;
 
 // The camera list tab: every camera with its thumbnail, name, ID and status, the entry to the
@@ -52,6 +53,11 @@ class CameraViewController : public orvella::ViewController,
   static constexpr int kMaxCameras = 20;
   static constexpr int kThumbnailWidth = 160;
   static constexpr int kThumbnailHeight = 120;
+  // Shorter snapshot replies are no picture.
+  static constexpr int kSnapshotMinLength = 20;
+  // The menu's choices, as its delegate hears them.
+  static constexpr int kMenuFourViews = 0;
+  static constexpr int kMenuSwitchMode = 1;
 
   CameraViewController();
   ~CameraViewController() override;
@@ -151,16 +157,22 @@ class CameraViewController : public orvella::ViewController,
   static orvella::ImagePtr imageWithImage(const orvella::ImagePtr& image);
   // Writes the thumbnail to Documents/<DID or address>/snapshot.jpg; false when it could not.
   static bool saveSnapshot(const orvella::ImagePtr& image, const std::string& id);
+  // A P2P camera's new row picture: the thumbnail of picture becomes its "img" in the store and
+  // its snapshot.jpg; false when the store has no camera of that DID.
+  static bool keepThumbnail(CameraListMgt& store, const std::string& did,
+                            const orvella::ImagePtr& picture);
 
  private:
   void StartPPPP();
   void joinStarter();
+  void buildMenu();
   void setNavigationBarItem(bool editMode);
   void showSetDialog(bool hide);
   void StartPlayView(int row);
   void openCameraForm(const CameraEntryPtr& entry);
   // The settings menu of an on-line camera whose account is its administrator's.
   void openSettings(const CameraEntryPtr& entry);
+  void openMoreView();
   void notifyCameraStatusChange(const std::string& did);
   void ReloadCameraTableView();
   void StopPPPPByDID(const std::string& did);
@@ -200,6 +212,8 @@ class CameraViewController : public orvella::ViewController,
   NetWorkUtiles* netWorkUtile = nullptr;
   orvella::Rect mainScreen;
   bool isMoreViewLoad = false;
+  // The four-pane view while it is up: it borrows the manager this screen owns.
+  std::weak_ptr<MoreViewController> m_moreView;
   bool isIOS7 = false;
   bool m_storeTroublesTold = false;
 

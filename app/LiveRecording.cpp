@@ -27,7 +27,9 @@ LiveRecording::~LiveRecording() = default;
 bool LiveRecording::start(const std::string& path, int videoFormat, const std::string& did) {
   std::lock_guard<std::mutex> lock(m_RecordLock);
   m_pCustomRecorder = std::make_unique<CCustomAVRecorder>();
-  return m_pCustomRecorder->StartRecord(path.c_str(), videoFormat, did.c_str()) != 0;
+  if (m_pCustomRecorder->StartRecord(path.c_str(), videoFormat, did.c_str()) != 0) return true;
+  m_pCustomRecorder.reset();
+  return false;
 }
 
 bool LiveRecording::stop() {

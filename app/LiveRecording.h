@@ -19,8 +19,8 @@ class LiveRecording {
   LiveRecording(const LiveRecording&) = delete;
   LiveRecording& operator=(const LiveRecording&) = delete;
 
-  // Makes the recorder and starts its file; false when the file could not be made (the recorder
-  // stays, so the controls show a recording until it is stopped).
+  // Makes the recorder and starts its file; false, with no recorder left, when the file could
+  // not be made.
   bool start(const std::string& path, int videoFormat, const std::string& did);
   // Destroys the recorder, which completes the file; false when there was none.
   bool stop();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "browser/PlayerWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -30,7 +31,7 @@ class NetWorkUtiles;
 // shows the splash screen while the network is detected, switches the window between the tabs and
 // the full-screen players, stops the cameras in the background and rebuilds everything when the
 // camera list changes between P2P cameras and cameras reached by address.
-class OrvellaAppDelegate : public orvella::ApplicationDelegate {
+class OrvellaAppDelegate : public orvella::ApplicationDelegate, public PlayerWindow {
  public:
   explicit OrvellaAppDelegate(AppServices services = {});
   ~OrvellaAppDelegate() override;
@@ -50,9 +51,9 @@ class OrvellaAppDelegate : public orvella::ApplicationDelegate {
 
   void switchView();
   void switchPlayView(std::shared_ptr<PlayViewController> screen);
-  void switchPlaybackView(std::shared_ptr<PlaybackViewController> screen);
-  void switchRemotePlaybackView(std::shared_ptr<RemotePlaybackViewController> screen);
-  void switchBack();
+  void switchPlaybackView(std::shared_ptr<PlaybackViewController> screen) override;
+  void switchRemotePlaybackView(std::shared_ptr<RemotePlaybackViewController> screen) override;
+  void switchBack() override;
   void changeP2PAndDDNS(bool isP2P);
 
   static std::string serverFilePath();

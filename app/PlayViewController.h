@@ -314,7 +314,6 @@ class PlayViewController : public orvella::ViewController,
   bool isCallPreset = true;
   orvella::Point beginPoint;
   bool isMove = false;
-  int nUpdataImageCount = 0;
   bool isTakepicturing = false;
   bool isMicrophoneShow = false;
   std::string recordFileName, recordFilePath, recordFileDate;

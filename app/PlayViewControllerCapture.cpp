@@ -8,12 +8,10 @@
 #include "app/MyPlayToolbar.h"
 #include "app/PlayViewController.h"
 #include "browser/NotifyEventProtocol.h"
-#include "core/APICommon.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "store/CameraFolder.h"
 #include "store/PicPathManagement.h"
@@ -29,8 +27,8 @@ constexpr const char* kIndexDateFormat = "yyyy-MM-dd";
 constexpr double kResumeListening = 3.0;
 constexpr int kRecordButton = 1, kSoundButton = 2, kResolutionButton = 6;
 
-std::string localNow(const char* format) {
-  return orvella::formatDate(std::time(nullptr), format, false);
+std::string local(time_t time, const char* format) {
+  return orvella::formatDate(time, format, false);
 }
 
 }  // namespace
@@ -60,10 +58,13 @@ orvella::ImagePtr PlayViewController::pictureToSave() {
 bool PlayViewController::savePicture(const orvella::ImagePtr& picture) {
   const std::string folder = orvella::cameraFolderPath(cameraKey());
   if (!picture || folder.empty() || !orvella::createFolder(folder)) return false;
-  const std::string name = captureFileName(folder, cameraKey(), localNow(kFileTimeFormat), ".jpg");
+  // Name and index date from one reading of the clock, so both name the same day.
+  const time_t now = std::time(nullptr);
+  const std::string name =
+      captureFileName(folder, cameraKey(), local(now, kFileTimeFormat), ".jpg");
   if (name.empty() || !orvella::writeFileAtomically(folder + "/" + name, picture->toJPEG(1.0)))
     return false;
-  if (m_pPicPathMgt) m_pPicPathMgt->InsertPicPath(cameraKey(), localNow(kIndexDateFormat), name);
+  if (m_pPicPathMgt) m_pPicPathMgt->InsertPicPath(cameraKey(), local(now, kIndexDateFormat), name);
   return true;
 }
 
@@ -101,13 +102,18 @@ void PlayViewController::startRecording() {
   if (labelRecord) labelRecord->setHidden(false);
   const std::string folder = orvella::cameraFolderPath(cameraKey());
   if (!folder.empty()) orvella::createFolder(folder);
-  recordFileName = captureFileName(folder, cameraKey(), localNow(kFileTimeFormat), ".rec");
+  const time_t now = std::time(nullptr);
+  recordFileName = captureFileName(folder, cameraKey(), local(now, kFileTimeFormat), ".rec");
   recordFilePath = folder.empty() || recordFileName.empty() ? "" : folder + "/" + recordFileName;
   log("录像。。。recordFilePath=%s  cameraName=%s", recordFilePath.c_str(), cameraName.c_str());
-  if (m_recording.start(recordFilePath, m_videoFormat, strDID)) {
-    recordFileDate = localNow(kIndexDateFormat);
-    if (m_pRecPathMgt) m_pRecPathMgt->InsertPath(cameraKey(), recordFileDate, recordFileName);
+  // A recording whose file cannot be made is not shown as running.
+  if (!m_recording.start(recordFilePath, m_videoFormat, strDID)) {
+    log("录像失败");
+    if (labelRecord) labelRecord->setHidden(true);
+    return;
   }
+  recordFileDate = local(now, kIndexDateFormat);
+  if (m_pRecPathMgt) m_pRecPathMgt->InsertPath(cameraKey(), recordFileDate, recordFileName);
   playBottomToolBar->SetBtnSelect(true, kRecordButton);
   playBottomToolBar->SetBtnEnable(false, kResolutionButton);
   playBottomToolBar->SetBtnTitleColor(orvella::Color::grey(), orvella::ControlState::Normal,

@@ -4,7 +4,6 @@
 // address.
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 
 #include "app/CustomToast.h"
@@ -250,7 +249,6 @@ void PlayViewController::btnResolution() {
   showSpinner();
   nResolution = next;
   sendCameraControl(kParamResolution, next, Reach::BothPaths);
-  nUpdataImageCount = 0;
   scheduleOnMain(kParamsAfterResolution, &PlayViewController::getCameraParams);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/render/PangoTextMeasurer.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Window.h"
 #include "store/CameraListMgt.h"
@@ -266,6 +267,7 @@ int main(int argc, char** argv) {
   signal(SIGTERM, stop);
   seedCameras(options, seedPassword);
 
+  orvella::installPangoTextMeasurer();
   orvella::MainLoop::main().adoptCurrentThread();
   orvella::Application& app = orvella::Application::shared();
   OrvellaAppDelegate delegate;

@@ -85,7 +85,11 @@ const Stream& stream640() {
   return *s;
 }
 
-std::string didOf(int i) { return "ORVL-00010" + std::to_string(i) + "-BENCH"; }
+std::string didOf(int i) {
+  char did[24];
+  snprintf(did, sizeof did, "ORVL-%06d-BENCH", 100 + i);
+  return did;
+}
 
 // The simulator with `cameras` cameras streaming the 640x480 stream, and the library on it.
 std::unique_ptr<orvella::CamSim> startSim(int cameras) {
@@ -130,6 +134,11 @@ void BM_LiveLatency640x480(benchmark::State& state) {
   const int sessions = static_cast<int>(state.range(0));
   for (auto _ : state) {
     auto sim = startSim(sessions);
+    if (!sim->ok()) {
+      state.SkipWithError(sim->error().c_str());
+      PPPP_DeInitialize();
+      break;
+    }
     const double rssBefore = residentMiB();
     CPPPPChannelManagement manager;
     std::vector<std::unique_ptr<LatencyView>> views;

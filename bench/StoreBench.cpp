@@ -13,6 +13,8 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/SqliteConnection.h"
+#include "store/SqliteStatement.h"
+#include "store/SqliteTransaction.h"
 
 namespace {
 
@@ -45,14 +47,15 @@ void fillDatabase(int rows) {
   }
   orvella::SqliteConnection db;
   db.open(orvella::documentsPath() + "/ZEV_P2P_CAMERA_DB");
-  db.execute("BEGIN");
+  orvella::SqliteTransaction transaction(db);
   for (int i = 0; i < rows; ++i) {
     int camera = i % kCameras;
     std::string day = "2024-05-" + std::to_string(10 + (i / kCameras) % 30);
-    db.run("INSERT INTO ZEV_P2P_PICPATH_TABLE(did,pictime,picpath) VALUES(?,?,?)",
-           {cameraId(camera), day, "snap_" + std::to_string(i) + ".jpg"});
+    orvella::SqliteStatement insert(
+        db, "INSERT INTO ZEV_P2P_PICPATH_TABLE(did,pictime,picpath) VALUES(?,?,?)");
+    insert.run(cameraId(camera), day, "snap_" + std::to_string(i) + ".jpg");
   }
-  db.execute("COMMIT");
+  transaction.commit();
 }
 
 void BM_LoadCamerasAndSnapshots(benchmark::State& state) {

@@ -198,11 +198,8 @@ void ShowImageViewController::photoViewDidSingleTap(int tag) {
   const int i = tag - kPictureTag;
   log("index=%d", i);
   if (!isEdit) {
-    const bool wasFullScreen = isFullScreen;
-    isFullScreen = !isFullScreen;
-    if (orvella::NavigationController* nav = navigationController())
-      nav->setNavigationBarHidden(wasFullScreen, true);
-    orvella::Application::shared().setStatusBarHidden(wasFullScreen, true);
+    // The viewer's own bar goes, not the application's: the screens below keep theirs.
+    setFullScreen(!isFullScreen);
     return;
   }
   if (i < 0 || i >= kMaxSelectable) return;
@@ -223,6 +220,12 @@ void ShowImageViewController::photoViewDidSingleTap(int tag) {
     hook->setTag(kHookTag);
     page->addSubview(hook);
   }
+}
+
+void ShowImageViewController::setFullScreen(bool fullScreen) {
+  isFullScreen = fullScreen;
+  if (navigationBar) navigationBar->setHidden(fullScreen);
+  orvella::Application::shared().setStatusBarHidden(fullScreen, true);
 }
 
 void ShowImageViewController::toolBarPressed(int tag) {

@@ -75,6 +75,8 @@ class ShowImageViewController : public orvella::ViewController,
   int validIndex(int i) const { return std::clamp(i, 0, std::max(0, count() - 1)); }
   double pageWidth() const { return mainScreen.width(); }
   void createScrollView();
+  // Full screen: the picture alone, without this screen's bar and the status bar.
+  void setFullScreen(bool fullScreen);
   void deleteSelected();
   std::shared_ptr<orvella::AlertView> makeAlert(const char* messageKey, int tag);
 

@@ -141,7 +141,8 @@ bool CCameraMediaSource::Connect() {
     }
   }
   if (!connected) {
-    MessageNotify(MEDIA_SOURCE_CONNECT_FAILED);
+    // A Stop that ended the wait is no trouble to report.
+    if (m_bRecvRunning) MessageNotify(MEDIA_SOURCE_CONNECT_FAILED);
     printf("connect to server failed....\n");
     CloseSocket();
     return false;

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "platform/foundation/Log.h"
@@ -16,13 +17,14 @@ namespace {
 
 constexpr int kTableEntries = 256;
 constexpr int kClampEntries = 768;
+constexpr int kMaxHeldPictures = 16;
 
 // The hand-over is planar 8-bit 4:2:0; other layouts cannot be copied out as one.
 bool isHandOverFormat(const AVFrame* frame) {
   return frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P;
 }
 
-// A picture the decoder had to patch up is not shown; the next key frame brings a clean one.
+// A picture the decoder had to patch up is not shown; the pictures after it still are.
 bool isDamaged(const AVFrame* frame) {
   return frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
 }
@@ -91,18 +93,7 @@ int CH264Decoder::DecoderFrame(unsigned char* data, int length, int& width, int&
     m_pPacket->size = length;
     // Without a buffer reference FFmpeg copies the bytes (with its read padding) before use.
     int sent = avcodec_send_packet(m_pCodecCtx, m_pPacket);
-    if (avcodec_receive_frame(m_pCodecCtx, m_pReceived) == 0) {
-      if (isHandOverFormat(m_pReceived) && !isDamaged(m_pReceived)) {
-        av_frame_unref(m_pFrame);
-        av_frame_move_ref(m_pFrame, m_pReceived);
-        m_nPictureWidth = m_pFrame->width;
-        m_nPictureHeight = m_pFrame->height;
-        gotPicture = 1;
-      } else {
-        av_frame_unref(m_pReceived);
-        avcodec_flush_buffers(m_pCodecCtx);
-      }
-    }
+    if (avcodec_receive_frame(m_pCodecCtx, m_pReceived) == 0) gotPicture = TakeReceived();
     if (sent == AVERROR(EAGAIN)) {
       avcodec_send_packet(m_pCodecCtx, m_pPacket);
     }
@@ -112,6 +103,48 @@ int CH264Decoder::DecoderFrame(unsigned char* data, int length, int& width, int&
   width = gotPicture ? m_nPictureWidth : m_pCodecCtx->width;
   height = gotPicture ? m_nPictureHeight : m_pCodecCtx->height;
   return gotPicture;
+}
+
+int CH264Decoder::DecoderFlush(int& width, int& height) {
+  width = m_nPictureWidth;
+  height = m_nPictureHeight;
+  if (m_pCodecCtx == nullptr || m_pFrame == nullptr) return 0;
+  if (!m_bDraining) {
+    avcodec_send_packet(m_pCodecCtx, nullptr);
+    m_bDraining = true;
+  }
+  // Bounded by the pictures H.264 may hold back (16), whichever of them cannot be handed over.
+  for (int held = 0; held <= kMaxHeldPictures; ++held) {
+    if (avcodec_receive_frame(m_pCodecCtx, m_pReceived) != 0) break;
+    if (TakeReceived()) {
+      width = m_nPictureWidth;
+      height = m_nPictureHeight;
+      return 1;
+    }
+  }
+  avcodec_flush_buffers(m_pCodecCtx);
+  m_bDraining = false;
+  return 0;
+}
+
+int CH264Decoder::TakeReceived() {
+  const bool handOver = isHandOverFormat(m_pReceived);
+  if (!handOver && !m_bToldFormat) {
+    const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(m_pReceived->format));
+    orvella::log("CH264Decoder: picture format %s is not supported, only 8-bit 4:2:0",
+                 name != nullptr ? name : "unknown");
+    m_bToldFormat = true;
+  }
+  // Only this picture is dropped: the decoder keeps its references, so the next pictures show.
+  if (!handOver || isDamaged(m_pReceived)) {
+    av_frame_unref(m_pReceived);
+    return 0;
+  }
+  av_frame_unref(m_pFrame);
+  av_frame_move_ref(m_pFrame, m_pReceived);
+  m_nPictureWidth = m_pFrame->width;
+  m_nPictureHeight = m_pFrame->height;
+  return 1;
 }
 
 int CH264Decoder::GetYUVBuffer(unsigned char* dst, int length) {

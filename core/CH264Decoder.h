@@ -33,6 +33,11 @@ class CH264Decoder {
   // size when none did (0 before it has learnt one). Returns 1 with a picture, else 0.
   int DecoderFrame(unsigned char* data, int length, int& width, int& height);
 
+  // Once a stream has ended: hands out the pictures the decoder still holds back for reordering,
+  // one per call, as DecoderFrame does; 0 when none is left, after which the decoder takes a new
+  // stream.
+  int DecoderFlush(int& width, int& height);
+
   // Copies the last picture into dst without row padding: Y, then U, then V. Returns 0 when dst is
   // null or length is below the W*H + 2*(W/2)*(H/2) bytes the picture needs, else 1.
   int GetYUVBuffer(unsigned char* dst, int length);
@@ -48,6 +53,8 @@ class CH264Decoder {
 
  private:
   void CreateYUVTab_16();
+  // Moves m_pReceived into m_pFrame when it can be handed over; 1 then, else 0.
+  int TakeReceived();
 
   // Owned; null when the decoder could not be made (every DecoderFrame then returns 0).
   AVCodecContext* m_pCodecCtx = nullptr;
@@ -62,6 +69,10 @@ class CH264Decoder {
   // Size of the picture in m_pFrame; 0 until one came out.
   int m_nPictureWidth = 0;
   int m_nPictureHeight = 0;
+  // Between the first DecoderFlush of a stream and the end of its held pictures.
+  bool m_bDraining = false;
+  // Whether the log has been told that the stream's picture format cannot be handed over.
+  bool m_bToldFormat = false;
 
   // Owned (av_malloc): four 256-entry tables, U to blue, U to green, V to green, V to red.
   int32_t* m_pCoefficients = nullptr;

@@ -195,6 +195,7 @@ void CLocalPlayback::PlayUpProcess() {
   if (!Wait(kStartDelayMs)) return;
   CH264Decoder decoder;
   uint32_t previousTime = 0;
+  VIDEO_BUF_HEAD last{};
   while (m_Run.Running()) {
     int length = 0;
     VIDEO_BUF_HEAD head;
@@ -203,6 +204,7 @@ void CLocalPlayback::PlayUpProcess() {
       frame = m_pVideoBuf->ReadOneFrame1(length, head);
       // Reader done first, then the ring found empty: nothing can follow.
       if (!frame && m_bReaderDone && m_pVideoBuf->GetStock() == 0) {
+        PresentHeldPictures(decoder, last);
         m_bEnd = true;
         if (PlaybackProtocol* delegate = m_pDelegate) delegate->PlaybackStop();
         return;
@@ -213,6 +215,7 @@ void CLocalPlayback::PlayUpProcess() {
       continue;
     }
     PresentFrame(decoder, head, frame.get(), length);
+    last = head;
     // Pictures are paced by this wait alone; the recorded times only mark the first picture.
     if (previousTime != 0 && !CustomSleep(kFramePauseMs)) return;
     previousTime = head.timestamp;
@@ -231,7 +234,19 @@ void CLocalPlayback::PresentFrame(CH264Decoder& decoder, const VIDEO_BUF_HEAD& h
     return;
   }
   int width = 0, height = 0;
-  if (!decoder.DecoderFrame(frame, length, width, height)) return;
+  if (decoder.DecoderFrame(frame, length, width, height)) HandOver(decoder, head, width, height);
+}
+
+void CLocalPlayback::PresentHeldPictures(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head) {
+  int width = 0, height = 0;
+  while (m_Run.Running() && decoder.DecoderFlush(width, height)) {
+    HandOver(decoder, head, width, height);
+    if (!CustomSleep(kFramePauseMs)) return;
+  }
+}
+
+void CLocalPlayback::HandOver(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head, int width,
+                              int height) {
   const int yuvLength = width * height * 3 / 2;
   std::vector<unsigned char> yuv(static_cast<size_t>(yuvLength));
   if (!decoder.GetYUVBuffer(yuv.data(), yuvLength)) return;

@@ -59,6 +59,11 @@ class CLocalPlayback {
   bool WriteRetrying(const std::function<int()>& write, int pauseMs,
                      const std::function<void()>& onFull);
   void PresentFrame(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head, uint8_t* frame, int length);
+  // At the end of the file: the pictures the decoder still holds back (B-frames), with the last
+  // frame's times.
+  void PresentHeldPictures(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head);
+  // Copies out the decoder's picture and hands it to the delegate.
+  void HandOver(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head, int width, int height);
 
   // The pause between pictures, 1 ms at a time; false when a stop cut it short.
   bool CustomSleep(int n);

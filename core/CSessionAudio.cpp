@@ -82,6 +82,7 @@ bool CSessionAudio::DecodeCameraAudio(const unsigned char* adpcm, int n,
     return m_bAudioStarted;
   }
   pcm.resize(4 * static_cast<size_t>(n));
+  std::lock_guard<std::mutex> guard(m_AudioDecodeLock);
   m_AudioAdpcm.ADPCMDecode(adpcm, n, pcm.data());
   m_AudioBuf.Write(pcm.data(), static_cast<int>(pcm.size()));
   return true;

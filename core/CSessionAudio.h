@@ -62,8 +62,11 @@ class CSessionAudio {
   Hooks m_hooks;
   CCircleBuf m_AudioBuf;
   CCircleBuf m_TalkBuf;
-  CAdpcm m_AudioAdpcm;  // decodes camera audio, on the audio reader thread only
-  CAdpcm m_TalkAdpcm;   // encodes talk-back, on the talk-back writer thread only
+  // Decodes camera audio for the live audio reader and the SD-card reader, which may both run:
+  // guarded, with the ring write, by m_AudioDecodeLock.
+  CAdpcm m_AudioAdpcm;
+  std::mutex m_AudioDecodeLock;
+  CAdpcm m_TalkAdpcm;  // encodes talk-back, on the talk-back writer thread only
   std::unique_ptr<CPCMPlayer> m_pPlayer;
   std::unique_ptr<CPCMRecorder> m_pRecorder;
   std::atomic<bool> m_bAudioStarted{false};

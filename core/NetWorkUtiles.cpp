@@ -256,10 +256,15 @@ void NetWorkUtiles::send(const std::string& url, std::unique_ptr<Request> reques
 }
 
 void NetWorkUtiles::sendWifiScan(const Camera& camera) {
-  sendCommonURL(CgiQuery(baseUrl(camera.ip, camera.port) + "get_wifi_scan_result.cgi?")
-                    .str("user", camera.user)
-                    .str("pwd", camera.pwd)
-                    .text());
+  // Marked as a scan, so its answer is read as one even while a get-request is awaited.
+  auto request = std::make_unique<Request>();
+  request->type = HTTP_PARAM_WIFI_SCAN;
+  request->camera = camera;
+  send(CgiQuery(baseUrl(camera.ip, camera.port) + "get_wifi_scan_result.cgi?")
+           .str("user", camera.user)
+           .str("pwd", camera.pwd)
+           .text(),
+       std::move(request));
 }
 
 std::unique_ptr<NetWorkUtiles::Request> NetWorkUtiles::take(orvella::UrlConnection& connection) {
@@ -297,6 +302,10 @@ void NetWorkUtiles::didFinishLoading(orvella::UrlConnection& c) {
   if (request->isGet) {
     const int keep = HandleReply(request->type, request->camera, request->body);
     if (request->serial == m_latestGet) m_paramType = keep;
+    return;
+  }
+  if (request->type == HTTP_PARAM_WIFI_SCAN) {
+    HandleReply(request->type, request->camera, request->body);
     return;
   }
   if (awaitingGet()) {

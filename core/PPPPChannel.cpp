@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kCommandRingBytes = 32 * 1024;
 constexpr int kVideoRingBytes = 0x100000;
+constexpr int kStopBreakRounds = 2000;
 // A frame the video ring cannot hold can never be shown; its head is refused before any
 // allocation, as a lying length would otherwise reserve up to 200 MB per reader.
 constexpr uint32_t kMaxRingPayload =
@@ -77,6 +78,7 @@ int CPPPPChannel::Start() {
 }
 
 void CPPPPChannel::SetStop() {
+  std::lock_guard<std::mutex> guard(m_OnLineLock);
   m_bKeepGoing = 0;
   m_bCommandRecvRunning = 0;
   m_bLiveDataRunning = 0;
@@ -86,14 +88,18 @@ void CPPPPChannel::SetStop() {
 }
 
 void CPPPPChannel::Stop() {
-  m_bRun = 0;
-  m_bKeepGoing = 0;
-  m_bCommandRecvRunning = 0;
-  m_bLiveDataRunning = 0;
-  m_bPlaybackDataRunning = 0;
-  m_bAudioRunning = 0;
-  m_bReadEnable = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_OnLineLock);
+    m_bRun = 0;
+    m_bKeepGoing = 0;
+    m_bCommandRecvRunning = 0;
+    m_bLiveDataRunning = 0;
+    m_bPlaybackDataRunning = 0;
+    m_bAudioRunning = 0;
+    m_bReadEnable = 0;
+  }
   m_CmdBuf.Wake();
+  BreakOwnConnect();
   // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
   if (m_CommandThread.joinable()) m_CommandThread.join();
   std::lock_guard<std::mutex> guard(m_StopLock);
@@ -112,9 +118,18 @@ void CPPPPChannel::ReconnectImmediately() {
   m_bReconnectImmediately = 1;
 }
 
+void CPPPPChannel::BreakOwnConnect() {
+  // A connect may begin just after a break (the command thread read the run flag before it was
+  // cleared), so the break repeats until the command thread has ended, at most about 10 s.
+  for (int i = 0; i < kStopBreakRounds && m_CommandThread.joinable() && !m_bCommandEnded; ++i) {
+    PPPP_Connect_Break_DID(m_szDID);
+    SleepMs(5);
+  }
+}
+
 void CPPPPChannel::PPPPClose() {
+  // Only this session's own handle: a connect still waiting here belongs to another camera.
   std::lock_guard<std::mutex> guard(m_SessionLock);
-  PPPP_Connect_Break();
   const int handle = m_hSessionHandle.load();
   if (handle >= 0) {
     PPPP_ForceClose(handle);
@@ -134,6 +149,10 @@ void CPPPPChannel::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::mi
 // ---- Connection cycle ------------------------------------------------------------------------
 
 void CPPPPChannel::CommandProcess() {
+  struct Ended {
+    std::atomic<int>& flag;
+    ~Ended() { flag = 1; }
+  } ended{m_bCommandEnded};
   int timeouts = 0;
   bool waitMark = false;
   bool stopOthers = false;
@@ -147,7 +166,6 @@ void CPPPPChannel::CommandProcess() {
     if (!m_bRun || !m_bKeepGoing) return;
     if (!ConnectLoop(timeouts, waitMark)) return;
     if (!m_bConnected) continue;  // the check after connecting failed: silently again
-    StartReaders();
     Snapshot();
     cgi_get_common("check_user.cgi?");
     WriterLoop();
@@ -205,14 +223,21 @@ bool CPPPPChannel::ConnectLoop(int& timeouts, bool& waitMark) {
       FailureCloses(checked);
       return true;
     }
-    MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE,
-              info.connectionKind == 0 ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
-    orvella::log("check...通知在线");
-    MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
-    SetConnected(1);
-    return true;
+    return GoOnLine(info);
   }
   return false;
+}
+
+bool CPPPPChannel::GoOnLine(const PPPP_Session& info) {
+  // A Stop that came while the connect finished must not see "on line" or readers after it.
+  std::lock_guard<std::mutex> guard(m_OnLineLock);
+  if (!m_bRun || !m_bKeepGoing) return false;
+  MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE, info.connectionKind == 0 ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
+  orvella::log("check...通知在线");
+  MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
+  SetConnected(1);
+  StartReaders();
+  return true;
 }
 
 void CPPPPChannel::WriterLoop() {

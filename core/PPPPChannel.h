@@ -10,6 +10,7 @@
 #include "core/CSessionAudio.h"
 #include "core/MediaTypes.h"
 #include "core/PPPPObjectProtocol.h"
+#include "p2p/PPPP_API.h"
 
 // One camera session over the P2P library: connects by device ID and reconnects after losses,
 // sends the queued requests on channel 0 and dispatches the replies, reads the media channels,
@@ -51,6 +52,9 @@ class CPPPPChannel : public CCommandProtocol {
  private:
   void CommandProcess();
   bool ConnectLoop(int& timeouts, bool& waitMark);
+  // Reports the connection and starts the readers, unless a Stop came first.
+  bool GoOnLine(const PPPP_Session& info);
+  void BreakOwnConnect();
   bool WaitBeforeConnect(int& rounds);
   void WriterLoop();
   void StopOtherThread();
@@ -92,6 +96,7 @@ class CPPPPChannel : public CCommandProtocol {
   std::atomic<int> m_bPlaybackPlayerRunning{0};
   std::atomic<int> m_bReadEnable{1};
   std::atomic<int> m_bReconnectImmediately{0};
+  std::atomic<int> m_bCommandEnded{0};
 
   std::thread m_CommandThread;
   std::thread m_CommandRecvThread;
@@ -113,6 +118,7 @@ class CPPPPChannel : public CCommandProtocol {
 
   std::mutex m_SessionLock;  // closing the P2P session
   std::mutex m_StopLock;     // Stop and StopOtherThread
+  std::mutex m_OnLineLock;   // the stop flags against going on line
   // Starting and joining the threads that screens start and the command thread stops.
   std::mutex m_OnDemandLock;
 

@@ -44,6 +44,9 @@ void sleepUsec(long usec) {
 int _g_bInitialized = 0;
 Slot _g_session[kSlots];
 std::mutex _g_SessionLock[kSlots];
+// One PPPP_Write at a time per slot, its waits included (taken before the slot lock), so that
+// each write has the send queues' whole drain for its 3 s while the slot's readers go on.
+std::mutex _g_WriteLock[kSlots];
 CSessionQueue* _g_sessionQueue = nullptr;
 int _g_svrNmb = 0;
 sockaddr_in _g_svrSckaddr[3];
@@ -123,12 +126,15 @@ int SessionClose(int handle) {
   return 0;
 }
 
-void SessionBreak(int slot, int mode) {
+// Destroys the slot's session when it still connects in that mode (and, given one, for that
+// normalised device ID).
+void SessionBreak(int slot, int mode, const char* did = nullptr) {
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
   CXQP2PSession* s = _g_session[slot].session;
   if (_g_session[slot].state == 0 || !s) return;
   PPPP_extSession rec;
   s->GetSessionExtInfo(&rec);
+  if (did != nullptr && strncmp(rec.info.did, did, sizeof rec.info.did) != 0) return;
   if (rec.info.mode == mode && rec.status > 0) SessionDestroy(slot);
 }
 
@@ -227,6 +233,15 @@ int PPPP_Connect_Break() {
   return PPPP_OK;
 }
 
+int PPPP_Connect_Break_DID(const char* did) {
+  if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
+  char normalised[24] = {};
+  _Utils_formatID(did, normalised);
+  if (normalised[0] == 0) return PPPP_ERR_INVALID_ID;
+  for (int i = 0; i < kSlots; ++i) SessionBreak(i, 0, normalised);
+  return PPPP_OK;
+}
+
 int PPPP_Listen_Break() {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   for (int i = 0; i < kSlots; ++i) SessionBreak(i, 1);
@@ -296,29 +311,30 @@ int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned 
 int PPPP_Write(int handle, unsigned char channel, const char* buf, int size) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
-  std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-  CXQP2PSession* s = _g_session[handle].session;
-  if (_g_session[handle].state == 0 || !s) return PPPP_ERR_INVALID_HANDLE;
+  if (size < 0) return 0;  // nothing to queue
+  std::lock_guard<std::mutex> writing(_g_WriteLock[handle]);
   const long long start = nowUsec();
   int written = 0;
-  int result;
+  // The slot lock is taken per attempt, as a read does: a full queue waits with pauses and lets
+  // the session's other callers (its readers, its buffer checks) go on meanwhile.
   for (;;) {
-    int status = s->GetStatus();
-    if (status != 0) return status;
-    int r = s->WriteData(channel, buf + written, size - written);
-    if (r < 0) return r;
-    written += r;
-    if (written == size) {
-      result = size;
-      break;
+    {
+      std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+      CXQP2PSession* s = _g_session[handle].session;
+      if (_g_session[handle].state == 0 || !s) return PPPP_ERR_INVALID_HANDLE;
+      const int status = s->GetStatus();
+      if (status != 0) return status;
+      const int r = s->WriteData(channel, buf + written, size - written);
+      if (r < 0) return r;
+      written += r;
+      if (written == size) {
+        if (size > 0 && channel <= 1) s->SendData(2);
+        return size;
+      }
     }
-    if (nowUsec() - start > kWriteWaitUsec) {
-      result = PPPP_ERR_SEND_QUEUE_FULL;
-      break;
-    }
+    if (nowUsec() - start > kWriteWaitUsec) return PPPP_ERR_SEND_QUEUE_FULL;
+    sleepUsec(1000);
   }
-  if (result > 0 && channel <= 1) s->SendData(2);
-  return result;
 }
 
 int PPPP_ForceClose(int handle) {

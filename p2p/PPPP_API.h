@@ -64,6 +64,9 @@ int PPPP_DeInitialize();
 int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort);
 int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort);
 int PPPP_Connect_Break();
+// PPPP_Connect_Break for the connects of one device ID only, so that one camera's stop leaves
+// the other cameras' connects alone.
+int PPPP_Connect_Break_DID(const char* did);
 int PPPP_Listen_Break();
 int PPPP_Check(int handle, PPPP_Session* info);
 int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, unsigned* readSize);

@@ -135,8 +135,9 @@ void CSessionEngine::onAlive(const sockaddr_in& from) {
     m_rec.heartbeat = 0;
     return;
   }
-  // An alive names no device: only a peer that already showed our ID, or our relay, may use it.
-  if (!trusted(from)) return;
+  // An alive names no device: only a peer that already showed our ID, or our relay, may use it,
+  // and only to connect a session still connecting: a failed one stays failed.
+  if (!connecting() || !trusted(from)) return;
   setReady(m_rec.status == 2 ? 0 : 1, from);
 }
 
@@ -256,7 +257,10 @@ void CSessionEngine::datagramArrived() {
 
 bool CSessionEngine::idleSecond() {
   ++m_idleSeconds;
-  if (m_rec.status < 0) return false;
+  if (m_rec.status < 0) {
+    m_relay.reset();  // the receiver stops: nothing is forwarded any more
+    return false;
+  }
   if (m_rec.status == 0) return true;
   if (mode() == kRelayNodeMode) {
     // A relay node waits for its pair as long as it runs.

@@ -71,7 +71,8 @@ class CSessionEngine {
   int mode() const { return m_rec.info.mode; }
   // Payload bytes per data packet on the path the session connected by.
   unsigned payloadSize() const { return m_payloadSize; }
-  // A relay node's record of the two ends it joins; null before the first handshake.
+  // A relay node's record of the two ends it joins; null before the first handshake and once
+  // the session has ended.
   const PPPP_Relay* relay() const { return m_relay.get(); }
 
  private:

@@ -9,12 +9,17 @@ CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
   for (size_t i = 0; i < config.servers.size() && i < 3; ++i)
     servers.push_back(simAddr(INADDR_LOOPBACK + static_cast<uint32_t>(i), P2P_SERVER_PORT));
   m_relay = std::make_unique<SimRelay>(m_loop, servers, config.relayNodes);
-  for (const auto& d : config.devices) m_devices.push_back(std::make_unique<SimDevice>(m_loop, d));
+  for (const auto& d : config.devices) {
+    char normalised[P2P_DID_TEXT_SIZE] = {};
+    _Utils_formatID(d.did.c_str(), normalised);
+    if (normalised[0] == 0) fail("malformed device ID " + d.did);
+    m_devices.push_back(std::make_unique<SimDevice>(m_loop, d));
+  }
   for (size_t i = 0; i < servers.size(); ++i) {
     m_servers.push_back(std::make_unique<SimServer>(
         m_loop, static_cast<int>(i), config.servers[i],
         [this](const t_dev_id& id) { return find(id); }, *m_relay));
-    m_ok = m_ok && m_servers.back()->listening();
+    if (!m_servers.back()->listening()) fail("cannot open a server's socket");
   }
   // The servers listen now: the relay node's first login reaches them.
   m_relay->start();
@@ -26,13 +31,18 @@ CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
         for (auto& d : m_devices) d->onLanSearch(from);
       },
       true);
-  m_ok = m_ok && lan >= 0;
+  if (lan < 0) fail("cannot open the LAN search socket");
   for (const auto& c : config.searchCameras) {
     m_searchResponders.push_back(std::make_unique<SimSearchResponder>(m_loop, c));
-    m_ok = m_ok && m_searchResponders.back()->listening();
+    if (!m_searchResponders.back()->listening()) fail("cannot open a LAN responder's socket");
   }
   for (const auto& c : config.cameras) {
-    if (SimDevice* d = device(c.did)) m_cameras.emplace_back(d, std::make_unique<SimCamera>(*d, c));
+    SimDevice* d = device(c.did);
+    if (d == nullptr) {
+      fail("no device for camera " + c.did);
+      continue;
+    }
+    m_cameras.emplace_back(d, std::make_unique<SimCamera>(*d, c));
   }
   m_loop.start();
 }
@@ -40,6 +50,10 @@ CamSim::CamSim(const SimConfig& config) : m_loop(config.faults) {
 CamSim::~CamSim() {
   m_loop.stop();
   m_cameras.clear();
+}
+
+void CamSim::fail(const std::string& why) {
+  if (m_error.empty()) m_error = why;
 }
 
 SimDevice* CamSim::find(const t_dev_id& id) {

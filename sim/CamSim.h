@@ -36,8 +36,10 @@ class CamSim {
   CamSim(const CamSim&) = delete;
   CamSim& operator=(const CamSim&) = delete;
 
-  // False when a socket could not be opened (another simulator already runs here).
-  bool ok() const { return m_ok; }
+  // False when a socket could not be opened (another simulator already runs here), or a device
+  // or camera ID is not a device ID; error() says which.
+  bool ok() const { return m_error.empty(); }
+  const std::string& error() const { return m_error; }
   // The device of that ID (any spelling), or null.
   SimDevice* device(const std::string& did);
   // The camera behind that device, or null.
@@ -45,6 +47,7 @@ class CamSim {
 
  private:
   SimDevice* find(const t_dev_id& id);
+  void fail(const std::string& why);  // keeps the first reason
 
   SimLoop m_loop;
   std::unique_ptr<SimRelay> m_relay;
@@ -52,7 +55,7 @@ class CamSim {
   std::vector<std::unique_ptr<SimDevice>> m_devices;
   std::vector<std::unique_ptr<SimSearchResponder>> m_searchResponders;
   std::vector<std::pair<SimDevice*, std::unique_ptr<SimCamera>>> m_cameras;
-  bool m_ok = true;
+  std::string m_error;
 };
 
 }  // namespace orvella

@@ -49,7 +49,7 @@ std::vector<SimCameraSettings::RecordFile> recordFilesOf(const CameraConfig& c) 
   std::vector<SimCameraSettings::RecordFile> files;
   for (const SdCardFile& f : c.sdFiles) {
     size_t size = 0;
-    for (const auto& frame : f.frames) size += frame.size();
+    for (const auto& frame : *f.frames) size += frame.size();
     files.push_back({f.name, size});
   }
   return files;
@@ -67,12 +67,43 @@ int replyType(const std::string& cgi) {
   return it == kTypes.end() ? CGI_IESET_RESULT : it->second;
 }
 
+// Block n of a 400 Hz tone, continuous across blocks; each block is coded on its own.
+std::string toneBlock(uint32_t n) {
+  std::vector<unsigned char> pcm(kAudioSamples * 2);
+  for (int s = 0; s < kAudioSamples; ++s) {
+    const double t = (static_cast<double>(n) * kAudioSamples + s) / 8000.0;
+    const auto v = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 400 * t));
+    pcm[2 * s] = static_cast<unsigned char>(v & 0xFF);
+    pcm[2 * s + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
+  }
+  std::string adpcm(kAudioSamples / 2, '\0');
+  CAdpcm().ADPCMEncode(pcm.data(), static_cast<int>(pcm.size()),
+                       reinterpret_cast<unsigned char*>(adpcm.data()));
+  return adpcm;
+}
+
+// The UTC time a recording's name begins with ("yyyyMMddHHmmss"), or a fixed one.
+uint32_t recordingTime(const std::string& name) {
+  std::tm tm{};
+  if (name.size() < 14 || !std::all_of(name.begin(), name.begin() + 14, ::isdigit))
+    return kSdCardEpoch;
+  auto number = [&](size_t at, size_t n) { return std::stoi(name.substr(at, n)); };
+  tm.tm_year = number(0, 4) - 1900;
+  tm.tm_mon = number(4, 2) - 1;
+  tm.tm_mday = number(6, 2);
+  tm.tm_hour = number(8, 2);
+  tm.tm_min = number(10, 2);
+  tm.tm_sec = number(12, 2);
+  const time_t t = timegm(&tm);
+  return t > 0 ? static_cast<uint32_t>(t) : kSdCardEpoch;
+}
+
 }  // namespace
 
 SimCamera::SimCamera(SimDevice& device, CameraConfig config)
     : m_device(device),
       m_config(std::move(config)),
-      m_settings(factoryOf(m_config), recordFilesOf(m_config)) {
+      m_settings(factoryOf(m_config), recordFilesOf(m_config), m_config.sdPageCount) {
   if (m_config.jpeg) {
     m_live = m_config.jpegs;
     for (int k = 0; m_config.jpegs.empty() && k < 5; ++k) m_live.push_back(madeUpPicture(k));
@@ -251,20 +282,22 @@ void SimCamera::startPlayback(const std::string& name) {
   auto it = std::find_if(m_config.sdFiles.begin(), m_config.sdFiles.end(),
                          [&](const SdCardFile& f) { return f.name == name; });
   if (it == m_config.sdFiles.end()) return;
+  const std::vector<std::string>& frames = *it->frames;
+  const uint32_t start = recordingTime(name);
   // Sent at once: the phone paces playback by the frames' timestamps.
-  const uint32_t all = static_cast<uint32_t>(it->frames.size());
+  const uint32_t all = static_cast<uint32_t>(frames.size());
   uint64_t ms = 0;
+  uint32_t sound = 0;
   for (uint32_t i = 0; i < all; ++i) {
-    const std::string& frame = it->frames[i];
-    const uint32_t sec = kSdCardEpoch + static_cast<uint32_t>(ms / 1000);
+    const std::string& frame = frames[i];
+    const uint32_t sec = start + static_cast<uint32_t>(ms / 1000);
     const uint16_t milli = static_cast<uint16_t>(ms % 1000);
     sendFrame(SESSION_CHANNEL_PLAYBACK, isKeyFrame(frame) ? AV_FRAME_TYPE_I : AV_FRAME_TYPE_P,
               frame, sec, milli, i, i, all);
-    if (i % 5 == 0) {
-      unsigned char adpcm[kAudioSamples / 2] = {};
-      sendFrame(SESSION_CHANNEL_PLAYBACK, AV_FRAME_TYPE_AUDIO,
-                std::string(reinterpret_cast<char*>(adpcm), sizeof adpcm), sec, milli, i, i, all);
-    }
+    // The sound of a recording: a tone block every 64 ms of it.
+    for (; sound * static_cast<uint64_t>(kAudioPeriod.count()) <= ms; ++sound)
+      sendFrame(SESSION_CHANNEL_PLAYBACK, AV_FRAME_TYPE_AUDIO, toneBlock(sound), sec, milli, i, i,
+                all);
     const auto& gaps = it->intervalsMs;
     ms += gaps.empty() ? 40 : gaps[i % gaps.size()];
   }
@@ -298,17 +331,7 @@ void SimCamera::sendLiveFrame() {
 }
 
 void SimCamera::sendAudioBlock() {
-  // A 400 Hz tone, continuous across blocks; each block is coded on its own.
-  std::vector<unsigned char> pcm(kAudioSamples * 2);
-  for (int s = 0; s < kAudioSamples; ++s) {
-    const double t = (static_cast<double>(m_audioFrameNo) * kAudioSamples + s) / 8000.0;
-    const auto v = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 400 * t));
-    pcm[2 * s] = static_cast<unsigned char>(v & 0xFF);
-    pcm[2 * s + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-  }
-  std::string adpcm(kAudioSamples / 2, '\0');
-  CAdpcm().ADPCMEncode(pcm.data(), static_cast<int>(pcm.size()),
-                       reinterpret_cast<unsigned char*>(adpcm.data()));
+  const std::string adpcm = toneBlock(m_audioFrameNo);
   sendFrame(SESSION_CHANNEL_AUDIO, AV_FRAME_TYPE_AUDIO, adpcm, static_cast<uint32_t>(time(nullptr)),
             0, m_audioFrameNo++, 0, 0);
   m_sentAudio.push_back(adpcm);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +21,10 @@
 namespace orvella {
 
 struct SdCardFile {
+  // "yyyyMMddHHmmss_..." as cameras name them; the frames are stamped from that time (UTC).
   std::string name;
-  std::vector<std::string> frames;  // H.264 access units, the first a key frame
+  // H.264 access units, the first a key frame; files of one card may share them.
+  std::shared_ptr<const std::vector<std::string>> frames;
   // Milliseconds between one frame and the next, used in turn; 40 when empty.
   std::vector<int> intervalsMs;
 };
@@ -37,6 +40,8 @@ struct CameraConfig {
   int fps = 25;
   std::string snapshot;  // JPEG; a small made-up picture when empty
   std::vector<SdCardFile> sdFiles;
+  // A faulty camera's page count in its SD-card list replies; the true count when 0.
+  int sdPageCount = 0;
   // Reply values that differ from a new camera's ("resolution", "flip", ...).
   std::map<std::string, std::string> settings;
   // False: get_camera_params.cgi is never answered, as by a camera too busy to.

@@ -157,9 +157,11 @@ std::string settingKey(const std::string& cgi, const std::string& key) {
 
 }  // namespace
 
-SimCameraSettings::SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles)
+SimCameraSettings::SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles,
+                                     int pageCount)
     : m_factory(std::move(factory)),
       m_recordFiles(std::move(recordFiles)),
+      m_pageCount(pageCount),
       m_values(defaults(m_factory)) {}
 
 bool SimCameraSettings::hasAccount(const std::string& user, const std::string& pwd) const {
@@ -242,7 +244,7 @@ std::string SimCameraSettings::scanList() {
 std::string SimCameraSettings::recordFilePage(int pageIndex, int pageSize) const {
   const int total = static_cast<int>(m_recordFiles.size());
   pageSize = std::max(1, pageSize);
-  const int pageCount = (total + pageSize - 1) / pageSize;
+  const int pageCount = m_pageCount != 0 ? m_pageCount : (total + pageSize - 1) / pageSize;
   const int first = std::max(0, pageIndex) * pageSize;
   const int count = std::clamp(total - first, 0, pageSize);
   std::string text = "var record_num0=" + std::to_string(count) +

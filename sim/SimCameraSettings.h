@@ -28,7 +28,9 @@ class SimCameraSettings {
     size_t size;
   };
 
-  explicit SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles = {});
+  // pageCount: what SD-card list replies report as their page count; the true count when 0.
+  explicit SimCameraSettings(Factory factory, std::vector<RecordFile> recordFiles = {},
+                             int pageCount = 0);
 
   // The reply text to one CGI request (name like "get_params.cgi"), or "" for a CGI this camera
   // does not know. The account has been checked by the caller.
@@ -51,6 +53,7 @@ class SimCameraSettings {
 
   const Factory m_factory;
   const std::vector<RecordFile> m_recordFiles;
+  const int m_pageCount;
   mutable std::mutex m_mutex;                   // everything below
   std::map<std::string, std::string> m_values;  // numbers as digits, texts unquoted
   time_t m_clockOffset = 0;                     // the camera's clock against ours

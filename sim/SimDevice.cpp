@@ -63,6 +63,7 @@ void SimDevice::connectTo(const sockaddr_in& peer, bool relayed) {
   {
     std::lock_guard<std::mutex> g(m_mutex);
     if (m_connected && samePeer(peer, m_peer)) return;
+    m_pendingRelay.reset();
     m_peer = peer;
     m_relayed = relayed;
     m_lastHeard = std::chrono::steady_clock::now();
@@ -112,6 +113,7 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
       }
       break;
     case MSG_HELLO_TO:
+      m_pendingRelay = v.addr[0];
       sendMsg(v.addr[0],
               [&](p2p_message* m) { return pack_helloToAck(m, v.magic, m_devId, kDeviceMode); });
       break;
@@ -119,6 +121,9 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
       if (v.devId == m_devId && !otherPathOfPeer) connectTo(from, true);
       break;
     case MSG_ALIVE:
+      // The relay only forwards what its pair sends: an alive through the relay we answered means
+      // its introduction reached the client, even when ours was lost.
+      if (m_pendingRelay && samePeer(from, *m_pendingRelay)) connectTo(from, true);
       sendMsg(from, pack_aliveAck);
       break;
     case MSG_CLOSE:

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ class SimDevice {
   // Loop thread only.
   sockaddr_in m_peer{};
   bool m_relayed = false;
+  std::optional<sockaddr_in> m_pendingRelay;  // answered a hello-to order, not yet introduced
   std::unique_ptr<CP2PChannels> m_channels;
 };
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "sim/RunProgram.h"
+#include "sim/Ffmpeg.h"
 
 namespace orvella {
 

@@ -10,7 +10,8 @@
 namespace orvella {
 
 // Encodes `frames` frames of the test pattern into a raw Annex-B file (libx264, yuv420p, a key
-// frame every 12 frames); extraArgs (options separated by spaces) go to the encoder. False when ffmpeg failed.
+// frame every 12 frames); extraArgs (options separated by spaces) go to the encoder. False when
+// ffmpeg failed.
 bool makeTestPatternH264(const std::string& path, int width, int height, int frames,
                          const std::string& extraArgs = "");
 

@@ -1,6 +1,6 @@
 #include "sim/SimHttpCamera.h"
 
-#include "sim/RunProgram.h"
+#include "sim/Ffmpeg.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -183,7 +183,16 @@ void SimHttpCamera::serve(int sock) {
   answerCgi(sock, cgi, query);
 }
 
+std::vector<std::string> SimHttpCamera::requests() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests;
+}
+
 void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQuery& query) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.push_back(query.masked(cgi));
+  }
   std::string body;
   std::string type = "text/plain";
   int status = 200;

@@ -48,6 +48,8 @@ class SimHttpCamera {
   const std::vector<std::string>& accessUnits() const { return m_units; }
   const std::string& h264Path() const { return m_h264Path; }
   int liveStreams() const { return m_liveStreams; }
+  // Every CGI request received, in order, with the values of credential keys masked.
+  std::vector<std::string> requests();
 
  private:
   void acceptLoop();
@@ -73,6 +75,7 @@ class SimHttpCamera {
   std::mutex m_mutex;
   std::list<std::thread> m_workers;
   std::vector<int> m_clients;
+  std::vector<std::string> m_requests;
 };
 
 }  // namespace orvella

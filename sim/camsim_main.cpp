@@ -3,11 +3,13 @@
 //
 //   camsim [OPTION]...   (camsim --help lists them)
 //
-// A camera stands behind the device of its ID: it streams the H.264 file given with --h264 (made
-// with the ffmpeg CLI), or JPEG pictures without one. --snapshot is the JPEG picture every camera
-// answers a snapshot request with. --log-requests prints every request it receives, passwords
-// masked. --password-file gives every camera the first line of FILE as its password, in place of
-// the one in its option, so that no password need stand in the process list.
+// A camera stands behind the device of its ID: it streams an H.264 file given with --h264 (made
+// with the ffmpeg CLI; several files go to the cameras in turn, so that their pictures differ), or
+// JPEG pictures without one; with a file its SD card holds 330 recordings of it, with sound, on
+// three days from 2026-12-01. --snapshot is the JPEG picture every camera answers a snapshot
+// request with. --log-requests prints every request it receives, passwords masked.
+// --password-file gives every camera the first line of FILE as its password, in place of the one
+// in its option, so that no password need stand in the process list.
 //
 // Each --search-camera answers LAN device searches on port 8600 with its own data.
 #include <cerrno>
@@ -24,10 +26,14 @@
 #include "platform/foundation/Documents.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
+#include "sim/SimSdCard.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+
+constexpr int kSdRecordings = 330;
+constexpr time_t kSdFirstDay = 1796083200;  // 2026-12-01 UTC
 
 bool parseMode(const std::string& text, orvella::ServerMode* mode) {
   using orvella::ServerMode;
@@ -97,7 +103,8 @@ constexpr const char* kUsage =
     "                           by default) (repeatable)\n"
     "  --camera ID:USER[:PWD]   a camera behind device ID with that account (repeatable)\n"
     "  --password-file FILE     every camera's password: the first line of FILE\n"
-    "  --h264 FILE              the H.264 stream the cameras send (else JPEG pictures)\n"
+    "  --h264 FILE              the H.264 stream the cameras send (else JPEG pictures);\n"
+    "                           repeated, the cameras take the files in turn\n"
     "  --snapshot JPEG          the picture the cameras answer a snapshot request with\n"
     "  --http-camera PORT,USER,PWD[,H264FILE]\n"
     "                           a camera reached by address on 127.0.0.1:PORT (repeatable)\n"
@@ -155,7 +162,8 @@ struct Options {
   orvella::SimConfig config;
   std::vector<orvella::HttpCameraConfig> httpConfigs;
   int seconds = 0;
-  std::string h264, snapshotPath, snapshot, filePassword;
+  std::vector<std::string> h264;
+  std::string snapshotPath, snapshot, filePassword;
   bool logRequests = false;
 };
 
@@ -194,7 +202,8 @@ std::string apply(int id, const char* value, Options& o) {
       o.filePassword = o.filePassword.substr(0, o.filePassword.find('\n'));
       return "";
     case kH264:
-      return orvella::readFile(value, o.h264) ? "" : std::string("cannot read ") + value;
+      return orvella::readFile(value, o.h264.emplace_back()) ? ""
+                                                             : std::string("cannot read ") + value;
     case kSnapshot:
       o.snapshotPath = value;
       return orvella::readFile(value, o.snapshot) ? "" : std::string("cannot read ") + value;
@@ -253,15 +262,20 @@ int main(int argc, char** argv) {
     return *exitStatus;
   orvella::SimConfig& config = options.config;
   std::vector<orvella::HttpCameraConfig>& httpConfigs = options.httpConfigs;
-  const std::string &h264 = options.h264, &snapshot = options.snapshot,
-                    &snapshotPath = options.snapshotPath, &filePassword = options.filePassword;
+  const std::vector<std::string>& h264 = options.h264;
+  const std::string &snapshot = options.snapshot, &snapshotPath = options.snapshotPath,
+                    &filePassword = options.filePassword;
   const int seconds = options.seconds;
   const bool logRequests = options.logRequests;
-  for (auto& camera : config.cameras) {
+  for (size_t i = 0; i < config.cameras.size(); ++i) {
+    orvella::CameraConfig& camera = config.cameras[i];
     if (!filePassword.empty()) camera.pwd = filePassword;
-    camera.h264 = h264;
+    if (!h264.empty()) camera.h264 = h264[i % h264.size()];
     camera.jpeg = h264.empty();
     camera.snapshot = snapshot;
+    // Recordings of the same video on three days: two pages of the phone's list.
+    if (!h264.empty())
+      camera.sdFiles = orvella::makeSdCard(camera.h264, kSdRecordings, 110, kSdFirstDay);
   }
   for (auto& camera : httpConfigs) {
     camera.jpegPath = snapshotPath;
@@ -269,7 +283,7 @@ int main(int argc, char** argv) {
   }
   orvella::CamSim sim(config);
   if (!sim.ok()) {
-    fprintf(stderr, "camsim: cannot open its sockets\n");
+    fprintf(stderr, "camsim: %s\n", sim.error().c_str());
     return 1;
   }
   std::vector<std::unique_ptr<orvella::SimHttpCamera>> httpCameras;

@@ -7,6 +7,7 @@
 #include "store/CameraFolder.h"
 #include "store/DatabaseRescue.h"
 #include "store/SqliteStatement.h"
+#include "store/SqliteTransaction.h"
 
 using orvella::SqliteStatement;
 
@@ -41,43 +42,39 @@ bool CameraDBUtils::Open(const std::string& databaseName, const std::string& tbl
 
 bool CameraDBUtils::CreateTable(const std::string& name) {
   if (!orvella::isPlainIdentifier(name)) return false;
-  return m_database.run(
-      "CREATE TABLE IF NOT EXISTS " + name +
-          "(ID INTEGER PRIMARY KEY AUTOINCREMENT,name text, did text, user text, pwd text)",
-      {});
+  return SqliteStatement(m_database,
+                         "CREATE TABLE IF NOT EXISTS " + name +
+                             "(ID INTEGER PRIMARY KEY AUTOINCREMENT,name text, did text, user "
+                             "text, pwd text)")
+      .run();
 }
 
 bool CameraDBUtils::CreateIpTable(const std::string& name) {
   if (!orvella::isPlainIdentifier(name)) return false;
-  return m_database.run(
-      "CREATE TABLE IF NOT EXISTS " + name +
-          "(ID INTEGER PRIMARY KEY AUTOINCREMENT,name text, ip text,port text, user text, "
-          "pwd text)",
-      {});
+  return SqliteStatement(m_database,
+                         "CREATE TABLE IF NOT EXISTS " + name +
+                             "(ID INTEGER PRIMARY KEY AUTOINCREMENT,name text, ip text,port text, "
+                             "user text, pwd text)")
+      .run();
 }
 
 bool CameraDBUtils::InsertCamera(const std::string& name, const std::string& did,
                                  const std::string& user, const std::string& pwd) {
-  if (!m_sealer) return false;
-  std::string sealed = m_sealer->seal(pwd);
-  return !sealed.empty() &&
-         m_database.run("INSERT INTO " + TableName + "(name,did,user,pwd) VALUES(?,?,?,?)",
-                        {name, did, user, sealed});
+  SqliteStatement insert(m_database,
+                         "INSERT INTO " + TableName + "(name,did,user,pwd) VALUES(?,?,?,?)");
+  const std::string sealed = sealedPassword(pwd);
+  return !sealed.empty() && insert.run(name, did, user, sealed);
 }
 
 bool CameraDBUtils::InsertIpCamera(const std::string& name, const std::string& ip,
                                    const std::string& port, const std::string& user,
                                    const std::string& pwd) {
-  SqliteStatement statement(
+  SqliteStatement insert(
       m_database, "INSERT INTO " + IpTableName + "(name,ip,port,user,pwd) VALUES(?,?,?,?,?)");
-  if (!statement.isPrepared()) {
-    orvella::log("prepare insert sql ipcamera is failed");
-    return false;
-  }
-  orvella::log("prepare insert sql ipcamera is  success!");
-  std::string sealed = m_sealer ? m_sealer->seal(pwd) : std::string();
-  return !sealed.empty() && statement.bindTexts(name, ip, port, user, sealed) &&
-         statement.runToDone();
+  orvella::log(insert.isPrepared() ? "prepare insert sql ipcamera is  success!"
+                                   : "prepare insert sql ipcamera is failed");
+  const std::string sealed = sealedPassword(pwd);
+  return !sealed.empty() && insert.run(name, ip, port, user, sealed);
 }
 
 bool CameraDBUtils::UpdateCamera(const std::string& name, const std::string& did,
@@ -95,12 +92,12 @@ bool CameraDBUtils::UpdateIpCamera(const std::string& name, const std::string& i
 
 bool CameraDBUtils::RemoveCamera(const std::string& did) {
   m_lockedPasswords.erase(lockKey(TableName, did));
-  return m_database.run("DELETE FROM " + TableName + " WHERE did=?", {did});
+  return SqliteStatement(m_database, "DELETE FROM " + TableName + " WHERE did=?").run(did);
 }
 
 bool CameraDBUtils::RemoveCameraByIp(const std::string& ip) {
   m_lockedPasswords.erase(lockKey(IpTableName, ip));
-  return m_database.run("DELETE FROM " + IpTableName + " WHERE ip=?", {ip});
+  return SqliteStatement(m_database, "DELETE FROM " + IpTableName + " WHERE ip=?").run(ip);
 }
 
 void CameraDBUtils::SelectAll() {
@@ -164,20 +161,17 @@ void CameraDBUtils::sealPlaintextRows(const std::string& table) {
     }
   }
   if (rows.empty()) return;
-  m_database.execute("BEGIN");
+  orvella::SqliteTransaction transaction(m_database);
   bool ok = true;
   for (size_t i = 0; i < rows.size() && ok; ++i) {
-    std::string sealed = m_sealer->seal(rows[i].second);
-    SqliteStatement statement(m_database, "UPDATE " + table + " SET pwd=? WHERE ID=?");
-    ok = !sealed.empty() && statement.bindText(1, sealed) &&
-         statement.bindInt64(2, rows[i].first) && statement.runToDone();
+    const std::string sealed = m_sealer->seal(rows[i].second);
+    SqliteStatement update(m_database, "UPDATE " + table + " SET pwd=? WHERE ID=?");
+    ok = !sealed.empty() && update.run(sealed, rows[i].first);
   }
-  if (ok && m_database.execute("COMMIT")) {
+  if (ok && transaction.commit())
     orvella::log("sealed %zu plaintext camera passwords", rows.size());
-  } else {
-    m_database.execute("ROLLBACK");
+  else
     orvella::log("sealing plaintext camera passwords failed");
-  }
   for (auto& row : rows) sodium_memzero(row.second.data(), row.second.size());
 }
 
@@ -191,17 +185,21 @@ bool CameraDBUtils::updateRow(const std::string& table, const std::vector<std::s
   std::string sql = "UPDATE " + table + " SET ";
   for (size_t i = 0; i < columns.size(); ++i) sql += (i ? " , " : "") + columns[i] + "=?";
   if (!keepStored) {
-    std::string sealed = m_sealer ? m_sealer->seal(pwd) : std::string();
+    std::string sealed = sealedPassword(pwd);
     if (sealed.empty()) return false;
     sql += " , pwd=?";
     values.push_back(std::move(sealed));
   }
   sql += "  WHERE " + idColumn + "=?";
   values.push_back(oldId);
-  if (!m_database.run(sql, values)) return false;
+  if (!SqliteStatement(m_database, sql).run(values)) return false;
   m_lockedPasswords.erase(lockKey(table, oldId));
   if (keepStored) m_lockedPasswords.insert(lockKey(table, newId));
   return true;
+}
+
+std::string CameraDBUtils::sealedPassword(const std::string& pwd) {
+  return m_sealer ? m_sealer->seal(pwd) : std::string();
 }
 
 std::string CameraDBUtils::lockKey(const std::string& table, const std::string& id) {

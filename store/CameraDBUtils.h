@@ -60,6 +60,8 @@ class CameraDBUtils {
   bool updateRow(const std::string& table, const std::vector<std::string>& columns,
                  std::vector<std::string> values, const std::string& pwd,
                  const std::string& idColumn, const std::string& oldId, const std::string& newId);
+  // The stored text for pwd; empty when it cannot be sealed (no key, or the store is closed).
+  std::string sealedPassword(const std::string& pwd);
   static std::string lockKey(const std::string& table, const std::string& id);
 
   orvella::SqliteConnection m_database;

@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "store/SqliteConnection.h"
 #include "store/SqliteStatement.h"
+#include "store/SqliteTransaction.h"
 
 namespace orvella {
 namespace {
@@ -84,17 +85,14 @@ size_t copyTable(const SqliteConnection& from, SqliteConnection& to, const std::
     create += ", " + columns[i] + " text";
     insert += ",?";
   }
-  if (!to.execute(create + ")")) return 0;
+  if (!SqliteStatement(to, create + ")").run()) return 0;
   Rows rows;
   readRows(from, table, true, columns.size(), rows);
   readRows(from, table, false, columns.size(), rows);
   size_t copied = 0;
   for (const auto& [id, values] : rows) {
     SqliteStatement statement(to, insert + ")");
-    bool bound = statement.bindInt64(1, id);
-    for (size_t i = 0; i < values.size() && bound; ++i)
-      bound = statement.bindText(static_cast<int>(i) + 2, values[i]);
-    if (bound && statement.runToDone()) ++copied;
+    if (statement.run(id, values)) ++copied;
   }
   return copied;
 }
@@ -117,10 +115,10 @@ size_t copyReadableRows(const std::string& from, const std::string& to) {
   {
     SqliteConnection damaged, fresh;
     if (damaged.open(copy, SqliteConnection::Mode::ReadOnly) && fresh.open(to)) {
-      fresh.execute("BEGIN");
+      SqliteTransaction transaction(fresh);
       for (const std::string& table : tableNames(damaged))
         copied += copyTable(damaged, fresh, table);
-      fresh.execute("COMMIT");
+      transaction.commit();
     }
   }
   unlink(copy.c_str());

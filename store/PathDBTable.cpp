@@ -25,25 +25,27 @@ bool PathDBTable::Open(const std::string& databaseName, const std::string& tblNa
 
 bool PathDBTable::CreateTable(const std::string& name) {
   if (!isPlainIdentifier(name)) return false;
-  return m_database.run("CREATE TABLE IF NOT EXISTS " + name +
-                            "(ID INTEGER PRIMARY KEY AUTOINCREMENT, did text, pictime text, " +
-                            m_fileColumn + " text)",
-                        {});
+  return SqliteStatement(m_database, "CREATE TABLE IF NOT EXISTS " + name +
+                                         "(ID INTEGER PRIMARY KEY AUTOINCREMENT, did text, "
+                                         "pictime text, " +
+                                         m_fileColumn + " text)")
+      .run();
 }
 
 bool PathDBTable::InsertPath(const std::string& did, const std::string& date,
                              const std::string& path) {
-  return m_database.run(
-      "INSERT INTO " + TableName + "(did,pictime," + m_fileColumn + ") VALUES(?,?,?)",
-      {did, date, path});
+  SqliteStatement insert(
+      m_database, "INSERT INTO " + TableName + "(did,pictime," + m_fileColumn + ") VALUES(?,?,?)");
+  return insert.run(did, date, path);
 }
 
 bool PathDBTable::RemovePath(const std::string& path) {
-  return m_database.run("DELETE FROM " + TableName + " WHERE " + m_fileColumn + "=?", {path});
+  return SqliteStatement(m_database, "DELETE FROM " + TableName + " WHERE " + m_fileColumn + "=?")
+      .run(path);
 }
 
 bool PathDBTable::RemovePathByID(const std::string& did) {
-  return m_database.run("DELETE FROM " + TableName + " WHERE did=?", {did});
+  return SqliteStatement(m_database, "DELETE FROM " + TableName + " WHERE did=?").run(did);
 }
 
 void PathDBTable::SelectAll() {

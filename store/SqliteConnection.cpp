@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/SqliteStatement.h"
-
 namespace orvella {
 
 SqliteConnection::~SqliteConnection() { close(); }
@@ -43,14 +41,6 @@ int SqliteConnection::lastError() const {
 
 bool SqliteConnection::execute(const std::string& sql) {
   return m_db && sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-bool SqliteConnection::run(const std::string& sql, const std::vector<std::string>& texts) const {
-  SqliteStatement statement(*this, sql);
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (!statement.bindText(static_cast<int>(i) + 1, texts[i])) return false;
-  }
-  return statement.runToDone();
 }
 
 bool isPlainIdentifier(const std::string& name) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 struct sqlite3;
 
@@ -27,11 +26,9 @@ class SqliteConnection {
   // The primary result code of the last call that failed on this connection (SQLITE_CORRUPT...).
   int lastError() const;
 
-  // Runs one statement without parameters (schema and pragmas only); true when it finished.
+  // Runs statements without values (pragmas and transaction control; SqliteStatement binds
+  // values); true when they finished.
   bool execute(const std::string& sql);
-  // Prepares sql, binds texts to its parameters in order, steps once and finalizes; true when the
-  // statement ran to its end.
-  bool run(const std::string& sql, const std::vector<std::string>& texts) const;
 
  private:
   sqlite3* m_db = nullptr;

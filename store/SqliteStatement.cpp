@@ -18,15 +18,22 @@ SqliteStatement::SqliteStatement(const SqliteConnection& connection, const std::
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
 
-bool SqliteStatement::bindText(int index, const std::string& text) {
+bool SqliteStatement::bind(int& index, const std::string& text) {
   if (text.size() > static_cast<size_t>(INT32_MAX)) return false;
   return m_statement &&
-         sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+         sqlite3_bind_text(m_statement, ++index, text.data(), static_cast<int>(text.size()),
                            SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-bool SqliteStatement::bindInt64(int index, int64_t value) {
-  return m_statement && sqlite3_bind_int64(m_statement, index, value) == SQLITE_OK;
+bool SqliteStatement::bind(int& index, int64_t value) {
+  return m_statement && sqlite3_bind_int64(m_statement, ++index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bind(int& index, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (!bind(index, text)) return false;
+  }
+  return true;
 }
 
 bool SqliteStatement::nextRow() { return m_statement && sqlite3_step(m_statement) == SQLITE_ROW; }
@@ -44,10 +51,6 @@ std::string SqliteStatement::columnText(int column) const {
 
 int64_t SqliteStatement::columnInt64(int column) const {
   return sqlite3_column_int64(m_statement, column);
-}
-
-bool SqliteStatement::columnIsNull(int column) const {
-  return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 }  // namespace orvella

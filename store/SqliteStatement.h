@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -19,26 +20,29 @@ class SqliteStatement {
 
   bool isPrepared() const { return m_statement != nullptr; }
 
-  // Binds texts to the parameters 1, 2, ... in order; false when one cannot be bound.
-  template <typename... Texts>
-  bool bindTexts(const Texts&... texts) {
+  // Binds the values to the parameters 1, 2, ... in order (texts, 64-bit integers, or a list of
+  // texts standing for as many parameters), steps once and tells whether the statement ran to its
+  // end (SQLITE_DONE).
+  template <typename... Values>
+  bool run(const Values&... values) {
     int index = 0;
-    return (bindText(++index, texts) && ...);
+    return (bind(index, values) && ...) && runToDone();
   }
-  bool bindText(int index, const std::string& text);
-  bool bindInt64(int index, int64_t value);
 
   // One step: true while a row is ready.
   bool nextRow();
-  // Steps once and tells whether the statement ran to its end (SQLITE_DONE).
-  bool runToDone();
 
   // Column of the current row; an SQL NULL reads as an empty text.
   std::string columnText(int column) const;
   int64_t columnInt64(int column) const;
-  bool columnIsNull(int column) const;
 
  private:
+  // Each binds to the parameter after index and moves index past what it bound.
+  bool bind(int& index, const std::string& text);
+  bool bind(int& index, int64_t value);
+  bool bind(int& index, const std::vector<std::string>& texts);
+  bool runToDone();
+
   sqlite3_stmt* m_statement = nullptr;
 };
 

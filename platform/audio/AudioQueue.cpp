@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -20,10 +21,19 @@ namespace {
 std::mutex g_sdlLock;
 int g_sdlUsers = 0;
 
-bool acquireSdlAudio() {
+// Without a device the queues fail to open each time they are asked for; the log says so once
+// per direction.
+std::atomic<bool> g_reportedMissing[2];
+
+void reportMissingDevice(bool capture, const char* error) {
+  if (!g_reportedMissing[capture ? 1 : 0].exchange(true))
+    log("audio: can't open %s device: %s", capture ? "capture" : "output", error);
+}
+
+bool acquireSdlAudio(bool capture) {
   std::lock_guard<std::mutex> lock(g_sdlLock);
   if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log("audio: %s", SDL_GetError());
+    reportMissingDevice(capture, SDL_GetError());
     return false;
   }
   ++g_sdlUsers;
@@ -52,7 +62,7 @@ class AudioDevice {
   using Handler = std::function<void(AudioQueueBuffer&)>;
 
   static std::unique_ptr<AudioDevice> open(const AudioStreamDescription& format, bool capture) {
-    if (format.bitsPerChannel != 16 || format.channelsPerFrame < 1 || !acquireSdlAudio()) {
+    if (format.bitsPerChannel != 16 || format.channelsPerFrame < 1 || !acquireSdlAudio(capture)) {
       return nullptr;
     }
     std::unique_ptr<AudioDevice> device(new AudioDevice(capture));
@@ -67,7 +77,7 @@ class AudioDevice {
     // No allowed changes: SDL converts to whatever the hardware takes.
     device->m_id = SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &want, &have, 0);
     if (device->m_id == 0) {
-      log("audio: can't open %s device: %s", capture ? "capture" : "output", SDL_GetError());
+      reportMissingDevice(capture, SDL_GetError());
       return nullptr;  // the destructor gives the subsystem back
     }
     return device;

@@ -43,6 +43,9 @@ uint32_t bigEndian32(const std::string& bytes, size_t at) {
 int64_t pngRawBytes(const std::string& bytes) {
   if (bytes.size() < 29 || bytes.compare(12, 4, "IHDR") != 0) return -1;
   const int64_t width = bigEndian32(bytes, 16), height = bigEndian32(bytes, 20);
+  if (!plausibleSize(static_cast<int>(std::min<int64_t>(width, INT_MAX)),
+                     static_cast<int>(std::min<int64_t>(height, INT_MAX))))
+    return -1;
   const int depth = static_cast<uint8_t>(bytes[24]);
   static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
   const int type = static_cast<uint8_t>(bytes[25]);

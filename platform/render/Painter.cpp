@@ -124,6 +124,13 @@ Size Painter::measure(const std::string& text, const Font& font) {
   return logicalSize(makeLayout(m_cr, text, font, font.size).get());
 }
 
+Size Painter::measureWrapped(const std::string& text, const Font& font, double width) {
+  LayoutPtr layout = makeLayout(m_cr, text, font, font.size);
+  pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  return logicalSize(layout.get());
+}
+
 void Painter::text(const std::string& text, const Rect& box, const TextStyle& style) {
   if (text.empty() || box.isEmpty() || style.color.alpha <= 0) return;
   double size = style.font.size;

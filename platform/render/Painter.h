@@ -40,6 +40,8 @@ class Painter {
   void text(const std::string& text, const Rect& box, const TextStyle& style);
   // The size the text takes on one line.
   Size measure(const std::string& text, const Font& font);
+  // The size the text takes wrapped into width as a multi-line text is drawn.
+  Size measureWrapped(const std::string& text, const Font& font, double width);
 
   // Draws image into box as mode places it; clipped to box.
   void image(const Image& image, const Rect& box, ContentMode mode = ContentMode::ScaleToFill,

@@ -1,5 +1,7 @@
 #include "platform/shell/Shell.h"
 
+#include <sys/wait.h>
+
 #include <SDL.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Process.h"
 #include "platform/render/KeyboardLayout.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
@@ -49,6 +52,8 @@ struct Shell::Impl {
   // The quarter-turns the screen was last shown with, and the size it was shown at.
   int turns = 0;
   int shownWidth = 0, shownHeight = 0;
+  // The desktop handlers started for URLs, reaped as they end.
+  std::vector<pid_t> openers;
 
   ~Impl() {
     if (texture) SDL_DestroyTexture(texture);
@@ -61,7 +66,29 @@ struct Shell::Impl {
 Shell::Shell(ShellOptions options)
     : m_options(std::move(options)), m_impl(std::make_unique<Impl>()) {}
 
-Shell::~Shell() = default;
+Shell::~Shell() {
+  if (m_impl->sdl) Application::shared().setURLOpener(nullptr);
+  reapOpeners();
+}
+
+// Mail goes to the desktop's mail handler, anything else to its URL handler.
+bool Shell::openOnDesktop(const std::string& url) {
+  const char* handler = url.rfind("mailto:", 0) == 0 ? "xdg-email" : "xdg-open";
+  const pid_t pid = startProgram({handler, url});
+  if (pid < 0) {
+    log("shell: cannot start %s", handler);
+    return false;
+  }
+  m_impl->openers.push_back(pid);
+  return true;
+}
+
+void Shell::reapOpeners() {
+  auto& openers = m_impl->openers;
+  openers.erase(std::remove_if(openers.begin(), openers.end(),
+                               [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+                openers.end());
+}
 
 void Shell::quit() { g_quit = true; }
 
@@ -94,6 +121,7 @@ bool Shell::open(Window& window) {
   m_impl->shownWidth = width;
   m_impl->shownHeight = height;
   SDL_StartTextInput();
+  Application::shared().setURLOpener([this](const std::string& url) { return openOnDesktop(url); });
   return true;
 }
 
@@ -238,7 +266,10 @@ bool Shell::step() {
   const bool headless = m_options.headlessPNG.empty() == false;
   const double frame =
       headless ? std::min(0.05, m_options.interval) : 1.0 / std::max(1, m_options.framesPerSecond);
-  if (!headless) handleEvents();
+  if (!headless) {
+    handleEvents();
+    reapOpeners();
+  }
   MainLoop& loop = MainLoop::main();
   if (loop.virtualClock()) {
     loop.pump();

@@ -26,7 +26,8 @@ struct ShellOptions {
 // mouse becomes one finger; Ctrl-drag and the wheel become a two-finger pinch; typed text,
 // Backspace and Return go to the first responder, and clicks on the drawn keyboard press its keys;
 // minimising the window sends the application to the background and restoring it brings it back.
-// All calls belong to the main thread.
+// URLs the application opens go to the desktop's handlers (xdg-email, xdg-open) while the window
+// is open; headless they are only logged. All calls belong to the main thread.
 class Shell {
  public:
   explicit Shell(ShellOptions options);
@@ -54,6 +55,8 @@ class Shell {
   void draw();
   void handleEvents();
   Point toWindow(Point onScreen) const;
+  bool openOnDesktop(const std::string& url);
+  void reapOpeners();
   void fitWindow(int width, int height);
   ShellOptions m_options;
   Window* m_window = nullptr;

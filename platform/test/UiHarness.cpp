@@ -1,5 +1,7 @@
 #include "platform/test/UiHarness.h"
 
+#include "platform/render/PangoTextMeasurer.h"
+
 #include <gtest/gtest.h>
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -23,6 +25,8 @@ UiHarness::UiHarness()
   Application::shared().reset();
   NotificationCenter::shared().removeAll();
   setLogSink([log = m_log](const std::string& line) { log->push_back(line); });
+  // Screens are sized with the metrics they are drawn with.
+  installPangoTextMeasurer();
 }
 
 UiHarness::~UiHarness() {

@@ -13,7 +13,23 @@ double advanceOf(char32_t cp, const Font& font) {
   return font.size * (wide ? 1.0 : 0.55) * (font.bold ? 1.05 : 1.0);
 }
 double lineHeight(const Font& font) { return std::ceil(font.size * 1.2); }
+
+TextMeasurer& installedMeasurer() {
+  static TextMeasurer measurer;
+  return measurer;
+}
+
+Size estimateText(const std::string& text, const Font& font) {
+  double width = 0;
+  for (char32_t cp : decodeUtf8(text)) width += advanceOf(cp, font);
+  return {std::ceil(width), text.empty() ? 0 : lineHeight(font)};
+}
+
+Size estimateWrappedText(const std::string& text, const Font& font, double width);
+
 }  // namespace
+
+void setTextMeasurer(TextMeasurer measurer) { installedMeasurer() = std::move(measurer); }
 
 bool Font::parse(const std::string& text, Font& font) {
   size_t colon = text.find(':');
@@ -33,12 +49,18 @@ bool Font::parse(const std::string& text, Font& font) {
 }
 
 Size measureText(const std::string& text, const Font& font) {
-  double width = 0;
-  for (char32_t cp : decodeUtf8(text)) width += advanceOf(cp, font);
-  return {std::ceil(width), text.empty() ? 0 : lineHeight(font)};
+  if (installedMeasurer()) return installedMeasurer()(text, font, 0);
+  return estimateText(text, font);
 }
 
 Size measureText(const std::string& text, const Font& font, double width) {
+  if (installedMeasurer()) return installedMeasurer()(text, font, width);
+  return estimateWrappedText(text, font, width);
+}
+
+namespace {
+
+Size estimateWrappedText(const std::string& text, const Font& font, double width) {
   int lines = text.empty() ? 0 : 1;
   double line = 0, widest = 0, word = 0;
   for (char32_t cp : decodeUtf8(text)) {
@@ -66,5 +88,7 @@ Size measureText(const std::string& text, const Font& font, double width) {
   widest = std::max(widest, line + word);
   return {std::ceil(std::min(widest, width)), lines * lineHeight(font)};
 }
+
+}  // namespace
 
 }  // namespace orvella

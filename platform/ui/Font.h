@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -20,10 +21,16 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
-// Headless text metrics: a fixed advance per character (CJK twice as wide), one line per size.
-// Close enough for layout decisions; the renderer measures exactly.
+// Text metrics. With a renderer present they are the renderer's own (installed with
+// setTextMeasurer), so what is sized is what is drawn; without one, an estimate: a fixed advance
+// per character (CJK twice as wide), one line per size.
 Size measureText(const std::string& text, const Font& font);
 // Wrapped at word boundaries into width; the height of all lines.
 Size measureText(const std::string& text, const Font& font, double width);
+
+// Measures text in font on one line (width 0) or wrapped into width. Main thread only.
+using TextMeasurer = std::function<Size(const std::string& text, const Font& font, double width)>;
+// Installs measurer (nullptr: the estimate again).
+void setTextMeasurer(TextMeasurer measurer);
 
 }  // namespace orvella

@@ -9,6 +9,24 @@
 namespace orvella {
 
 namespace {
+
+// A plain table's section title: a light band the table's width, its text set in from the edge.
+std::shared_ptr<View> titleHeader(const std::string& title, double height) {
+  constexpr double kInset = 10;
+  auto band = std::make_shared<View>(Rect{0, 0, 320, height});
+  band->setBackgroundColor(Color::fromRGB255(240, 240, 242));
+  band->setAutoresizingMask(kFlexibleWidth);
+  auto label = std::make_shared<Label>(Rect{kInset, 0, 320 - 2 * kInset, height});
+  label->setText(title);
+  label->setFont(Font::boldSystem(17));
+  label->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+  band->addSubview(label);
+  return band;
+}
+
+}  // namespace
+
+namespace {
 // Bounds what a data source may claim, so a wild count cannot exhaust memory.
 constexpr int kMaxRows = 100000;
 }  // namespace
@@ -55,12 +73,7 @@ void TableView::measure() {
     std::shared_ptr<View> header = m_delegate ? m_delegate->viewForHeader(*this, s) : nullptr;
     double headerHeight = m_delegate ? m_delegate->heightForHeader(*this, s) : -1;
     if (headerHeight < 0) headerHeight = header || !title.empty() ? 22 : 0;
-    if (!header && !title.empty()) {
-      auto label = std::make_shared<Label>();
-      label->setText(title);
-      label->setFont(Font::boldSystem(17));
-      header = label;
-    }
+    if (!header && !title.empty()) header = titleHeader(title, headerHeight);
     if (header) m_headers[s] = header;
     section.headerHeight = headerHeight;
     y += headerHeight;

@@ -505,8 +505,10 @@ std::vector<Picture> pictures() {
       {"record", 60, 60, nullptr, dot(kRed, 0.26)},
       {"microphoneselected", 60, 60, nullptr, microphone(kGreen)},
       {"microphone", 60, 60, nullptr, microphone(kWhite)},
-      {"refresh", 30, 30, nullptr, refresh(kWhite)},
-      {"back", 30, 30, nullptr, chevron(kWhite, 0)},
+      // On the white add row of the camera list.
+      {"refresh", 30, 30, nullptr, refresh(kBlue)},
+      // The picture of a camera or snapshot that has none yet.
+      {"back", 80, 60, gradient({0.8, 0.82, 0.86}, {0.66, 0.68, 0.72}), camera(kWhite)},
       {"top_bg_blue", 320, 44, gradient({0.1, 0.42, 0.72}, kBlue), nullptr},
       {"background", 320, 480, gradient({0.94, 0.95, 0.97}, {0.84, 0.86, 0.9}), nullptr},
       {"done_normal", 50, 30, pill(lightBlue, 1), nullptr},
@@ -523,8 +525,10 @@ std::vector<Picture> pictures() {
       {"refresh_normal", 30, 30, nullptr, refresh(kWhite)},
       {"refresh_pressed", 30, 30, nullptr, refresh({0.7, 0.8, 0.95})},
       {"moreviewback", 320, 480, gradient({0.12, 0.12, 0.14}, {0.02, 0.02, 0.03}), nullptr},
-      {"pull", 40, 30, nullptr, chevron(kWhite, -M_PI / 2)},
-      {"push", 40, 30, nullptr, chevron(kWhite, M_PI / 2)},
+      // The four-pane view's list handle: "push" sends the list out to the right, "pull" brings
+      // it back; dark behind, so that they read over any picture.
+      {"pull", 40, 30, pill(kDark, 0.6), chevron(kWhite, 0)},
+      {"push", 40, 30, pill(kDark, 0.6), chevron(kWhite, M_PI)},
       {"picbk", 80, 60, gradient({0.8, 0.82, 0.86}, {0.66, 0.68, 0.72}), picture(kWhite)},
       {"play_video", 60, 60, nullptr, circled(play(kWhite), kDark)},
       {"del_hook", 30, 30, nullptr, circled(check(kWhite), kRed)},

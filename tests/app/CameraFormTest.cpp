@@ -125,11 +125,8 @@ class CameraFormTest : public ::testing::Test {
     return dynamic_cast<adddevicecellCell*>(form()->tableView->cellForRow({0, row}));
   }
   orvella::TextField* field(int row) const { return fieldRow(row)->textField.get(); }
-  // The bar keeps its items' views to itself: their buttons are pressed directly.
   void pressBar(orvella::NavigationBar* bar, bool right) {
-    orvella::BarButtonItem* item = right ? bar->topItem()->rightItem() : bar->topItem()->leftItem();
-    dynamic_cast<orvella::Control&>(*item->customView())
-        .sendActions(orvella::ControlEvent::TouchUpInside);
+    ui.tapItem(right ? bar->topItem()->rightItem() : bar->topItem()->leftItem());
     ui.advance(0.5);
   }
   void pressDone() { pressBar(form()->navigationBar.get(), true); }
@@ -296,7 +293,7 @@ TEST_F(CameraFormTest, DoneChecksTheValuesInOrder) {
 TEST_F(CameraFormTest, EditingKeepsItsOwnIdButRefusesAnotherCamerasAndTheListLimitsAdds) {
   makeStore(true, 20);
   showList();
-  list->btnEdit();
+  pressBar(list->navigationBar.get(), true);
   ui.selectRow(list->cameraList.get(), {0, 3});
   ui.advance(0.5);
   ASSERT_NE(form(), nullptr);
@@ -317,7 +314,7 @@ TEST_F(CameraFormTest, EditingKeepsItsOwnIdButRefusesAnotherCamerasAndTheListLim
   EXPECT_EQ(store->GetCameraAtIndex(3)->did, "orvl-100003-FORMS");
 
   // A 21st camera: the form closes, the list refuses it.
-  list->btnEdit();
+  pressBar(list->navigationBar.get(), true);
   ui.selectRow(list->cameraList.get(), {0, 0});
   ui.advance(0.5);
   ASSERT_NE(form(), nullptr);
@@ -492,8 +489,7 @@ TEST_F(CameraFormTest, LanSearchListsSimulatedCamerasAndPicksOneIntoTheForm) {
                               screensFolder() + "/search-picker.png");
 
   // Refresh empties the table at once and fills it at the end of the new window.
-  refresh->sendActions(orvella::ControlEvent::TouchUpInside);
-  ui.pump();
+  ui.tap(refresh);
   EXPECT_EQ(picker->SearchListView->numberOfRows(0), 0);
   EXPECT_TRUE(picker->isSearching());
   ASSERT_TRUE(waitReal(

@@ -10,15 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/AddCameraCell.h"
 #include "app/CameraEditViewController.h"
 #include "app/CameraListCell.h"
 #include "app/CameraViewController.h"
+#include "app/MoreViewController.h"
 #include "app/MySetDialog.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
+#include "app/adddevicecellCell.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/NetWorkUtiles.h"
 #include "platform/foundation/Documents.h"
@@ -27,6 +30,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/test/UiHarness.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingViewController.h"
@@ -139,10 +143,28 @@ class CameraListTest : public ::testing::Test {
     auto* bar = right ? item->rightItem() : item->leftItem();
     return dynamic_cast<orvella::Button*>(bar->customView().get());
   }
-  // The bar keeps its items' views to itself: their buttons are pressed directly.
-  void pressBar(bool right) {
-    barButton(right)->sendActions(orvella::ControlEvent::TouchUpInside);
-    ui.pump();
+  void tapBar(bool right) {
+    orvella::NavigationItem* item = screen->navigationBar->topItem();
+    ui.tapItem(right ? item->rightItem() : item->leftItem());
+  }
+  // The camera form, filled in by typing and sent with Done: a new camera from the add row, or
+  // in edit mode the camera of an edit row.
+  void submitForm(std::optional<int> editRow, const std::string& name, const std::string& did) {
+    ui.selectRow(screen->cameraList.get(), editRow ? IndexPath{0, *editRow} : IndexPath{0, 0});
+    ui.advance(0.5);
+    auto* form = dynamic_cast<CameraEditViewController*>(ui.topController());
+    ASSERT_NE(form, nullptr);
+    const std::string values[] = {name, did, "admin", kPwd};
+    for (int i = 0; i < 4; ++i) {
+      auto* row = dynamic_cast<adddevicecellCell*>(form->tableView->cellForRow({0, i}));
+      ASSERT_NE(row, nullptr);
+      ui.type(row->textField.get(), "");
+      for (size_t n = row->textField->text().size(); n > 0; --n)
+        orvella::Keyboard::shared().backspace();
+      ui.type(row->textField.get(), values[i]);
+    }
+    ui.tapItem(form->navigationBar->topItem()->rightItem());
+    ui.advance(0.5);
   }
 
   std::string home;
@@ -247,7 +269,7 @@ TEST_F(CameraListTest, EditModeDeletesRowsWithTheirIndexesAndLeavesWhenEmpty) {
   show(true, true);
   EXPECT_EQ(barButton(true)->title(orvella::ControlState::Normal), localized("Edit"));
 
-  pressBar(true);
+  tapBar(true);
   ASSERT_TRUE(screen->isEditMode());
   EXPECT_EQ(barButton(true)->title(orvella::ControlState::Normal), localized("Done"));
   EXPECT_EQ(screen->cameraList->numberOfSections(), 1);
@@ -285,46 +307,54 @@ TEST_F(CameraListTest, FormResultAddsUpToTwentyAndEditsKeepOrDropOldSnapshots) {
   makeStores();
   addCameras(19);
   show(true, true);
-  EXPECT_TRUE(screen->EditR2ODoderaInfo(true, "Twenty", didOf(19), "admin", kPwd, "", "", "", ""));
+  submitForm(std::nullopt, "Twenty", didOf(19));
+  EXPECT_EQ(stores->cameras.GetCount(), 20);
   EXPECT_EQ(picReloads.reloads, 1);
-  // The 21st is refused with a toast; the duplicate by the store, silently.
-  EXPECT_FALSE(screen->EditR2ODoderaInfo(true, "More", didOf(20), "admin", kPwd, "", "", "", ""));
+  // The 21st is refused with a toast; the form has closed.
+  submitForm(std::nullopt, "More", didOf(20));
+  EXPECT_EQ(ui.topController(), screen.get());
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("cameraNumOut")});
   EXPECT_EQ(stores->cameras.GetCount(), 20);
-  // With 20 cameras the add row still opens the form.
-  ui.selectRow(screen->cameraList.get(), {0, 0});
-  EXPECT_NE(dynamic_cast<CameraEditViewController*>(ui.topController()), nullptr);
-  nav->popViewController(false);
-  // Editing one of the twenty is accepted; its session is started again under the new DID.
-  EXPECT_TRUE(
-      screen->EditR2ODoderaInfo(false, "Renamed", didOf(3), "admin", kPwd, didOf(3), "", "", ""));
-  EXPECT_EQ(screen->channelManager()->Stop(didOf(3).c_str()), 1);
+  ui.advance(3);
+
+  // Editing one of the twenty is accepted; its session is started again under its DID.
+  tapBar(true);
+  ASSERT_TRUE(screen->isEditMode());
+  const long starts = timesLogged("CPPPPChannelManagement::Start....");
+  submitForm(3, "Renamed", didOf(3));
+  EXPECT_EQ(ui.topController(), screen.get());
+  EXPECT_EQ(timesLogged("CPPPPChannelManagement::Start...."), starts + 1);
   EXPECT_EQ(stores->cameras.GetCameraAtIndex(3)->name, "Renamed");
-  EXPECT_EQ(row(3)->NameLable->text(), "Renamed");
+  EXPECT_EQ(screen->cameraList->cellForRow({0, 3})->textLabel()->text(), "Renamed");
   EXPECT_TRUE(logged("bRet: 1"));
 
   // In edit mode a changed DID drops the old DID's snapshots while two or more cameras are left.
   ASSERT_TRUE(stores->pictures.InsertPicPath(didOf(0), "2026-01-02", "a.jpg"));
-  pressBar(true);
-  ASSERT_TRUE(screen->isEditMode());
-  EXPECT_TRUE(screen->EditR2ODoderaInfo(false, "Moved", "ORVL-999999-MOVED", "admin", kPwd,
-                                        didOf(0), "", "", ""));
+  submitForm(0, "Moved", "ORVL-999999-MOVED");
+  EXPECT_EQ(stores->cameras.GetCameraAtIndex(0)->did, "ORVL-999999-MOVED");
   EXPECT_EQ(stores->pictures.GetTotalPicDataArray(didOf(0)), nullptr);
   EXPECT_TRUE(screen->isEditMode());
 
   // With one camera left, an edit leaves edit mode and the old DID's snapshots stay.
   for (int i = stores->cameras.GetCount() - 1; i > 0; --i) stores->cameras.RemoveCameraAtIndex(i);
+  screen->cameraList->reloadData();
   const std::string only = stores->cameras.GetCameraAtIndex(0)->did;
   ASSERT_TRUE(stores->pictures.InsertPicPath(only, "2026-01-03", "b.jpg"));
-  EXPECT_TRUE(screen->EditR2ODoderaInfo(false, "Last", "ORVL-888888-LASTS", "admin", kPwd, only, "",
-                                        "", ""));
+  submitForm(0, "Last", "ORVL-888888-LASTS");
+  EXPECT_EQ(stores->cameras.GetCameraAtIndex(0)->name, "Last");
   EXPECT_FALSE(screen->isEditMode());
   EXPECT_NE(stores->pictures.GetTotalPicDataArray(only), nullptr);
 
-  // An edit of a camera the store does not hold changes nothing.
+  // A camera gone from the store while its form is open: the store refuses, nothing changes.
+  tapBar(true);
+  ui.selectRow(screen->cameraList.get(), {0, 0});
+  ui.advance(0.5);
+  auto* form = dynamic_cast<CameraEditViewController*>(ui.topController());
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(stores->cameras.RemoveCameraAtIndex(0));
   const int reloads = picReloads.reloads;
-  EXPECT_FALSE(screen->EditR2ODoderaInfo(false, "Ghost", "ORVL-777777-GHOST", "admin", kPwd,
-                                         "ORVL-666666-NONES", "", "", ""));
+  ui.tapItem(form->navigationBar->topItem()->rightItem());
+  ui.advance(0.5);
   EXPECT_EQ(picReloads.reloads, reloads);
   EXPECT_TRUE(logged("bRet: 0"));
 }
@@ -491,10 +521,10 @@ TEST_F(CameraListTest, MenuSlidesAndRestartShowsItsAlertForThreeSeconds) {
   makeStores();
   show();
   MySetDialog& menu = *screen->setDialog;
-  EXPECT_EQ(menu.btnArr().size(), 1u);
   EXPECT_EQ(menu.btnArr()[0]->title(orvella::ControlState::Normal), localized("fourviews"));
   const double hiddenY = menu.frame().y();
-  pressBar(false);
+  EXPECT_LE(menu.frame().maxY(), 0);
+  tapBar(false);
   ui.advance(0.5);
   EXPECT_TRUE(screen->isMenuShown());
   EXPECT_EQ(menu.frame().y(), hiddenY + 194);
@@ -502,11 +532,21 @@ TEST_F(CameraListTest, MenuSlidesAndRestartShowsItsAlertForThreeSeconds) {
   ui.advance(0.5);
   EXPECT_FALSE(screen->isMenuShown());
   EXPECT_EQ(menu.frame().y(), hiddenY);
-  EXPECT_TRUE(logged("CameraViewController: four-pane view not available yet"));
+  // Its first entry opens the four-pane view over the list; its exit button closes it.
+  auto* more = dynamic_cast<MoreViewController*>(ui.presented());
+  ASSERT_NE(more, nullptr);
+  EXPECT_TRUE(orvella::Application::shared().isStatusBarHidden());
+  ui.tap(more->btnExit.get());
+  EXPECT_EQ(ui.presented(), nullptr);
+  EXPECT_FALSE(orvella::Application::shared().isStatusBarHidden());
 
   // An empty list: no restart alert, and the snapshot refresh hides its spinner at once.
-  screen->reStart();
+  auto* add = dynamic_cast<AddCameraCell*>(screen->cameraList->cellForRow({0, 0}));
+  ASSERT_NE(add, nullptr);
+  ui.tap(add->accessoryView().get());
   EXPECT_EQ(ui.alert(), nullptr);
+  // Nothing on screen starts the first snapshot refresh; the bar's refresh item it leaves
+  // starts the next ones.
   screen->refresh();
   EXPECT_EQ(screen->navigationBar->topItem()->leftItem()->systemItem(),
             orvella::SystemItem::Refresh);
@@ -514,10 +554,9 @@ TEST_F(CameraListTest, MenuSlidesAndRestartShowsItsAlertForThreeSeconds) {
   addCameras(1);
   screen->cameraList->reloadData();
   ui.pump();
-  auto* add = dynamic_cast<AddCameraCell*>(screen->cameraList->cellForRow({0, 0}));
+  add = dynamic_cast<AddCameraCell*>(screen->cameraList->cellForRow({0, 0}));
   ASSERT_NE(add, nullptr);
-  static_cast<orvella::Button*>(add->accessoryView().get())
-      ->sendActions(orvella::ControlEvent::TouchUpInside);
+  ui.tap(add->accessoryView().get());
   ASSERT_NE(ui.alert(), nullptr);
   EXPECT_EQ(ui.alert()->title(), localized("ingInitCamera"));
   EXPECT_TRUE(ui.alert()->buttonTitles().empty());
@@ -529,7 +568,7 @@ TEST_F(CameraListTest, MenuSlidesAndRestartShowsItsAlertForThreeSeconds) {
   EXPECT_EQ(ui.alert(), nullptr);
 
   // With a camera the refresh shows its spinner for 10 s.
-  screen->refresh();
+  tapBar(false);
   EXPECT_NE(dynamic_cast<orvella::ActivityIndicator*>(
                 screen->navigationBar->topItem()->leftItem()->customView().get()),
             nullptr);
@@ -634,7 +673,7 @@ TEST_F(CameraListSessionTest, SessionsReportStatusThumbnailAndAdministratorToThe
   ASSERT_NE(live, nullptr);
   EXPECT_EQ(live->strCameraDID(), kOnline);
   EXPECT_EQ(live->strCameraName(), "Door");
-  live->StopPlay(1);
+  ASSERT_TRUE(ui.tapImage("exitbutton.png"));
   EXPECT_EQ(ui.window().content(), delegate->navigationController.get());
 }
 
@@ -683,7 +722,104 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
 
 namespace {
 
-TEST_F(CameraListTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
+// The whole application without a P2P service: the window, the tabs and the list as a user has
+// them.
+class CameraListAppTest : public CameraListTest {
+ protected:
+  void launchApp() {
+    AppServices services;
+    services.initialize = [](const char*) { return 0; };
+    services.deInitialize = [] { return 0; };
+    services.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
+    delegate = std::make_unique<OrvellaAppDelegate>(services);
+    ASSERT_TRUE(ui.launch(*delegate));
+    ASSERT_TRUE(orvella::test::runUntil(
+        ui, [&] { return ui.window().content() == delegate->navigationController.get(); }, 10));
+    screen = delegate->cameraViewController;
+  }
+  void TearDown() override {
+    screen.reset();
+    delegate.reset();
+    CameraListTest::TearDown();
+  }
+  // Opens the menu with the bar's left button and touches the entry with that title.
+  void chooseFromMenu(const std::string& title) {
+    tapBar(false);
+    ui.advance(0.5);
+    ASSERT_TRUE(screen->isMenuShown());
+    // The mode switch replaces the list: only the application holds it meanwhile.
+    screen.reset();
+    EXPECT_TRUE(ui.tapTitle(title));
+    ui.advance(0.5);
+    screen = delegate->cameraViewController;
+  }
+  std::vector<std::string> menuTitles() {
+    std::vector<std::string> titles;
+    for (const auto& button : screen->setDialog->btnArr())
+      titles.push_back(button->title(orvella::ControlState::Normal));
+    return titles;
+  }
+};
+
+TEST_F(CameraListAppTest, MenuSwitchesToTheCamerasReachedByAddressAndBack) {
+  {
+    CameraListMgt seed;
+    seed.selectP2PAll(true);
+    ASSERT_TRUE(seed.AddCamera("Door", didOf(0), "admin", kPwd, nullptr));
+    seed.selectP2PAll(false);
+    ASSERT_TRUE(seed.AddIpCamera("Garage", "127.0.0.9", "9", "admin", kPwd));
+  }
+  launchApp();
+  EXPECT_EQ(menuTitles(),
+            (std::vector<std::string>{localized("fourviews"), localized("addresscameras")}));
+  // The four-pane entry stays where it was.
+  chooseFromMenu(localized("fourviews"));
+  EXPECT_FALSE(screen->isMenuShown());
+  EXPECT_TRUE(screen->isP2P());
+  auto* more = dynamic_cast<MoreViewController*>(ui.presented());
+  ASSERT_NE(more, nullptr);
+  ui.tap(more->btnExit.get());
+
+  chooseFromMenu(localized("addresscameras"));
+  EXPECT_FALSE(screen->isP2P());
+  EXPECT_EQ(ui.topController(), screen.get());
+  ASSERT_NE(row(0), nullptr);
+  EXPECT_EQ(row(0)->NameLable->text(), "Garage");
+  EXPECT_EQ(row(0)->PPPPStatusLable->text(), "DDNS");
+  EXPECT_EQ(menuTitles(), std::vector<std::string>{"P2P"});
+
+  chooseFromMenu("P2P");
+  EXPECT_TRUE(screen->isP2P());
+  ASSERT_NE(row(0), nullptr);
+  EXPECT_EQ(row(0)->NameLable->text(), "Door");
+}
+
+TEST_F(CameraListAppTest, LastRowScrollsFullyAboveTheAddBar) {
+  makeStores();
+  addCameras(4);
+  stores.reset();
+  for (double version : {6.1, 7.0}) {
+    SCOPED_TRACE(version);
+    orvella::Application::shared().setSystemVersion(version);
+    launchApp();
+    orvella::TableView* table = screen->cameraList.get();
+    // The whole add row shows below the title bar.
+    EXPECT_GE(table->convertToWindow({0, table->rectForRow({0, 0}).y()}).y,
+              screen->navigationBar->convertToWindow({0, 44}).y);
+    // A finger drags the list up as far as it goes: the last row ends above the add bar.
+    ui.dragScroll(table, {0, -200});
+    const orvella::Rect last = table->rectForRow({1, 3});
+    const orvella::Point bottom = table->convertToWindow({last.x(), last.maxY()});
+    const orvella::Point bar = screen->btnAddCamera->convertToWindow({0, 0});
+    EXPECT_LE(bottom.y, bar.y);
+    const orvella::View* root = table->superview();
+    EXPECT_LE(root->convertToWindow({0, table->frame().maxY()}).y, bar.y);
+    screen.reset();
+    delegate.reset();
+  }
+}
+
+TEST_F(CameraListAppTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
   orvella::HttpCameraConfig config;
   config.pwd = kPwd;
   orvella::SimHttpCamera camera(config);
@@ -694,16 +830,8 @@ TEST_F(CameraListTest, AddressModeTapOpensTheLiveViewWhateverTheState) {
     ASSERT_TRUE(
         seed.AddIpCamera("Garage", "127.0.0.1", std::to_string(camera.port()), "admin", kPwd));
   }
-  AppServices services;
-  services.initialize = [](const char*) { return 0; };
-  services.deInitialize = [] { return 0; };
-  services.networkDetect = [](PPPP_NetInfo*, unsigned short) { return 0; };
-  delegate = std::make_unique<OrvellaAppDelegate>(services);
-  ASSERT_TRUE(ui.launch(*delegate));
-  ASSERT_TRUE(orvella::test::runUntil(
-      ui, [&] { return ui.window().content() == delegate->navigationController.get(); }, 10));
-  delegate->changeP2PAndDDNS(false);
-  screen = delegate->cameraViewController;
+  launchApp();
+  chooseFromMenu(localized("addresscameras"));
   ASSERT_FALSE(screen->isP2P());
   ASSERT_NE(row(0), nullptr);
   EXPECT_EQ(row(0)->PPPPStatusLable->text(), "DDNS");

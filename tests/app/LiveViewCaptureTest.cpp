@@ -24,11 +24,15 @@
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
 #include "tests/app/LiveViewFixture.h"
+#include "tests/app/LiveViewTouches.h"
+#include "tests/core/AdpcmSamples.h"
 
 namespace {
 
 using orvella::localized;
+using orvella::test::decodeBlock;
 using orvella::test::kDirect;
+using orvella::test::tapBottom;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kGiB = 1024 * kMiB;
@@ -88,14 +92,6 @@ std::vector<Record> recordsOf(const std::string& path, bool& hasIndex) {
   REC_INDEX_TRAILER trailer;
   hasIndex = reader.ReadIndex(trailer);
   return records;
-}
-
-std::string decodeBlock(const std::string& adpcm) {
-  std::string pcm(adpcm.size() * 4, '\0');
-  CAdpcm().ADPCMDecode(reinterpret_cast<const unsigned char*>(adpcm.data()),
-                       static_cast<int>(adpcm.size()),
-                       reinterpret_cast<unsigned char*>(pcm.data()));
-  return pcm;
 }
 
 // Counts what the local player shows and when it ends.
@@ -165,10 +161,6 @@ class LiveViewCapture : public orvella::test::LiveViewFixture {
     ui.advance(1.5);
     return view;
   }
-  void tapBottom(PlayViewController* view, int index) {
-    if (view->bottomToolBar()->frame().maxY() > 320) ui.tap(view->view());
-    ui.tap(view->bottomToolBar()->btnArr()[index].get());
-  }
   bool toastShows(const std::string& key) { return ui.findLabel(localized(key)) != nullptr; }
   // Lets the camera send this many more live frames.
   bool waitForFrames(size_t count) {
@@ -181,6 +173,17 @@ class LiveViewCapture : public orvella::test::LiveViewFixture {
     return names ? *names : std::vector<std::string>{};
   }
   std::string cameraFolder() { return orvella::documentsPath() + "/" + kDirect; }
+  // The sound requests the camera received: 1 starts its sound, 16 stops it.
+  std::vector<int> audioRequests() {
+    std::vector<int> ids;
+    for (const std::string& r : sim->camera(kDirect)->requests())
+      if (r.rfind("audiostream.cgi?", 0) == 0) ids.push_back(std::stoi(r.substr(25)));
+    return ids;
+  }
+  bool audioRequestsReach(const std::vector<int>& ids) {
+    return waitFor([&] { return audioRequests().size() >= ids.size(); }, 10) &&
+           audioRequests() == ids;
+  }
 
   static std::string videoDir;
   std::mutex m_spaceLock;
@@ -192,9 +195,9 @@ std::string LiveViewCapture::videoDir;
 TEST_F(LiveViewCapture, PicturesAreJpegsOfTheVideoEachKeptAndIndexed) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
-  tapBottom(view, 0);
+  tapBottom(ui, view, 0);
   EXPECT_TRUE(toastShows("TakePictureSuccess"));
-  tapBottom(view, 0);  // most often within the same second
+  tapBottom(ui, view, 0);  // most often within the same second
   const std::vector<std::string> names = indexed(*delegate->m_pPicPathMgt);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_NE(names[0], names[1]);
@@ -215,16 +218,21 @@ TEST_F(LiveViewCapture, PicturesAreJpegsOfTheVideoEachKeptAndIndexed) {
 TEST_F(LiveViewCapture, ARecordingKeepsEachKeyFrameAndFiveMoreWithTheSound) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
-  tapBottom(view, 2);  // listening
+  tapBottom(ui, view, 2);  // listening
   ASSERT_TRUE(waitFor([&] { return !sim->camera(kDirect)->sentAudio().empty(); }));
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   ASSERT_TRUE(view->isRecordingNow());
   EXPECT_FALSE(view->labelRecord->isHidden());
   EXPECT_FALSE(view->bottomToolBar()->btnArr()[6]->isEnabled());
   EXPECT_TRUE(waitFor(
       [&] { return view->labelRecord->text() == "20.0G/64.0G " + localized("play_recording"); }));
   ASSERT_TRUE(waitForFrames(80));
-  tapBottom(view, 1);
+  savePicture("recording-while-listening");
+  // The way out is refused while recording.
+  orvella::test::tapTop(ui, view, 7);
+  EXPECT_EQ(live(), view);
+  EXPECT_TRUE(toastShows("play_stop_record_p"));
+  tapBottom(ui, view, 1);
   EXPECT_FALSE(view->isRecordingNow());
   EXPECT_TRUE(view->labelRecord->isHidden());
   EXPECT_TRUE(view->bottomToolBar()->btnArr()[6]->isEnabled());
@@ -300,14 +308,14 @@ TEST_F(LiveViewCapture, LowSpaceRefusesAndStopsARecording) {
   PlayViewController* view = openPlaying(h264Camera());
   ASSERT_NE(view, nullptr);
   setFreeSpace(50 * kMiB);
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   EXPECT_FALSE(view->isRecordingNow());
   EXPECT_TRUE(toastShows("deviceMemoryOver"));
   EXPECT_TRUE(indexed(*delegate->m_pRecPathMgt).empty());
 
   setFreeSpace(2 * kGiB);
   ui.advance(2.5);  // the toast is gone
-  tapBottom(view, 1);
+  tapBottom(ui, view, 1);
   ASSERT_TRUE(view->isRecordingNow());
   setFreeSpace(99 * kMiB);
   ASSERT_TRUE(waitFor([&] { return !view->isRecordingNow(); }));
@@ -320,6 +328,144 @@ TEST_F(LiveViewCapture, LowSpaceRefusesAndStopsARecording) {
   bool hasIndex = false;
   EXPECT_FALSE(recordsOf(cameraFolder() + "/" + names[0], hasIndex).empty());
   EXPECT_TRUE(hasIndex);
+}
+
+// Listening plays the camera's sound bit-exact after ADPCM. Holding the microphone talks: the
+// camera hears the ADPCM round trip of each 64 ms of what the microphone captured. Releasing it
+// resumes listening 3 s later, unless listening is turned off first, the button is held again,
+// or the finger left the button.
+TEST_F(LiveViewCapture, ListeningAndPushToTalk) {
+  constexpr int kSamples = 4096;
+  const std::string microphone = orvella::test::toneOf300Hz(kSamples);
+  ASSERT_TRUE(orvella::writeFileAtomically(home + "/microphone.raw", microphone));
+  PlayViewController* view = openPlaying(h264Camera());
+  ASSERT_NE(view, nullptr);
+  orvella::SimCamera* camera = sim->camera(kDirect);
+
+  tapBottom(ui, view, 2);
+  EXPECT_TRUE(view->isListening());
+  EXPECT_TRUE(view->bottomToolBar()->btnArr()[2]->isSelected());
+  EXPECT_EQ(view->btnMicrophone->frame().maxX(), 480 - 10);
+  ASSERT_TRUE(waitFor([&] { return camera->sentAudio().size() >= 2; }));
+  const std::vector<std::string> sent = camera->sentAudio();
+  const std::string firstTwo = decodeBlock(sent[0]) + decodeBlock(sent[1]);
+  EXPECT_TRUE(waitFor([&] {
+    std::string played;
+    orvella::readFile(home + "/speaker.raw", played);
+    return played.find(firstTwo) != std::string::npos;
+  }));
+
+  ui.touchDown(view->btnMicrophone.get());
+  ASSERT_TRUE(waitFor([&] { return camera->talkPcm().size() >= kSamples; }));
+  ui.touchUp(view->btnMicrophone.get(), true);
+  const std::vector<int16_t> talk = camera->talkPcm();
+  for (int frame = 0; frame < kSamples / 512; ++frame) {
+    const std::vector<int16_t> expected =
+        orvella::test::talkRoundTrip(microphone.data() + frame * 1024);
+    for (int s = 0; s < 512; ++s) ASSERT_EQ(talk[frame * 512 + s], expected[s]) << frame;
+  }
+  EXPECT_TRUE(audioRequestsReach({1, 16}));
+  ui.advance(3.0);
+  EXPECT_TRUE(audioRequestsReach({1, 16, 1}));
+
+  ui.touchDown(view->btnMicrophone.get());  // stops the sound: 16
+  ui.touchUp(view->btnMicrophone.get(), true);
+  ui.advance(1.0);
+  ui.touchDown(view->btnMicrophone.get());  // held again before the resume
+  ui.advance(2.5);
+  ui.touchUp(view->btnMicrophone.get(), false);  // the finger slid off: still talking
+  ui.advance(3.5);
+  ui.touchDown(view->btnMicrophone.get());
+  ui.touchUp(view->btnMicrophone.get(), true);
+  ui.advance(1.0);
+  tapBottom(ui, view, 2);  // listening off before the resume
+  EXPECT_FALSE(view->isListening());
+  EXPECT_EQ(view->btnMicrophone->frame().x(), 480 - 10 - 60 + 150);
+  ui.advance(3.0);
+  tapBottom(ui, view, 2);  // on again: the one start after the stop
+  EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
+}
+
+// A camera sending JPEG pictures: the recording keeps one picture in four, in order, and a
+// picture taken is the last one shown.
+TEST_F(LiveViewCapture, AJpegCameraRecordsEveryFourthPicture) {
+  orvella::CameraConfig config;
+  config.jpeg = true;
+  for (int k = 0; k < 5; ++k) {
+    std::vector<uint8_t> rgba(64 * 48 * 4);
+    for (size_t p = 0; p < rgba.size(); ++p) rgba[p] = static_cast<uint8_t>(p * (k + 3));
+    config.jpegs.push_back(orvella::Image(64, 48, rgba).toJPEG(0.9));
+  }
+  const std::vector<std::string> pictures = config.jpegs;
+  PlayViewController* view = openPlaying(config);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->videoFormat(), 3);
+  tapBottom(ui, view, 0);
+  const std::vector<std::string> snapshots = indexed(*delegate->m_pPicPathMgt);
+  ASSERT_EQ(snapshots.size(), 1u);
+  const orvella::ImagePtr snapshot = orvella::Image::fromFile(cameraFolder() + "/" + snapshots[0]);
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(snapshot->width(), 64);
+
+  tapBottom(ui, view, 1);
+  ASSERT_TRUE(waitForFrames(30));
+  tapBottom(ui, view, 1);
+  const std::vector<std::string> names = indexed(*delegate->m_pRecPathMgt);
+  ASSERT_EQ(names.size(), 1u);
+  bool hasIndex = false;
+  const std::vector<Record> records = recordsOf(cameraFolder() + "/" + names[0], hasIndex);
+  ASSERT_GE(records.size(), 5u);
+  std::vector<size_t> order;
+  for (const Record& r : records) {
+    EXPECT_EQ(r.type, static_cast<uint32_t>(AV_FRAME_TYPE_JPEG));
+    const auto at = std::find(pictures.begin(), pictures.end(), r.payload);
+    ASSERT_NE(at, pictures.end());
+    order.push_back(static_cast<size_t>(at - pictures.begin()));
+  }
+  // The camera sends its five pictures in turn, so every fourth is one back each time.
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i], (order[i - 1] + 4) % 5) << i;
+}
+
+// Without a sound device listening and talk still switch and reach the camera; the log says once
+// for each direction that there is no device.
+TEST_F(LiveViewCapture, WithoutASoundDeviceListeningAndTalkStillWork) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  PlayViewController* view = openPlaying(h264Camera());
+  ASSERT_NE(view, nullptr);
+  tapBottom(ui, view, 2);
+  EXPECT_TRUE(view->isListening());
+  ui.touchDown(view->btnMicrophone.get());
+  ui.touchUp(view->btnMicrophone.get(), true);
+  ui.advance(3.0);
+  tapBottom(ui, view, 2);
+  EXPECT_FALSE(view->isListening());
+  tapBottom(ui, view, 2);
+  EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
+  for (const char* direction : {"output", "capture"}) {
+    const std::string prefix = std::string("audio: can't open ") + direction + " device";
+    EXPECT_EQ(std::count_if(ui.logLines().begin(), ui.logLines().end(),
+                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }),
+              1)
+        << direction;
+  }
+}
+
+// When the camera's folder cannot be made (a file stands in its place), a picture is not
+// reported as taken and a recording does not show as running; nothing enters the indexes.
+TEST_F(LiveViewCapture, NothingIsReportedAsSavedWhenTheFilesCannotBeWritten) {
+  PlayViewController* view = openPlaying(h264Camera());
+  ASSERT_NE(view, nullptr);
+  std::filesystem::remove_all(cameraFolder());
+  ASSERT_TRUE(orvella::writeFileAtomically(cameraFolder(), "not a folder"));
+  tapBottom(ui, view, 0);
+  EXPECT_FALSE(toastShows("TakePictureSuccess"));
+  tapBottom(ui, view, 1);
+  EXPECT_FALSE(view->isRecordingNow());
+  EXPECT_FALSE(view->bottomToolBar()->btnArr()[1]->isSelected());
+  EXPECT_TRUE(view->labelRecord->isHidden());
+  EXPECT_TRUE(view->bottomToolBar()->btnArr()[6]->isEnabled());
+  EXPECT_TRUE(indexed(*delegate->m_pPicPathMgt).empty());
+  EXPECT_TRUE(indexed(*delegate->m_pRecPathMgt).empty());
 }
 
 }  // namespace

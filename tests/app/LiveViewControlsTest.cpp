@@ -9,15 +9,42 @@
 #include "app/MySetDialog.h"
 #include "app/MyVerticalScrollToolBar.h"
 #include "app/PresetDialog.h"
+#include "core/NetWorkUtiles.h"
 #include "platform/foundation/StringTable.h"
 #include "sim/CgiQuery.h"
 #include "sim/SimH264Stream.h"
+#include "sim/SimHttpCamera.h"
 #include "tests/app/LiveViewFixture.h"
+#include "tests/app/LiveViewTouches.h"
 
 namespace {
 
 using orvella::Point;
+using orvella::test::fitPicture;
 using orvella::test::kDirect;
+using orvella::test::swipeOverPicture;
+using orvella::test::tapBottom;
+using orvella::test::tapDialogButton;
+using orvella::test::tapPreset;
+using orvella::test::tapSide;
+using orvella::test::tapTop;
+
+// The pan-tilt and setting requests among a camera's requests: "ptz <command> <onestep>" and
+// "set <param> <value>".
+std::vector<std::string> controlsOf(const std::vector<std::string>& requests) {
+  std::vector<std::string> out;
+  for (const std::string& request : requests) {
+    const size_t mark = request.find('?');
+    const std::string name = request.substr(0, mark);
+    const orvella::CgiQuery query(mark == std::string::npos ? "" : request.substr(mark + 1));
+    auto field = [&](const char* key) { return std::to_string(query.intOf(key, -1)); };
+    if (name == "decoder_control.cgi")
+      out.push_back("ptz " + field("command") + " " + field("onestep"));
+    else if (name == "camera_control.cgi")
+      out.push_back("set " + field("param") + " " + field("value"));
+  }
+  return out;
+}
 
 class LiveViewControls : public orvella::test::LiveViewFixture {
  protected:
@@ -45,66 +72,7 @@ class LiveViewControls : public orvella::test::LiveViewFixture {
     return view;
   }
 
-  // The picture laid out at its natural size (fitted to the screen), whatever came first of the
-  // camera's parameters and its first frame.
-  void fitPicture(PlayViewController* view) {
-    tapBottom(view, 7);
-    if (view->displayMode() != 0) tapBottom(view, 7);
-  }
-
-  void showBars(PlayViewController* view) {
-    if (view->topToolBar()->frame().y() < 0) ui.tap(view->view());
-  }
-  void tapTop(PlayViewController* view, int index) {
-    showBars(view);
-    ui.tap(view->topToolBar()->btnArr()[index].get());
-  }
-  void tapBottom(PlayViewController* view, int index) {
-    showBars(view);
-    ui.tap(view->bottomToolBar()->btnArr()[index].get());
-  }
-  // Opens the side bar when it is away and scrolls its button into sight before the tap.
-  void tapSide(PlayViewController* view, int index) {
-    MyVerticalScrollToolBar* side = view->sideBar();
-    if (side->frame().x() < 0) tapTop(view, 0);
-    orvella::ScrollView& scroll = side->scrollView();
-    // A finger drags the column only when the button's centre is out of sight: a shorter drag
-    // would be a tap on the button under it.
-    const orvella::Rect button = side->btnArr()[index]->frame();
-    const double top = scroll.contentOffset().y, height = scroll.bounds().height();
-    if (button.center().y < top || button.center().y > top + height) {
-      const double wanted = std::max(0.0, button.maxY() - height);
-      ui.dragScroll(&scroll, {0, top - wanted});
-    }
-    ui.tap(side->btnArr()[index].get());
-  }
-  void tapDialogButton(MySetDialog* dialog, int index) { ui.tap(dialog->btnArr()[index].get()); }
-  void tapPreset(PlayViewController* view, const std::string& title) {
-    ui.tap(ui.find<orvella::Button>([&](orvella::Button& b) {
-      return b.currentTitle() == title && b.isDescendantOf(view->presetPad());
-    }));
-  }
-  // A one-finger swipe between two points of the picture view.
-  void swipeOverPicture(PlayViewController* view, Point from, Point to) {
-    ui.swipe(view->imgView->convertToWindow(from), view->imgView->convertToWindow(to));
-  }
-
-  // The camera's pan-tilt and setting requests so far: "ptz <command> <onestep>" and
-  // "set <param> <value>".
-  std::vector<std::string> controls() {
-    std::vector<std::string> out;
-    for (const std::string& request : sim->camera(kDirect)->requests()) {
-      const size_t mark = request.find('?');
-      const std::string name = request.substr(0, mark);
-      const orvella::CgiQuery query(mark == std::string::npos ? "" : request.substr(mark + 1));
-      auto field = [&](const char* key) { return std::to_string(query.intOf(key, -1)); };
-      if (name == "decoder_control.cgi")
-        out.push_back("ptz " + field("command") + " " + field("onestep"));
-      else if (name == "camera_control.cgi")
-        out.push_back("set " + field("param") + " " + field("value"));
-    }
-    return out;
-  }
+  std::vector<std::string> controls() { return controlsOf(sim->camera(kDirect)->requests()); }
   // The control requests that reach the camera after the first `from`, once there are count.
   std::vector<std::string> controlsAfter(size_t from, size_t count) {
     waitFor([&] { return controls().size() >= from + count; }, 10);
@@ -133,8 +101,8 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
       ui.touchUp(arrow.get(), true);
     };
   };
-  auto top = [&](int i) { return [this, view, i] { tapTop(view, i); }; };
-  auto side = [&](int i) { return [this, view, i] { tapSide(view, i); }; };
+  auto top = [&](int i) { return [this, view, i] { tapTop(ui, view, i); }; };
+  auto side = [&](int i) { return [this, view, i] { tapSide(ui, view, i); }; };
   const Case cases[] = {
       {"left arrow pressed, released", hold(view->btnLeft), {"ptz 4 0", "ptz 5 0"}},
       {"right arrow pressed, released", hold(view->btnRight), {"ptz 6 0", "ptz 7 0"}},
@@ -155,46 +123,46 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
       {"defaults", side(3), {"set 1 1", "set 2 128"}},
       {"mains 60 Hz",
        [&] {
-         tapSide(view, 8);
-         tapDialogButton(view->powerLineDialog(), 1);
+         tapSide(ui, view, 8);
+         tapDialogButton(ui, view->powerLineDialog(), 1);
        },
        {"set 3 1"}},
       {"mains 50 Hz",
        [&] {
-         tapSide(view, 8);
-         tapDialogButton(view->powerLineDialog(), 0);
+         tapSide(ui, view, 8);
+         tapDialogButton(ui, view->powerLineDialog(), 0);
        },
        {"set 3 0"}},
       {"call preset 16 (call mode at load)",
        [&] {
-         tapTop(view, 6);
-         tapPreset(view, "16");
+         tapTop(ui, view, 6);
+         tapPreset(ui, view, "16");
        },
        {"ptz 61 0"}},
       {"set preset 16",
        [&] {
-         tapTop(view, 6);
+         tapTop(ui, view, 6);
          ui.tap(&view->presetPad()->btnSet());
-         tapPreset(view, "16");
+         tapPreset(ui, view, "16");
        },
        {"ptz 60 0"}},
       {"set preset 1 (the mode stays)",
        [&] {
-         tapTop(view, 6);
-         tapPreset(view, "1");
+         tapTop(ui, view, 6);
+         tapPreset(ui, view, "1");
        },
        {"ptz 30 0"}},
       {"alarm on (requests nothing)",
        [&] {
-         tapSide(view, 9);
-         tapDialogButton(view->alarmChoiceDialog(), 0);
+         tapSide(ui, view, 9);
+         tapDialogButton(ui, view->alarmChoiceDialog(), 0);
        },
        {}},
       {"call preset 1",
        [&] {
-         tapTop(view, 6);
+         tapTop(ui, view, 6);
          ui.tap(&view->presetPad()->btnCall());
-         tapPreset(view, "1");
+         tapPreset(ui, view, "1");
        },
        {"ptz 31 0"}},
   };
@@ -203,6 +171,16 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
     c.touch();
     EXPECT_EQ(controlsAfter(before, c.reaches.size()), c.reaches) << c.control;
   }
+  // The buttons show the state the camera was last told; the dialogs closed on their choice.
+  const auto& sideButtons = view->sideBar()->btnArr();
+  EXPECT_TRUE(sideButtons[5]->isSelected() && !sideButtons[4]->isSelected());
+  EXPECT_TRUE(sideButtons[7]->isSelected() && !sideButtons[6]->isSelected());
+  EXPECT_FALSE(view->topToolBar()->btnArr()[1]->isSelected());
+  EXPECT_FALSE(view->topToolBar()->btnArr()[3]->isSelected());
+  EXPECT_TRUE(view->powerLineDialog()->btnArr()[0]->isSelected());
+  EXPECT_FALSE(view->powerLineDialog()->btnArr()[1]->isSelected());
+  EXPECT_EQ(view->powerLineDialog()->frame().y(), -180);
+  EXPECT_EQ(view->alarmChoiceDialog()->frame().y(), -120);
   // Each slider sends its value, truncated, when the finger lifts.
   struct SliderCase {
     int sideButton, param;
@@ -211,7 +189,7 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
   };
   for (const SliderCase& c : {SliderCase{1, 2, view->contrastSlider(), 200.7},
                               SliderCase{2, 1, view->brightnessSlider(), 54.2}}) {
-    tapSide(view, c.sideButton);
+    tapSide(ui, view, c.sideButton);
     const size_t before = controls().size();
     ui.releaseSlider(c.slider, c.value);
     EXPECT_NEAR(c.slider->value(), c.value, 2.0);
@@ -220,7 +198,8 @@ TEST_F(LiveViewControls, EachControlSendsItsRequest) {
     EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{sent});
   }
   // The defaults move the sliders at once, without waiting for the camera.
-  tapSide(view, 3);
+  tapSide(ui, view, 3);
+  savePicture("side-bar-and-sliders");
   EXPECT_EQ(view->contrastSlider()->value(), 128);
   EXPECT_EQ(view->brightnessSlider()->value(), 1);
   EXPECT_NE(ui.findLabel(orvella::localized("DefaultVideoParams")), nullptr);
@@ -230,7 +209,7 @@ TEST_F(LiveViewControls, SwipesOverThePictureSteer) {
   PlayViewController* view = openPlaying(camera());
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitFor([&] { return logged("全屏"); }));
-  fitPicture(view);
+  fitPicture(ui, view);
   ASSERT_EQ(view->imgView->frame().width(), 426);
   const Point centre = view->view()->convertToWindow(view->view()->bounds().center());
   struct Case {
@@ -253,13 +232,16 @@ TEST_F(LiveViewControls, SwipesOverThePictureSteer) {
       {"a pinch", {0, 0}, {0, 0}, false, {}},
       {"up and down right after the pinch", {200, 100}, {200, 200}, true, {"ptz 0 1"}},
   };
+  tapTop(ui, view, 6);
+  savePicture("preset-pad");
+  tapTop(ui, view, 6);
   for (const Case& c : cases) {
     if (!c.rightAfterTheLast) ui.advance(2.1);  // the last swipe's spinner is gone
     const size_t before = controls().size();
     if (c.from.x == 0 && c.to.x == 0)
       ui.pinch(centre, 100, 300);
     else
-      swipeOverPicture(view, c.from, c.to);
+      swipeOverPicture(ui, view, c.from, c.to);
     EXPECT_EQ(controlsAfter(before, c.reaches.size()), c.reaches) << c.swipe;
   }
 }
@@ -278,7 +260,7 @@ TEST_F(LiveViewControls, TheResolutionButtonStepsVgaQvga720p) {
     const std::string& sent = step.sent;
     const std::string& title = step.title;
     const size_t before = controls().size();
-    tapBottom(view, 6);
+    tapBottom(ui, view, 6);
     EXPECT_FALSE(view->progressView->isHidden()) << title;
     EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{sent});
     // The camera is asked again 3 s later; its answer names the new resolution.
@@ -296,9 +278,9 @@ TEST_F(LiveViewControls, TheResolutionButtonWaitsForTheParameters) {
   PlayViewController* view = openPlaying(silent);
   ASSERT_NE(view, nullptr);
   const size_t before = controls().size();
-  tapBottom(view, 6);
+  tapBottom(ui, view, 6);
   EXPECT_TRUE(view->progressView->isHidden());
-  tapTop(view, 1);
+  tapTop(ui, view, 1);
   EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{"ptz 26 0"});
 }
 
@@ -309,8 +291,8 @@ TEST_F(LiveViewControls, TheResolutionButtonHasNoStepFromCode2) {
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitFor([&] { return logged("PlayViewController ParamNotify...nResolution=2"); }));
   const size_t before = controls().size();
-  tapBottom(view, 6);
-  tapTop(view, 1);
+  tapBottom(ui, view, 6);
+  tapTop(ui, view, 1);
   EXPECT_EQ(controlsAfter(before, 1), std::vector<std::string>{"ptz 26 0"});
   EXPECT_EQ(view->bottomToolBar()->btnArr()[6]->currentTitle(), "QVGA");
 }
@@ -322,8 +304,8 @@ TEST_F(LiveViewControls, APlayModeSetsTheResolutionTenSecondsLater) {
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitFor([&] { return logged("PlayViewController ParamNotify...nResolution=0"); }));
   const size_t before = controls().size();
-  tapSide(view, 0);
-  tapDialogButton(view->playModeDialog(), 1);
+  tapSide(ui, view, 0);
+  tapDialogButton(ui, view->playModeDialog(), 1);
   EXPECT_TRUE(logged("速度优先"));
   EXPECT_TRUE(view->playModeDialog()->btnArr()[1]->isSelected());
   EXPECT_FALSE(view->playModeDialog()->btnArr()[0]->isSelected());
@@ -338,6 +320,99 @@ TEST_F(LiveViewControls, APlayModeSetsTheResolutionTenSecondsLater) {
   ui.advance(3.0);
   EXPECT_TRUE(
       waitFor([&] { return view->bottomToolBar()->btnArr()[6]->currentTitle() == "QVGA"; }));
+}
+
+// A camera reached by address: the controls of both paths reach it through the HTTP client (a
+// swipe with step 1, the others with 0); the arrows, the infrared LED, the I/O output and the
+// mains frequency address the P2P path only and reach nothing. The client sends requests side
+// by side, so each case's requests are compared in any order.
+TEST(LiveViewAddressControls, BothPathControlsReachTheCameraOverHttp) {
+  char folder[] = "/tmp/orvella-controls-http-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  setenv("ORVELLA_HOME", folder, 1);
+  orvella::HttpCameraConfig config;
+  config.pwd = orvella::test::kPwd;
+  orvella::SimHttpCamera camera(config);
+  ASSERT_TRUE(camera.ok());
+  NetWorkUtiles client;
+  {
+    orvella::UiHarness ui;
+    auto shown = makePlayViewController("PlayView");
+    PlayViewController* view = shown.get();
+    view->setIsP2P(false);
+    view->setM_strIp("127.0.0.1");
+    view->setM_strPort(std::to_string(camera.port()));
+    view->setM_strUser("admin");
+    view->setM_strPwd(orvella::test::kPwd);
+    view->setNetUtiles(&client);
+    // Shown as the camera list shows it: the window's only view, without the status bar.
+    orvella::Application::shared().setStatusBarHidden(true);
+    ui.show(shown);
+    ASSERT_TRUE(orvella::test::runUntil(
+        ui, [&] { return view->isPlaying() && view->progressView->isHidden(); }, 20));
+    ui.advance(1.5);
+    fitPicture(ui, view);
+    auto sorted = [](std::vector<std::string> v) {
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    struct Case {
+      const char* control;
+      std::function<void()> touch;
+      std::vector<std::string> reaches;
+    };
+    const Case cases[] = {
+        {"left arrow",
+         [&] {
+           if (view->btnLeft->isHidden()) ui.tap(view->view());
+           ui.touchDown(view->btnLeft.get());
+           ui.touchUp(view->btnLeft.get(), true);
+         },
+         {}},
+        {"swipe to the left",
+         [&] {
+           swipeOverPicture(ui, view, {300, 160}, {200, 160});
+         },
+         {"ptz 6 1"}},
+        {"vertical patrol", [&] { tapTop(ui, view, 1); }, {"ptz 26 0"}},
+        {"infrared LED on", [&] { tapSide(ui, view, 4); }, {}},
+        {"I/O output on", [&] { tapSide(ui, view, 6); }, {}},
+        {"up-down mirror", [&] { tapTop(ui, view, 3); }, {"set 5 1"}},
+        {"mains 60 Hz",
+         [&] {
+           tapSide(ui, view, 8);
+           tapDialogButton(ui, view->powerLineDialog(), 1);
+         },
+         {}},
+        {"defaults", [&] { tapSide(ui, view, 3); }, {"set 1 1", "set 2 128"}},
+        {"call preset 16",
+         [&] {
+           tapTop(ui, view, 6);
+           tapPreset(ui, view, "16");
+         },
+         {"ptz 61 0"}},
+        {"best picture play mode",
+         [&] {
+           tapSide(ui, view, 0);
+           tapDialogButton(ui, view->playModeDialog(), 0);
+         },
+         {"set 13 2500", "set 6 10"}},
+    };
+    for (const Case& c : cases) {
+      const size_t before = controlsOf(camera.requests()).size();
+      c.touch();
+      orvella::test::runUntil(
+          ui, [&] { return controlsOf(camera.requests()).size() >= before + c.reaches.size(); },
+          10);
+      const std::vector<std::string> all = controlsOf(camera.requests());
+      EXPECT_EQ(sorted({all.begin() + std::min(before, all.size()), all.end()}), sorted(c.reaches))
+          << c.control;
+    }
+    for (const std::string& request : camera.requests())
+      EXPECT_EQ(request.find("Lv9-secret"), std::string::npos) << request;
+    view->StopPlay(1);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/OrvellaAppDelegate.h"
 #include "app/PlayViewController.h"
 #include "platform/foundation/Documents.h"
+#include "platform/render/Renderer.h"
 #include "platform/test/UiHarness.h"
 #include "sim/CamSim.h"
 #include "store/CameraListMgt.h"
@@ -78,8 +79,24 @@ class LiveViewFixture : public ::testing::Test {
     ui.selectRow(delegate->cameraViewController->cameraList.get(), {1, row});
     return live();
   }
+  // Until the first picture shows (on the GL view for H.264 video, which exists by then).
   bool waitForPictures(PlayViewController* view) {
-    return waitFor([&] { return view->glView() && view->progressView->isHidden(); });
+    return waitFor([&] { return view->isPlaying() && view->progressView->isHidden(); });
+  }
+
+  // Draws the screen as the user sees it, turned upright, into <build>/screens/liveview/<name>.png.
+  void savePicture(const std::string& name) {
+    ui.pump();
+    const char* build = std::getenv("ORVELLA_BUILD_DIR");
+    const std::string folder = std::string(build && *build ? build : ".") + "/screens/liveview";
+    std::filesystem::create_directories(folder);
+    // The live view upright, as the user holds the phone.
+    View& view = *ui.window().content()->view();
+    const Transform turned = view.transform();
+    view.setTransform({});
+    const ImagePtr screen = Renderer::renderView(view);
+    view.setTransform(turned);
+    EXPECT_TRUE(screen && Renderer::writePNG(*screen, folder + "/" + name + ".png")) << name;
   }
 
   std::string home;

@@ -38,6 +38,7 @@
 namespace {
 
 using orvella::Application;
+using orvella::localized;
 using orvella::MainLoop;
 using orvella::PlistValue;
 using Clock = std::chrono::steady_clock;
@@ -149,6 +150,13 @@ class AppDelegateTest : public ::testing::Test {
     ASSERT_EQ(ui.window().content(), delegate->navigationController.get());
   }
 
+  // The camera list's menu, opened with the bar's left button, and the entry with that title.
+  void chooseFromMenu(const std::string& title) {
+    ui.tapItem(delegate->cameraViewController->navigationBar->topItem()->leftItem());
+    ui.advance(0.5);
+    EXPECT_TRUE(ui.tapTitle(title));
+    ui.advance(0.5);
+  }
   // The window as it looks now, under <build>/screens/app/.
   void picture(const std::string& name) {
     const char* build = std::getenv("ORVELLA_BUILD_DIR");
@@ -332,7 +340,7 @@ TEST_F(AppDelegateTest, ModeSwitchBuildsNewTabsInTheSameOrder) {
   std::weak_ptr<orvella::ViewController> oldTabBar = delegate->myTabViewController;
   EXPECT_EQ(delegate->m_pCameraListMgt->GetCameraAtIndex(0)->did, "ORVL-000001-PNCH");
 
-  delegate->changeP2PAndDDNS(false);
+  chooseFromMenu(localized("addresscameras"));
   EXPECT_TRUE(logged("OrvellaAppDelegate changeP2PAndDDNS()"));
   EXPECT_EQ(ui.window().content(), delegate->navigationController.get());
   EXPECT_TRUE(oldTabBar.expired());
@@ -358,7 +366,7 @@ TEST_F(AppDelegateTest, ModeSwitchBuildsNewTabsInTheSameOrder) {
   // Neither the splash nor the library's start-up comes again.
   EXPECT_EQ(held.initStrings.size(), 1u);
 
-  delegate->changeP2PAndDDNS(true);
+  chooseFromMenu("P2P");
   EXPECT_EQ(delegate->m_pCameraListMgt->GetCameraAtIndex(0)->did, "ORVL-000001-PNCH");
 }
 

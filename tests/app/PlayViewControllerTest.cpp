@@ -194,24 +194,17 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
   EXPECT_EQ(side->frame().x(), -50);
 
   // Pinching stops at 1000 and 50 points wide, the height following the picture view's shape at
-  // load (480 x 320), the centre kept.
+  // load (480 x 320), the centre kept. Fingers stay clear of the bars.
   auto pinch = [&](double from, double step, int moves) {
-    for (int i = 0; i <= moves; ++i) {
-      const double d = from + step * i;
-      orvella::TouchSet touches(2);
-      touches[0].location = {160, 240 - d / 2};
-      touches[1].location = {160, 240 + d / 2};
-      view->touchesMoved(touches);
-    }
-    view->touchesEnded({});
+    ui.pinch({160, 240}, from, from + step * moves, moves);
   };
   orvella::View* picture = view->glView()->view();
   const orvella::Point centre = picture->frame().center();
-  pinch(20, 5, 80);
+  pinch(40, 3, 60);
   EXPECT_EQ(picture->frame().width(), 1000);
   EXPECT_NEAR(picture->frame().height(), 1000.0 * 320 / 480, 1e-9);
   EXPECT_NEAR(picture->frame().center().x, centre.x, 1e-9);
-  pinch(1020, -5, 200);
+  pinch(200, -2.05, 96);
   EXPECT_EQ(picture->frame().width(), 50);
   EXPECT_NEAR(picture->frame().center().y, centre.y, 1e-9);
 
@@ -234,7 +227,7 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
 // same camera, opened with the relay mode as a session through the relay reports it.
 TEST_F(LiveViewTest, RelaySessionsCountDownAndCloseWithoutToast) {
   ASSERT_NE(openLiveView(0), nullptr);
-  live()->StopPlay(1);
+  ASSERT_TRUE(ui.tapImage("exitbutton.png"));
   ASSERT_TRUE(backOnList());
   auto relayed = makePlayViewController("PlayView");
   relayed->setM_pPPPPChannelMgt(delegate->cameraViewController->channelManager());

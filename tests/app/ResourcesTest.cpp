@@ -88,6 +88,9 @@ std::vector<std::string> stringKeys() {
       "MailSender", "InputMailSender", "InputMailServer", "MailSmtpPort", "MailAuth", "MailUser",
       "InputMailUser", "InputMailRecv", "MailPwd",
       "CameraListDamagedTitle", "CameraListDamaged", "PasswordsLockedTitle", "PasswordsLocked",
+      "SDCardListFaulty",
+      // Our own: the camera list menu's entry to the cameras reached by address.
+      "addresscameras",
   };
   // clang-format on
   for (const auto& range : {numbered("datetimeZone", 0, 28), numbered("MailRecv", 1, 4)})
@@ -107,7 +110,7 @@ TEST(Resources, PicturesAreFoundWithOrWithoutTheSuffix) {
 
 TEST(Resources, EveryTextKeyIsInBothLanguages) {
   std::vector<std::string> keys = stringKeys();
-  ASSERT_EQ(keys.size(), 232u);
+  ASSERT_EQ(keys.size(), 234u);
   for (const char* language : {"en", "zh-Hans"}) {
     StringTable table;
     ASSERT_TRUE(table.load(resourcesPath() + "/strings/" + language + "/Orvella.strings"))

@@ -1,10 +1,16 @@
 // The transient messages: where they sit, how large their text makes them and when they go.
+#include <cairo.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "WidgetFixture.h"
 #include "app/CustomToast.h"
 #include "app/MyTabBarViewController.h"
+#include "platform/render/Painter.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "ui-common/mytoast.h"
 
@@ -138,6 +144,50 @@ TEST_F(WidgetFixture, CustomToastWithoutAViewShowsNothing) {
   CustomToast::showWithText("lost", nullptr, false);
   ui.advance(2.1);
   EXPECT_EQ(ui.findLabel("lost"), nullptr);
+}
+
+// What a label's box is sized for is what the renderer draws: long, Chinese and wide texts and the
+// live view's clock fit their boxes, measured again on a context of their own. The pictures go to
+// <build>/screens/widgets/ to look at.
+TEST_F(WidgetFixture, ToastsAndTheClockHoldTheirTextAsDrawn) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  Painter painter(cr);
+  const char* build = std::getenv("ORVELLA_BUILD_DIR");
+  const std::string folder = std::string(build && *build ? build : ".") + "/screens/widgets";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"clock", "2012-07-04 08:05:30"},
+      {"wide", "WWWWWWWWWWMMMMMMMMMM"},
+      {"chinese", "录像已保存到相册，请在录像页面查看"},
+      {"long", "The camera did not answer. Check that it is on line and try again in a minute."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto host = std::make_shared<View>(Rect(0, 0, 320, 480));
+    put(host);
+    CustomToast::showWithText(c.text, host.get(), false);
+    auto& custom = static_cast<Label&>(*host->subviews().at(0));
+    EXPECT_GE(custom.frame().width(), painter.measure(c.text, custom.font()).width);
+    EXPECT_GE(custom.frame().height(), std::floor(painter.measure(c.text, custom.font()).height));
+
+    mytoast::showWithText(c.text);
+    auto toasts = toastsOn(ui.window());
+    ASSERT_EQ(toasts.size(), 1u);
+    auto& label = static_cast<Label&>(*toasts[0]->subviews().at(0));
+    const Size drawn = painter.measureWrapped(c.text, label.font(), label.frame().width());
+    EXPECT_GE(label.frame().width(), std::floor(drawn.width));
+    EXPECT_GE(label.frame().height(), std::floor(drawn.height));
+    Renderer::writePNG(*Renderer::renderWindow(ui.window()), folder + "/toast-" + c.name + ".png");
+    ui.advance(2.1);
+    host->removeFromSuperview();
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
 }
 
 TEST(MyTabBarViewController, HidesTheBarOfItsNavigationControllerEachTimeItAppears) {

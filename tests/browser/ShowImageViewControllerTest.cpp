@@ -36,7 +36,7 @@ class PictureViewerTest : public SnapshotFixture {
     ui.advance(0.4);
   }
   void enterEditMode() {
-    viewer()->toolBar->btnEdit->sendActions(orvella::ControlEvent::TouchUpInside);
+    ui.tap(viewer()->toolBar->btnEdit.get());
     ui.pump();
   }
   double pageWidth() { return viewer()->scrollView->bounds().width(); }
@@ -63,6 +63,32 @@ TEST_F(PictureViewerTest, TitleCountsFromTheOpenedPictureAndFollowsScrolling) {
   EXPECT_EQ(viewer()->titleText(), "2 of 5");
 }
 
+TEST_F(PictureViewerTest, TapShowsThePictureAloneAndTheScreensBelowKeepTheirBars) {
+  openViewer(2, 0);
+  auto& app = orvella::Application::shared();
+  ASSERT_FALSE(app.isStatusBarHidden());
+  tapPicture(0);
+  EXPECT_TRUE(viewer()->navigationBar->isHidden());
+  EXPECT_TRUE(app.isStatusBarHidden());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  picture("snapshot-viewer-full-screen");
+  tapPicture(0);
+  EXPECT_FALSE(viewer()->navigationBar->isHidden());
+  EXPECT_FALSE(app.isStatusBarHidden());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+
+  // The grid and the date list keep their own bars.
+  press(*viewer()->navigationBar, false);
+  ASSERT_NE(grid(), nullptr);
+  EXPECT_FALSE(app.isStatusBarHidden());
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_FALSE(grid()->navigationBar->isHidden());
+  press(*grid()->navigationBar, false);
+  ASSERT_NE(dates(), nullptr);
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  picture("snapshot-dates-after-viewer");
+}
+
 TEST_F(PictureViewerTest, EditModeShowsTwoPicturesAPageAndReturnsToThePageSecondPicture) {
   openViewer(6, 4);
   enterEditMode();
@@ -82,8 +108,7 @@ TEST_F(PictureViewerTest, EditModeShowsTwoPicturesAPageAndReturnsToThePageSecond
   EXPECT_FALSE(viewer()->isSelected(5));
 
   // Back leaves edit mode first, at the page's second picture.
-  viewer()->btnBack();
-  ui.pump();
+  press(*viewer()->navigationBar, false);
   ASSERT_NE(viewer(), nullptr);
   EXPECT_FALSE(viewer()->isEditMode());
   EXPECT_FALSE(viewer()->toolBar->isEdit());
@@ -103,7 +128,7 @@ TEST_F(PictureViewerTest, DeletingTheOnlyPictureEmptiesEveryLevelAndBackReturnsT
   openViewer(1, 0);
   enterEditMode();
   tapPicture(0);
-  viewer()->toolBar->btnDelete->sendActions(orvella::ControlEvent::TouchUpInside);
+  ui.tap(viewer()->toolBar->btnDelete.get());
   ui.pump();
   ASSERT_EQ(ui.alert(), viewer()->alertDelete.get());
   ui.tapAlertButton(1);
@@ -112,11 +137,9 @@ TEST_F(PictureViewerTest, DeletingTheOnlyPictureEmptiesEveryLevelAndBackReturnsT
   EXPECT_FALSE(std::filesystem::exists(fileOf(didOf(0), names[0])));
   EXPECT_EQ(pictures->GetTotalNumByID(didOf(0)), 0);
 
-  viewer()->btnBack();  // leaves edit mode
-  ui.pump();
+  press(*viewer()->navigationBar, false);  // leaves edit mode
   ASSERT_NE(viewer(), nullptr);
-  viewer()->btnBack();  // back to the grid, which is empty
-  ui.pump();
+  press(*viewer()->navigationBar, false);  // back to the grid, which is empty
   ASSERT_NE(grid(), nullptr);
   EXPECT_TRUE(grid()->pictures()->empty());
   EXPECT_EQ(grid()->m_tableView->numberOfRows(0), 0);
@@ -131,7 +154,7 @@ TEST_F(PictureViewerTest, DeletingSomePicturesKeepsTheRestInTheGridsList) {
   tapPicture(0);
   scrollToPage(1);
   tapPicture(3);
-  viewer()->toolBarPressed(4);
+  ui.tap(viewer()->toolBar->btnDelete.get());
   ui.tapAlertButton(1);
   ui.pump();
   ASSERT_NE(viewer(), nullptr);
@@ -152,7 +175,7 @@ TEST_F(PictureViewerTest, SavingTwoSelectedPicturesShowsOneToastAndFillsTheAlbum
   enterEditMode();
   tapPicture(0);
   tapPicture(1);
-  viewer()->toolBarPressed(1);
+  ui.tap(viewer()->toolBar->btnAlbum.get());
   ASSERT_EQ(ui.alert(), viewer()->alertAlbum.get());
   ui.tapAlertButton(1);
   ui.pump();

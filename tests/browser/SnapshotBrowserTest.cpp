@@ -179,9 +179,9 @@ TEST_F(SnapshotBrowserTest, GridLoadsAfterASecondWithCaptionsAndThumbnails) {
 
   // Reloading makes no thumbnail twice: every item is loaded already.
   ASSERT_TRUE(runUntil(
-      ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }, 10));
+      ui, [] { return ThumbnailThreads::running() == 0; }, 10));
   grid()->m_tableView->reloadData();
-  EXPECT_EQ(PictureListViewController::runningThumbnailThreads(), 0);
+  EXPECT_EQ(ThumbnailThreads::running(), 0);
 }
 
 TEST_F(SnapshotBrowserTest, EditModeSelectsInvertsAndDeletesFilesAndRows) {

@@ -14,6 +14,7 @@
 #include "browser/PictrueDateViewController.h"
 #include "browser/PictureListViewController.h"
 #include "browser/PictureViewController.h"
+#include "browser/ThumbnailThreads.h"
 #include "browser/VideoViewCell.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/StringTable.h"
@@ -47,7 +48,7 @@ class SnapshotFixture : public ::testing::Test {
   void TearDown() override {
     // Thumbnail threads read the documents folder: they end before it goes.
     EXPECT_TRUE(runUntil(
-        ui, [] { return PictureListViewController::runningThumbnailThreads() == 0; }, 10));
+        ui, [] { return ThumbnailThreads::running() == 0; }, 10));
     ui.window().setContent(nullptr);
     ui.pump();
     nav.reset();
@@ -146,14 +147,11 @@ class SnapshotFixture : public ::testing::Test {
     return dynamic_cast<orvella::Button*>(entry->customView().get());
   }
   void press(orvella::NavigationBar& bar, bool right) {
-    barButton(bar, right)->sendActions(orvella::ControlEvent::TouchUpInside);
-    ui.pump();
+    orvella::NavigationItem* item = bar.topItem();
+    ui.tapItem(right ? item->rightItem() : item->leftItem());
   }
   // Tool-bar items: 1 select all, 2 invert, 3 delete.
-  void pressTool(int item) {
-    grid()->toolBar()->items()[item]->tap();
-    ui.pump();
-  }
+  void pressTool(int item) { ui.tapItem(grid()->toolBar()->items()[item].get()); }
   static std::string titleOf(orvella::NavigationBar& bar) {
     auto* label = dynamic_cast<orvella::Label*>(bar.topItem()->titleView().get());
     return label ? label->text() : "";

@@ -1,6 +1,10 @@
 #include "core/CCameraMediaSource.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -161,20 +165,63 @@ TEST(CCameraMediaSourceTest, ConnectionTroubleIsReportedOnceWithItsCode) {
   }
 }
 
-TEST(CCameraMediaSourceTest, StopWhileWaitingForAHeadReturnsAtOnceWithoutAMessage) {
+// A port whose accept queue is full: a further connect waits unanswered.
+class FullListener {
+ public:
+  FullListener() {
+    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(m_listen, reinterpret_cast<sockaddr*>(&a), len);
+    listen(m_listen, 0);
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+    for (int& c : m_fillers) {
+      c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+  }
+  ~FullListener() {
+    for (int c : m_fillers) close(c);
+    close(m_listen);
+  }
+  int port() const { return m_port; }
+
+ private:
+  int m_listen = -1;
+  int m_fillers[3] = {-1, -1, -1};
+  int m_port = 0;
+};
+
+TEST(CCameraMediaSourceTest, StopReturnsAtOnceWithoutAMessage) {
   orvella::HttpCameraConfig config = cameraConfig();
   config.frameIntervalMs = 60000;  // one frame, then a long silence
   orvella::SimHttpCamera camera(config);
   ASSERT_TRUE(camera.ok());
-  Live live("127.0.0.1", camera.port());
-  live.source.Start();
-  ASSERT_TRUE(live.viewer.waitFor([&] { return !live.viewer.rawTypes.empty(); }, 10));
-
-  const auto t0 = std::chrono::steady_clock::now();
-  live.source.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
-  std::lock_guard lock(live.viewer.mutex);
-  EXPECT_TRUE(live.viewer.messages.empty());
+  FullListener unanswered;
+  const struct {
+    const char* name;
+    int port;
+    bool firstFrame;  // wait for it before stopping
+  } cases[] = {
+      {"while waiting for a head", camera.port(), true},
+      {"while connecting", unanswered.port(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Live live("127.0.0.1", c.port);
+    live.source.Start();
+    if (c.firstFrame) {
+      ASSERT_TRUE(live.viewer.waitFor([&] { return !live.viewer.rawTypes.empty(); }, 10));
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    live.source.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    std::lock_guard lock(live.viewer.mutex);
+    EXPECT_TRUE(live.viewer.messages.empty());
+  }
 }
 
 TEST(CCameraMediaSourceTest, RequestCarriesTheAccountEncodedAndEndsWithAnEmptyLine) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
 #include "tests/core/MediaFixtures.h"
 
 using orvella::test::TempDir;
@@ -165,9 +166,6 @@ struct Damage {
   const char* name;
   size_t unit;  // which access unit of the stream is damaged
   std::string (*apply)(std::string unit);
-  // Whether the P-frames between the damage and the next key frame still show: a damaged picture
-  // makes the decoder wait for a key frame, a unit without any slice is simply skipped.
-  bool pFramesAfterShow;
 };
 
 std::string truncateToHalf(std::string unit) { return unit.substr(0, unit.size() / 2); }
@@ -183,9 +181,9 @@ void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class H264DecoderDamage : public testing::TestWithParam<Damage> {};
 
-// Key frames at units 0 and 12; from the second one on every picture equals ffmpeg's own decode of
-// the same damaged stream.
-TEST_P(H264DecoderDamage, YieldsNoPictureUntilTheNextKeyFrame) {
+// Key frames at units 0 and 12. The damaged unit gives no picture; every picture after it equals
+// ffmpeg's own decode of the same damaged stream: the decoder keeps its references.
+TEST_P(H264DecoderDamage, DropsOnlyTheDamagedPicture) {
   const Damage& d = GetParam();
   TempDir dir;
   const std::string path =
@@ -200,7 +198,6 @@ TEST_P(H264DecoderDamage, YieldsNoPictureUntilTheNextKeyFrame) {
   ASSERT_TRUE(orvella::writeFileAtomically(dir.file("damaged.h264"), damagedStream));
   const std::vector<std::string> expected =
       orvella::test::ffmpegFrameMd5s(dir.file("damaged.h264"));
-  ASSERT_GE(expected.size(), 12u);
 
   CH264Decoder decoder;
   const auto slice = [&units](size_t from, size_t to) {
@@ -208,22 +205,72 @@ TEST_P(H264DecoderDamage, YieldsNoPictureUntilTheNextKeyFrame) {
   };
   EXPECT_EQ(decodeAll(decoder, slice(0, d.unit)).size(), d.unit);
   EXPECT_EQ(decodeAll(decoder, slice(d.unit, d.unit + 1)).size(), 0u);
-  EXPECT_EQ(decodeAll(decoder, slice(d.unit + 1, 12)).size(), d.pFramesAfterShow ? 11 - d.unit : 0);
-  const std::vector<Picture> after = decodeAll(decoder, slice(12, 24));
-  ASSERT_EQ(after.size(), 12u);
+  const std::vector<Picture> after = decodeAll(decoder, slice(d.unit + 1, 24));
+  ASSERT_EQ(after.size(), 23 - d.unit);
+  ASSERT_GE(expected.size(), after.size());
   for (size_t i = 0; i < after.size(); ++i) {
-    EXPECT_EQ(after[i].md5, expected[expected.size() - 12 + i]) << "picture " << 12 + i;
+    EXPECT_EQ(after[i].md5, expected[expected.size() - after.size() + i])
+        << "picture " << d.unit + 1 + i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, H264DecoderDamage,
-                         testing::Values(Damage{"TruncatedKeyFrame", 0, truncateToHalf, false},
-                                         Damage{"TruncatedPFrame", 5, truncateToHalf, false},
-                                         Damage{"FlippedBytesInKeyFrame", 0, flipSliceBytes, false},
-                                         Damage{"StartCodeOnly", 3, startCodeOnly, true}),
+                         testing::Values(Damage{"TruncatedKeyFrame", 0, truncateToHalf},
+                                         Damage{"TruncatedPFrame", 5, truncateToHalf},
+                                         Damage{"FlippedBytesInKeyFrame", 0, flipSliceBytes},
+                                         Damage{"StartCodeOnly", 3, startCodeOnly}),
                          [](const testing::TestParamInfo<Damage>& info) {
                            return info.param.name;
                          });
+
+TEST(H264Decoder, AFormatItCannotHandOverIsToldOnceInTheLog) {
+  const struct {
+    const char* name;
+    const char* args;
+    const char* format;
+  } cases[] = {
+      {"4:4:4", "-pix_fmt yuv444p", "yuv444p"},
+      {"10 bits", "-pix_fmt yuv420p10le", "yuv420p10le"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = orvella::test::makeH264(dir, "s.h264", 320, 240, 6, c.args);
+    ASSERT_FALSE(path.empty());
+    std::vector<std::string> lines;
+    auto previous = orvella::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    CH264Decoder decoder;
+    const size_t pictures = decodeAll(decoder, accessUnits(path)).size();
+    orvella::setLogSink(previous);
+    EXPECT_EQ(pictures, 0u);
+    EXPECT_EQ(lines, std::vector<std::string>{std::string("CH264Decoder: picture format ") +
+                                              c.format + " is not supported, only 8-bit 4:2:0"});
+  }
+}
+
+// B-frames make the decoder hold pictures back; the end of the stream hands them out in order.
+TEST(H264Decoder, TheEndOfAStreamHandsOutTheHeldPictures) {
+  TempDir dir;
+  const std::string path =
+      orvella::test::makeH264(dir, "s.h264", 320, 240, 10, "-profile:v high -bf 2");
+  const std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(path);
+  ASSERT_EQ(expected.size(), 10u);
+  CH264Decoder decoder;
+  std::vector<Picture> pictures = decodeAll(decoder, accessUnits(path));
+  const size_t shownWhileStreaming = pictures.size();
+  ASSERT_LT(shownWhileStreaming, expected.size()) << "nothing was held back";
+  int width = 0, height = 0;
+  for (int i = 0; i < 20 && decoder.DecoderFlush(width, height); ++i) {
+    std::vector<uint8_t> yuv(static_cast<size_t>(width) * height * 3 / 2);
+    ASSERT_EQ(decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())), 1);
+    pictures.push_back({width, height, orvella::test::md5Hex(yuv.data(), yuv.size())});
+  }
+  ASSERT_EQ(pictures.size(), expected.size());
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].md5, expected[i]) << i;
+  EXPECT_EQ(decoder.DecoderFlush(width, height), 0) << "nothing is left";
+  EXPECT_EQ(decodeAll(decoder, accessUnits(path)).size(), shownWhileStreaming)
+      << "the decoder takes a new stream from its start";
+}
 
 TEST(H264Decoder, DecodersOnSeveralThreadsAtOnce) {
   TempDir dir;

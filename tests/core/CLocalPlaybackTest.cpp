@@ -172,6 +172,25 @@ TEST_F(Playback, PlaysEveryRecordedPictureAndSoundPacedByItsClock) {
   EXPECT_NE(out.find(block2, at1 + block1.size()), std::string::npos);
 }
 
+TEST_F(Playback, ARecordingWithBFramesShowsItsLastPicturesToo) {
+  std::string h264;
+  const std::vector<RecFrame> video =
+      h264Frames(m_dir, 160, 120, 10, h264, "-profile:v high -bf 2");
+  const std::vector<std::string> expected = ffmpegFrameMd5s(h264);
+  ASSERT_EQ(expected.size(), 10u);
+  const std::string path = m_dir.file("clip.rec");
+  ASSERT_EQ(record(path, 2, "CAM", video), 1);
+  CLocalPlayback player(kSpeedup);
+  Screen screen(player);
+  player.SetPlaybackDelegate(&screen);
+  ASSERT_EQ(player.StartPlayback(path.c_str()), 1);
+  ASSERT_TRUE(screen.waitFor([&] { return screen.stops == 1; }));
+  player.StopPlayback();
+  const std::vector<Shown> shown = screen.read(screen.shown);
+  ASSERT_EQ(shown.size(), expected.size());
+  for (size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k].md5, expected[k]) << k;
+}
+
 TEST_F(Playback, JpegRecordingShowsEachPictureAsAnImage) {
   std::vector<RecFrame> frames;
   std::vector<std::string> expected;

@@ -117,6 +117,25 @@ TEST_F(SessionAudio, AnUnderrunPlaysSilenceAndLeavesTheBytes) {
   EXPECT_TRUE(allSilence(out, 0, at));
 }
 
+// The live audio reader and the SD-card reader decode camera sound on their own threads.
+TEST_F(SessionAudio, TwoReadersDecodeCameraSoundAtOnce) {
+  CSessionAudio audio(hooks());
+  ASSERT_EQ(audio.StartAudio(), 1);
+  const std::string adpcm = pcmPattern(256, 3);
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r) {
+    readers.emplace_back([&] {
+      std::vector<unsigned char> pcm;
+      for (int block = 0; block < 50; ++block) {
+        ASSERT_TRUE(audio.DecodeCameraAudio(reinterpret_cast<const unsigned char*>(adpcm.data()),
+                                            static_cast<int>(adpcm.size()), pcm));
+        ASSERT_EQ(pcm.size(), 4 * adpcm.size());
+      }
+    });
+  }
+  for (auto& t : readers) t.join();
+}
+
 TEST_F(SessionAudio, StartAudioDuringSdPlaybackSendsNoRequest) {
   m_playbackStarted = true;
   CSessionAudio audio(hooks());

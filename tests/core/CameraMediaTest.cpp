@@ -10,25 +10,11 @@
 
 #include "core/CAdpcm.h"
 #include "platform/foundation/Documents.h"
+#include "tests/core/AdpcmSamples.h"
 #include "tests/core/CameraSimFixture.h"
 
 namespace orvella::test {
 namespace {
-
-std::string decodeBlock(const std::string& adpcm) {
-  std::string pcm(adpcm.size() * 4, '\0');
-  CAdpcm().ADPCMDecode(reinterpret_cast<const unsigned char*>(adpcm.data()),
-                       static_cast<int>(adpcm.size()),
-                       reinterpret_cast<unsigned char*>(pcm.data()));
-  return pcm;
-}
-
-std::vector<int16_t> samplesOf(const std::string& pcm) {
-  std::vector<int16_t> s(pcm.size() / 2);
-  for (size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<int16_t>(static_cast<uint8_t>(pcm[2 * i]) | pcm[2 * i + 1] << 8);
-  return s;
-}
 
 int threadCount() {
   int n = 0;
@@ -48,12 +34,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   setenv("SDL_DISKAUDIODELAY", "4", 1);
   // The microphone: half a second of a 300 Hz tone.
   constexpr int kSamples = 4096;
-  std::string microphone(kSamples * 2, '\0');
-  for (int i = 0; i < kSamples; ++i) {
-    const auto v = static_cast<int16_t>(5000 * std::sin(2 * M_PI * 300 * i / 8000.0));
-    microphone[2 * i] = static_cast<char>(v & 0xFF);
-    microphone[2 * i + 1] = static_cast<char>((v >> 8) & 0xFF);
-  }
+  const std::string microphone = toneOf300Hz(kSamples);
   ASSERT_TRUE(writeFileAtomically(m_dir.file("in.raw"), microphone));
 
   startSim(oneH264Camera());
@@ -99,11 +80,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   const std::vector<int16_t> original = samplesOf(microphone);
   double error = 0, power = 0;
   for (int frame = 0; frame < kSamples / 512; ++frame) {
-    unsigned char adpcm[256];
-    CAdpcm().ADPCMEncode(reinterpret_cast<const unsigned char*>(microphone.data()) + frame * 1024,
-                         1024, adpcm);
-    const std::vector<int16_t> expected =
-        samplesOf(decodeBlock(std::string(reinterpret_cast<char*>(adpcm), 256)));
+    const std::vector<int16_t> expected = talkRoundTrip(microphone.data() + frame * 1024);
     for (int s = 0; s < 512; ++s) {
       const int at = frame * 512 + s;
       ASSERT_EQ(talk[at], expected[s]) << "sample " << at;
@@ -116,8 +93,9 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
 
 // Three files on the card; the second has a 600 ms gap after its 20th frame.
 SimConfig withSdCard(SimConfig config) {
-  const std::vector<std::string> frames = splitAccessUnits(config.cameras[0].h264);
-  std::vector<int> gaps(frames.size(), 40);
+  const auto frames =
+      std::make_shared<const std::vector<std::string>>(splitAccessUnits(config.cameras[0].h264));
+  std::vector<int> gaps(frames->size(), 40);
   gaps[19] = 600;
   config.cameras[0].sdFiles = {{"20240301080000_010.h264", frames, {}},
                                {"20240301090000_010.h264", frames, gaps},

@@ -138,6 +138,30 @@ TEST_F(CameraSession, AFrameTheRingCannotHoldIsRefusedBeforeItIsRead) {
   });
 }
 
+bool aConnectWaits() {
+  PPPP_Session info{};
+  for (int slot = 0; slot < 32; ++slot)
+    if (PPPP_Check(slot, &info) > 0) return true;
+  return false;
+}
+
+TEST_F(CameraSession, StoppingOneCameraLeavesAnotherCamerasConnectWaiting) {
+  const char* const muted = "ORVL-000002-MUTED";  // the servers know it, it never answers
+  SimConfig config = oneCamera();
+  config.devices.push_back({.did = muted, .punch = true, .mute = true});
+  startSim(config);
+  startOnline();
+  ASSERT_EQ(m_manager->Start(muted, kUser, kPwd), 1);
+  ASSERT_TRUE(pollUntil(aConnectWaits, 5));
+  ASSERT_EQ(m_manager->Stop(kDid), 1);
+  EXPECT_TRUE(aConnectWaits()) << "stopping a camera broke another camera's connect";
+  // Its own stop breaks its own connect and reports nothing more.
+  const size_t before = m_status.read([&] { return m_status.statuses.size(); });
+  ASSERT_EQ(m_manager->Stop(muted), 1);
+  EXPECT_FALSE(aConnectWaits());
+  EXPECT_EQ(m_status.read([&] { return m_status.statuses.size(); }), before);
+}
+
 TEST_F(CameraSession, ARestartedCameraIsLostOnceThenBackWithinAboutThreeSeconds) {
   startSim(oneH264Camera());
   startOnline();

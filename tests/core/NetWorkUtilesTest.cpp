@@ -1,6 +1,10 @@
 #include "core/NetWorkUtiles.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -289,6 +293,25 @@ TEST_F(NetWorkUtilesTest, WifiParametersChainIntoTheScanWhichIsAskedAgainWhileEm
   EXPECT_EQ((std::vector<int>{answers.aps[0].bEnd, answers.aps[1].bEnd, answers.aps[2].bEnd}),
             (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(client->wifiscanType(), HTTP_PARAM_WIFI_SCAN);
+}
+
+TEST_F(NetWorkUtilesTest, TheScanIsDeliveredWhileAGetRequestIsAwaited) {
+  // A camera that takes the connection and never answers keeps a snapshot awaited.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), len), 0);
+  ASSERT_EQ(listen(silent, 4), 0);
+  getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+  camera->settings().setPendingEmptyScans(1);
+  ASSERT_TRUE(get(HTTP_PARAM_WIFI));
+  client->downloadSnapshot("127.0.0.1", std::to_string(ntohs(a.sin_port)), kUser, kPwd,
+                           HTTP_PARAM_SNAPSHOT);
+  EXPECT_TRUE(pumpUntil([&] { return answers.aps.size() == 3; }));
+  EXPECT_TRUE(answers.snapshots.empty());
+  close(silent);
 }
 
 }  // namespace

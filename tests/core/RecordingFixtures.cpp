@@ -21,8 +21,8 @@ bool hasIdrSlice(const std::string& unit) {
 }  // namespace
 
 std::vector<RecFrame> h264Frames(const TempDir& dir, int width, int height, int frames,
-                                 std::string& path) {
-  path = makeH264(dir, "clip.h264", width, height, frames, "-profile:v baseline");
+                                 std::string& path, const std::string& x264Args) {
+  path = makeH264(dir, "clip.h264", width, height, frames, x264Args);
   std::vector<RecFrame> out;
   unsigned time = 1'700'000'000u;
   int camera = 1'600'000'000;

@@ -17,10 +17,11 @@ struct RecFrame {
   int cameraTimestamp;
 };
 
-// Baseline H.264 (one picture per access unit, key frame every 12) as recorder frames 40 ms
+// H.264 (baseline unless x264Args say otherwise; key frame every 12) as recorder frames 40 ms
 // apart. path receives the Annex-B file, for ffmpeg's own decode.
 std::vector<RecFrame> h264Frames(const TempDir& dir, int width, int height, int frames,
-                                 std::string& path);
+                                 std::string& path,
+                                 const std::string& x264Args = "-profile:v baseline");
 
 // Camera sound the way it reaches the recorder: n ADPCM bytes decoded to 4 * n bytes of PCM.
 RecFrame pcmFrame(int adpcmBytes, int seed);

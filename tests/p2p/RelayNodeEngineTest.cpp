@@ -240,6 +240,7 @@ TEST_F(RelayNodeTest, FourthHeartbeatWithoutTrafficClosesBothEnds) {
   EXPECT_EQ(sent(), (Sends{{MSG_CLOSE, C}, {MSG_CLOSE, D}}));
   EXPECT_EQ(engine->status(), PPPP_ERR_PEER_SILENT);
   EXPECT_FALSE(engine->idleSecond());
+  EXPECT_EQ(engine->relay(), nullptr) << "freed as the receiver stops";
 }
 
 }  // namespace

@@ -156,6 +156,15 @@ TEST_F(EngineTest, AliveConnectsOnlyFromAnAddressThatShowedTheDeviceId) {
   EXPECT_EQ(dotted(engine->record().info.remoteAddr), "10.0.0.7");
 }
 
+TEST_F(EngineTest, AFailedSessionStaysFailedWhateverAliveComes) {
+  receive(device, [&](p2p_message* m) { return pack_punchPkt(m, own()); });
+  for (int s = 0; s < 6; ++s) engine->idleSecond();
+  ASSERT_LT(engine->status(), 0);
+  const int failed = engine->status();
+  EXPECT_EQ(receive(device, pack_alive), CSessionEngine::Verdict::Handled);
+  EXPECT_EQ(engine->status(), failed);
+}
+
 TEST_F(EngineTest, RelayPhaseReachesTheRelayAndItsAliveOrReadyConnectsRelayed) {
   const sockaddr_in server = ipv4("127.0.0.1", 32100);
   const sockaddr_in relay = ipv4("198.51.100.9", 5000);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "platform/foundation/Documents.h"
 #include "platform/foundation/Resources.h"
 #include "platform/gl/YUVFrameRenderer.h"
 #include "platform/render/Renderer.h"
@@ -117,6 +120,55 @@ class TapScreen : public ViewController {
     view()->addSubview(field);
   }
 };
+
+// In the window a mail goes to the desktop's mail handler and any other URL to its URL handler,
+// each given the URL as one argument; headless nothing is started.
+TEST(ShellTest, UrlsGoToTheDesktopHandlersInTheWindowOnly) {
+  PrivateDisplay display;
+  std::string error;
+  if (!display.start(error)) GTEST_SKIP() << error;
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  char folder[] = "/tmp/orvella-handlers-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string bin = folder;
+  for (const char* handler : {"xdg-email", "xdg-open"}) {
+    const std::string path = bin + "/" + handler;
+    ASSERT_TRUE(writeFileAtomically(
+        path, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + bin + "/" + handler + ".args'\n"));
+    chmod(path.c_str(), 0755);
+  }
+  const std::string oldPath = getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  const std::string mail = "mailto:crash@example.org?subject=Orvella%20crash&body=a%20b";
+  auto argsOf = [&](const char* handler) {
+    std::string args;
+    readFile(bin + "/" + handler + ".args", args);
+    return args;
+  };
+
+  UiHarness ui;
+  ui.show(std::make_shared<TapScreen>());
+  {
+    Shell headless(ShellOptions{.headlessPNG = bin + "/screen.png"});
+    ASSERT_TRUE(headless.open(ui.window()));
+    EXPECT_FALSE(Application::shared().openURL(mail));
+  }
+  {
+    Shell shell(ShellOptions{});
+    ASSERT_TRUE(shell.open(ui.window()));
+    EXPECT_TRUE(Application::shared().openURL(mail));
+    EXPECT_TRUE(Application::shared().openURL("https://example.org/a b"));
+    for (int i = 0; i < 200 && (argsOf("xdg-email").empty() || argsOf("xdg-open").empty()); ++i) {
+      shell.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_EQ(argsOf("xdg-email"), mail + "\n");
+  EXPECT_EQ(argsOf("xdg-open"), "https://example.org/a b\n");
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::remove_all(bin);
+}
 
 TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   PrivateDisplay display;

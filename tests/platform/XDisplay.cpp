@@ -90,25 +90,46 @@ Screenshots::~Screenshots() {
   if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
 }
 
-bool Screenshots::pixelAt(int width, int height, int x, int y, unsigned long& rgb) {
+unsigned long Screenshots::findWindow(int width, int height) {
   auto* display = static_cast<Display*>(m_display);
   ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return false;
-  bool found = false;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  ::Window found = 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable ||
-        a.width != width || a.height != height)
-      continue;
-    if (XImage* image = XGetImage(display, children[i], x, y, 1, 1, AllPlanes, ZPixmap)) {
-      rgb = XGetPixel(image, 0, 0) & 0xffffff;
-      XDestroyImage(image);
-      found = true;
-    }
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+        a.width == width && a.height == height)
+      found = children[i];
   }
   if (children) XFree(children);
   return found;
+}
+
+bool Screenshots::pixelAt(int width, int height, int x, int y, unsigned long& rgb) {
+  const ::Window window = findWindow(width, height);
+  if (!window) return false;
+  XImage* image =
+      XGetImage(static_cast<Display*>(m_display), window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return false;
+  rgb = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return true;
+}
+
+bool Screenshots::capture(int width, int height, std::vector<unsigned long>& rgb) {
+  const ::Window window = findWindow(width, height);
+  if (!window) return false;
+  XImage* image =
+      XGetImage(static_cast<Display*>(m_display), window, 0, 0, static_cast<unsigned>(width),
+                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  rgb.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgb[static_cast<size_t>(y) * width + x] = XGetPixel(image, x, y) & 0xffffff;
+  XDestroyImage(image);
+  return true;
 }
 
 }  // namespace orvella

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // Kept apart from the tests: Xlib's macros clash with the toolkit's names.
 namespace orvella {
@@ -33,8 +34,12 @@ class Screenshots {
   bool ok() const { return m_display != nullptr; }
   // The 0xRRGGBB colour at (x, y) of the viewable window sized width x height; false when none.
   bool pixelAt(int width, int height, int x, int y, unsigned long& rgb);
+  // The whole viewable window sized width x height, row by row as 0xRRGGBB; false when none.
+  bool capture(int width, int height, std::vector<unsigned long>& rgb);
 
  private:
+  // The viewable top-level window of that size, or 0.
+  unsigned long findWindow(int width, int height);
   void* m_display;
 };
 

@@ -133,7 +133,7 @@ TEST_F(AboutTest, ServerIsSavedWholeAndAtomicallyAndUsedByTheNextLaunch) {
   const std::string path = AboutViewController::dataFilePath();
   EXPECT_EQ(path, OrvellaAppDelegate::serverFilePath());
   // Nothing edited yet: Done saves nothing.
-  first.btnServerFinish();
+  ui.tap(serverCell(first)->accessoryView().get());
   EXPECT_FALSE(std::filesystem::exists(path));
 
   const std::string one = encStr("1;127.0.0.2") + "-" + encStr("KEY");

@@ -43,7 +43,13 @@ constexpr const char* kPwd = "Zq7-secret!";
 // A settings screen as the menu's rows will open: the common behaviour and nothing else.
 struct ProbeScreen : SettingScreen {
   ProbeScreen() : SettingScreen("", /*observeStatusChange=*/true) {}
-  void viewDidLoad() override { buildFrame(nullptr, nullptr, {.title = "probe"}); }
+  void viewDidLoad() override {
+    view()->addSubview(bar);
+    buildFrame(bar.get(), nullptr, {.title = "probe", .backButton = false});
+    // A second item gives the bar its own back control, which asks this screen first.
+    bar->pushItem(std::make_shared<orvella::NavigationItem>("deeper"), false);
+  }
+  std::shared_ptr<orvella::NavigationBar> bar = std::make_shared<orvella::NavigationBar>();
 };
 
 class SettingMenuTest : public ::testing::Test {
@@ -112,14 +118,15 @@ TEST_F(SettingMenuTest, EightRowsUnderTheCameraNameAndTheRowsOpenTheirScreens) {
 TEST_F(SettingMenuTest, BackButtonAndBarPopOneLevel) {
   auto probe = pushProbe();
   // The bar's own back control: the screen pops itself and refuses the bar's pop.
-  EXPECT_FALSE(probe->shouldPopItem(*menu->navigationBar, *menu->navigationBar->topItem()));
+  EXPECT_TRUE(ui.tapBack(probe->bar.get()));
   EXPECT_EQ(nav->topViewController(), menu.get());
-  auto* back = dynamic_cast<orvella::Button*>(
-      menu->navigationBar->topItem()->leftItem()->customView().get());
+  EXPECT_EQ(probe->bar->items().size(), 2u);
+  orvella::BarButtonItem* back = menu->navigationBar->topItem()->leftItem();
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->title(orvella::ControlState::Normal), localized("Back"));
-  back->sendActions(orvella::ControlEvent::TouchUpInside);
-  ui.pump();
+  auto* button = dynamic_cast<orvella::Button*>(back->customView().get());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->title(orvella::ControlState::Normal), localized("Back"));
+  ui.tapItem(back);
   EXPECT_EQ(nav->topViewController(), root.get());
 }
 

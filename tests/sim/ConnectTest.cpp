@@ -62,13 +62,53 @@ std::vector<char> pattern(size_t n, uint32_t seed) {
   return v;
 }
 
-class TransferTest : public SimTest {};
+TEST(CamSimTest, AnIdThatIsNoDeviceIdIsAClearError) {
+  const struct {
+    const char* name;
+    std::string device, camera;
+    const char* error;
+  } cases[] = {
+      {"seven digits", "ORVL-0001010-BENCH", "ORVL-0001010-BENCH",
+       "malformed device ID ORVL-0001010-BENCH"},
+      {"no suffix", "ORVL-000101", "ORVL-000101", "malformed device ID ORVL-000101"},
+      {"camera without its device", "ORVL-000101-BENCH", "ORVL-000102-BENCH",
+       "no device for camera ORVL-000102-BENCH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    orvella::SimConfig config;
+    config.devices = {lanDevice(c.device.c_str())};
+    orvella::CameraConfig camera;
+    camera.did = c.camera;
+    config.cameras = {camera};
+    const orvella::CamSim sim(config);
+    EXPECT_FALSE(sim.ok());
+    EXPECT_EQ(sim.error(), c.error);
+  }
+}
 
-TEST_F(TransferTest, FourMiBEachWayOnChannelsZeroToFourWithFivePercentLoss) {
-  constexpr size_t kBytes = 4 << 20;
+TEST_F(SimTest, ConnectingToAMalformedIdFailsAtOnceAsAnInvalidId) {
+  start(orvella::SimConfig{});
+  for (const char* did : {"ORVL-0001010-BENCH", "ORVL-000101", "", "-123456-"}) {
+    EXPECT_EQ(PPPP_Connect(did, 1, 0), PPPP_ERR_INVALID_ID) << did;
+  }
+}
+
+struct TransferCase {
+  const char* name;
+  orvella::DeviceConfig device;
+  size_t bytes;
+};
+
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferTest : public SimTest, public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(TransferTest, EachWayOnChannelsZeroToFourWithFivePercentLoss) {
+  const size_t bytes = GetParam().bytes;
   constexpr int kChannels = 5;
   orvella::SimConfig config;
-  config.devices = {lanDevice("ABCD-123456-EFGH")};
+  config.devices = {GetParam().device};
   config.faults.loss = 0.05;
   config.faults.seed = 7;
   start(config);
@@ -78,21 +118,21 @@ TEST_F(TransferTest, FourMiBEachWayOnChannelsZeroToFourWithFivePercentLoss) {
 
   std::vector<std::vector<char>> up, down;
   for (int ch = 0; ch < kChannels; ++ch) {
-    up.push_back(pattern(kBytes, 100 + ch));
-    down.push_back(pattern(kBytes, 200 + ch));
-    device->write(ch, reinterpret_cast<const uint8_t*>(down[ch].data()), kBytes);
+    up.push_back(pattern(bytes, 100 + ch));
+    down.push_back(pattern(bytes, 200 + ch));
+    device->write(ch, reinterpret_cast<const uint8_t*>(down[ch].data()), bytes);
   }
 
   std::vector<std::thread> threads;
   std::vector<int> writeResult(kChannels), readResult(kChannels);
-  std::vector<std::vector<char>> got(kChannels, std::vector<char>(kBytes));
+  std::vector<std::vector<char>> got(kChannels, std::vector<char>(bytes));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
   for (int ch = 0; ch < kChannels; ++ch) {
     threads.emplace_back([&, ch] {
       size_t done = 0;
       int r = 0;
-      while (done < kBytes && std::chrono::steady_clock::now() < deadline) {
-        const int n = static_cast<int>(std::min<size_t>(64 << 10, kBytes - done));
+      while (done < bytes && std::chrono::steady_clock::now() < deadline) {
+        const int n = static_cast<int>(std::min<size_t>(64 << 10, bytes - done));
         r = PPPP_Write(handle, static_cast<unsigned char>(ch), up[ch].data() + done, n);
         if (r == n) {
           done += n;
@@ -100,18 +140,18 @@ TEST_F(TransferTest, FourMiBEachWayOnChannelsZeroToFourWithFivePercentLoss) {
           break;
         }
       }
-      writeResult[ch] = done == kBytes ? 0 : r;
+      writeResult[ch] = done == bytes ? 0 : r;
     });
     threads.emplace_back([&, ch] {
       size_t done = 0;
       int r = 0;
-      while (done < kBytes && std::chrono::steady_clock::now() < deadline) {
-        int size = static_cast<int>(std::min<size_t>(64 << 10, kBytes - done));
+      while (done < bytes && std::chrono::steady_clock::now() < deadline) {
+        int size = static_cast<int>(std::min<size_t>(64 << 10, bytes - done));
         r = PPPP_Read(handle, static_cast<unsigned char>(ch), got[ch].data() + done, &size, 100000);
         done += size;
         if (r != 0 && r != PPPP_ERR_TIME_OUT) break;
       }
-      readResult[ch] = done == kBytes ? 0 : r;
+      readResult[ch] = done == bytes ? 0 : r;
     });
   }
   for (auto& t : threads) t.join();
@@ -122,12 +162,20 @@ TEST_F(TransferTest, FourMiBEachWayOnChannelsZeroToFourWithFivePercentLoss) {
     EXPECT_TRUE(got[ch] == down[ch]) << "client received other bytes";
   }
   for (int ch = 0; ch < kChannels; ++ch) {
-    for (int i = 0; i < 6000 && device->receivedSize(ch) < kBytes; ++i)
+    for (int i = 0; i < 6000 && device->receivedSize(ch) < bytes; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(device->received(ch) == std::vector<uint8_t>(up[ch].begin(), up[ch].end()))
         << "device received other bytes on channel " << ch;
   }
   PPPP_ForceClose(handle);
 }
+
+// The relayed path is paced for a camera's stream, not for bulk: fewer bytes.
+INSTANTIATE_TEST_SUITE_P(Paths, TransferTest,
+                         ::testing::Values(TransferCase{"FourMiBLan", lanDevice("ABCD-123456-EFGH"),
+                                                        4 << 20},
+                                           TransferCase{"ThirtyTwoKiBRelayed",
+                                                        relayDevice("ABCD-123456-EFGH"), 32 << 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -171,6 +171,25 @@ TEST_F(ConnectedTest, WriteToAStalledPeerGivesUpAfterThreeSeconds) {
   EXPECT_EQ(queued, 128u * 1024u) << "what was queued stays queued";
 }
 
+TEST_F(ConnectedTest, AWriteWaitingOnAStalledPeerLetsTheSessionsOtherCallsGoOn) {
+  connectLan();
+  char c = 0;
+  EXPECT_EQ(PPPP_Write(handle, 2, &c, -1), 0) << "a negative size queues nothing at once";
+  device->stall();
+  std::atomic<bool> writeDone{false};
+  std::thread writer([&] {
+    std::vector<char> big(1 << 20, 'x');
+    PPPP_Write(handle, 2, big.data(), static_cast<int>(big.size()));
+    writeDone = true;
+  });
+  unsigned queued = 0;
+  EXPECT_TRUE(pollUntil(
+      [&] { return PPPP_Check_Buffer(handle, 2, &queued, nullptr) == 0 && queued == 128u * 1024u; },
+      5));
+  EXPECT_FALSE(writeDone) << "the buffer check waited for the write to give up";
+  writer.join();
+}
+
 TEST_F(SimTest, ConnectBreakEndsConnectingSessionsOnlyAndAConnectedOneKeepsWorking) {
   orvella::SimConfig config;
   config.devices = {lanDevice("ABCD-123456-EFGH")};
@@ -196,6 +215,26 @@ TEST_F(SimTest, ConnectBreakEndsConnectingSessionsOnlyAndAConnectedOneKeepsWorki
   for (int i = 0; i < 300 && device->receivedSize(0) < sizeof msg; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(device->receivedSize(0), sizeof msg);
+}
+
+TEST_F(SimTest, BreakingOneDevicesConnectLeavesTheOthersWaiting) {
+  start(orvella::SimConfig{});
+  const char* const dids[] = {"WXYZ-000001-QRST", "WXYZ-000002-QRST"};  // never answered
+  std::atomic<int> results[2] = {1, 1};
+  std::vector<std::thread> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.emplace_back([&, i] { results[i] = PPPP_Connect(dids[i], 0, 0); });
+    // Slot i: a break before the connect has taken its slot would miss it.
+    ASSERT_TRUE(pollUntil([&] { return PPPP_Check(i, nullptr) > 0; }, 5));
+  }
+  EXPECT_EQ(PPPP_Connect_Break_DID("wxyz-000001-qrst"), 0);
+  waiting[0].join();
+  EXPECT_EQ(results[0], PPPP_ERR_CONNECT_BROKEN);
+  EXPECT_GT(PPPP_Check(1, nullptr), 0) << "the other device's connect still waits";
+  EXPECT_EQ(PPPP_Connect_Break_DID("not an id"), PPPP_ERR_INVALID_ID);
+  EXPECT_EQ(PPPP_Connect_Break(), 0);
+  waiting[1].join();
+  EXPECT_EQ(results[1], PPPP_ERR_CONNECT_BROKEN);
 }
 
 TEST_F(SimTest, AThirtyThirdConcurrentConnectFindsNoSlot) {

@@ -35,7 +35,7 @@ class SimTest : public ::testing::Test {
  protected:
   void start(const orvella::SimConfig& config) {
     sim = std::make_unique<orvella::CamSim>(config);
-    ASSERT_TRUE(sim->ok());
+    ASSERT_TRUE(sim->ok()) << sim->error();
     ASSERT_EQ(PPPP_Initialize(initStringFor(static_cast<int>(config.servers.size())).c_str()), 0);
   }
   void TearDown() override {

@@ -1,0 +1,255 @@
+// The four-pane view playing four simulated 320x240 25 fps H.264 cameras for 20 s: the CPU each
+// pane costs (this process: sessions, decoding, the picture conversion and the main thread) and
+// the frames each pane shows per second, beside the CPU that the ffmpeg command line (one thread)
+// spends decoding and converting the same four streams to RGBA in real time (-re) in the same run.
+// The cameras run in a child process of their own, so that their cost is not counted. Run it
+// inside scripts/netns-run: the sessions broadcast LAN searches.
+//
+// Arg 0: the four-pane view. Arg 1: the same four sessions decoding into a receiver that only
+// counts the pictures, which shows what the sessions and decoding cost without the view's picture
+// conversion and main-thread work.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MoreViewController.h"
+#include "core/PPPPChannelManagement.h"
+#include "p2p/InitString.h"
+#include "p2p/PPPP_API.h"
+#include "platform/foundation/Documents.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/ui/Application.h"
+#include "sim/CamSim.h"
+#include "sim/SimH264Stream.h"
+#include "store/CameraListMgt.h"
+#include "tests/core/MediaFixtures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orvella::test::TempDir;
+
+constexpr int kPanes = MoreViewController::kPanes;
+constexpr int kSeconds = 20;
+constexpr int kFps = 25;
+constexpr const char* kColours[kPanes] = {"red", "lime", "blue", "yellow"};
+
+std::string didOf(int i) { return "ORVL-00020" + std::to_string(i) + "-PANES"; }
+
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double cpuSeconds(int who) {
+  rusage r{};
+  getrusage(who, &r);
+  return seconds(r.ru_utime) + seconds(r.ru_stime);
+}
+
+// The simulated cameras in a child process, with a socket to it: a byte sent asks for the frames
+// each camera sent per second over the last measured run (one double per camera back); closing it
+// ends the child, as does the end of its parent.
+struct Cameras {
+  pid_t pid = -1;
+  int socket = -1;
+};
+
+Cameras startCameras(const std::vector<std::string>& streams) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return {};
+  const pid_t pid = fork();
+  if (pid != 0) {
+    close(ends[1]);
+    return {pid, ends[0]};
+  }
+  close(ends[0]);
+  orvella::SimConfig config;
+  for (int i = 0; i < kPanes; ++i) {
+    config.devices.push_back({.did = didOf(i), .lan = true});
+    orvella::CameraConfig camera;
+    camera.did = didOf(i);
+    camera.pwd = "bench";
+    camera.h264 = streams[i];
+    camera.fps = kFps;
+    config.cameras.push_back(camera);
+  }
+  orvella::CamSim sim(config);
+  for (int i = 0; i < 10 * 600 && getppid() != 1; ++i) {
+    pollfd asked{ends[1], POLLIN, 0};
+    if (poll(&asked, 1, 100) != 1) continue;
+    char byte = 0;
+    if (read(ends[1], &byte, 1) != 1) break;
+    std::array<double, kPanes> fps{};
+    const auto since = orvella::SimCamera::Clock::now() - std::chrono::seconds(kSeconds);
+    for (int c = 0; c < kPanes; ++c) {
+      const auto sent = sim.camera(didOf(c))->liveSendTimes();
+      fps[c] = static_cast<double>(
+                   std::count_if(sent.begin(), sent.end(), [&](auto t) { return t >= since; })) /
+               kSeconds;
+    }
+    if (write(ends[1], fps.data(), sizeof fps) != static_cast<ssize_t>(sizeof fps)) break;
+  }
+  _exit(0);
+}
+
+// The frames per second each camera sent over the last kSeconds; zeros when it does not answer.
+std::array<double, kPanes> cameraRates(const Cameras& cameras) {
+  std::array<double, kPanes> fps{};
+  const char ask = 1;
+  if (write(cameras.socket, &ask, 1) != 1 ||
+      read(cameras.socket, fps.data(), sizeof fps) != static_cast<ssize_t>(sizeof fps))
+    fps = {};
+  return fps;
+}
+
+// ffmpeg decoding one stream single-threaded and converting it to RGBA at the stream's own pace.
+pid_t startFfmpeg(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-re", "-threads", "1", "-i",
+         path.c_str(), "-filter_threads", "1", "-vf", "format=rgba", "-threads", "1", "-f", "null",
+         "-", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Counts the pictures of one session, nothing else.
+class CountingReceiver : public PPPPObjectProtocol {
+ public:
+  void YUVNotify(const uint8_t*, int, int, int, unsigned, const char*) override { ++pictures; }
+  std::atomic<int64_t> pictures{0};
+};
+
+// Runs the main loop until done() holds or limit seconds have passed, counting after each turn the
+// panes whose picture changed.
+template <class Done>
+void runMainLoop(MoreViewController& more, std::array<int64_t, kPanes>& shown, double limit,
+                 Done done) {
+  std::array<orvella::ImageView*, kPanes> panes = {more.firstImgView.get(),
+                                                   more.secondImgView.get(),
+                                                   more.thirdImgView.get(), more.fourImgView.get()};
+  std::array<const orvella::Image*, kPanes> last{};
+  const Clock::time_point t0 = Clock::now();
+  while (!done() && std::chrono::duration<double>(Clock::now() - t0).count() < limit) {
+    if (orvella::MainLoop::main().pump() == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < kPanes; ++i) {
+      const orvella::Image* now = panes[i]->image().get();
+      if (now && now != last[i]) ++shown[i];
+      last[i] = now;
+    }
+  }
+}
+
+void BM_FourPanes320x240(benchmark::State& state) {
+  orvella::setLogSink([](const std::string&) {});  // a line per shown frame
+  TempDir dir;
+  setenv("ORVELLA_HOME", dir.path().c_str(), 1);
+  std::vector<std::string> paths, streams;
+  for (int i = 0; i < kPanes; ++i) {
+    paths.push_back(dir.file("pane" + std::to_string(i) + ".h264"));
+    streams.emplace_back();
+    if (!orvella::makeTestPatternH264(
+            paths[i], 320, 240, kSeconds * kFps,
+            std::string("-bf 0 -vf drawbox=x=iw/4:y=ih/4:w=iw/2:h=ih/2:t=fill:color=") +
+                kColours[i]) ||
+        !orvella::readFile(paths[i], streams[i])) {
+      state.SkipWithError("ffmpeg could not make the streams");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    const Cameras cameras = startCameras(streams);
+    if (cameras.pid < 0) {
+      state.SkipWithError("the cameras could not be started");
+      break;
+    }
+    orvella::MainLoop::main().adoptCurrentThread();
+    PPPP_Initialize(encStr("1;127.0.0.1").c_str());
+    {
+      CameraListMgt store;
+      store.selectP2PAll(true);
+      for (int i = 0; i < kPanes; ++i)
+        store.AddCamera("Pane " + std::to_string(i), didOf(i), "admin", "bench", nullptr);
+      CPPPPChannelManagement manager;
+      auto more = std::make_shared<MoreViewController>("MoreViewController");
+      more->setCameraListMgt(&store);
+      more->setPPPPPChannelMgt(&manager);
+      more->view();  // loads: the view becomes the receiver of the sessions started next
+      for (int i = 0; i < kPanes; ++i) manager.Start(didOf(i).c_str(), "admin", "bench");
+      std::array<int64_t, kPanes> shown{};
+      runMainLoop(*more, shown, 30, [&] {
+        for (int i = 0; i < kPanes; ++i)
+          if (store.GetCameraAtIndex(i)->ppppstatus != PPPP_STATUS_ON_LINE) return false;
+        return true;
+      });
+      const bool panes = state.range(0) == 0;
+      std::array<CountingReceiver, kPanes> counters;
+      for (int i = 0; i < kPanes; ++i) {
+        if (panes)
+          more->didSelectRow(*more->cameraList, {0, i});
+        else
+          manager.StartPPPPLivestream(didOf(i).c_str(), 10, &counters[i]);
+      }
+      // A second to settle, then the measured run, ffmpeg's four decodes beside it.
+      runMainLoop(*more, shown, 1, [] { return false; });
+      shown = {};
+      for (auto& c : counters) c.pictures = 0;
+      const double childCpu0 = cpuSeconds(RUSAGE_CHILDREN);
+      std::vector<pid_t> decodes;
+      for (const std::string& path : paths) decodes.push_back(startFfmpeg(path));
+      const double cpu0 = cpuSeconds(RUSAGE_SELF);
+      const Clock::time_point t0 = Clock::now();
+      runMainLoop(*more, shown, kSeconds, [] { return false; });
+      const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+      bool decoded = true;
+      for (pid_t pid : decodes) {
+        int status = 0;
+        decoded = waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                  WEXITSTATUS(status) == 0 && decoded;
+      }
+      const double ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+      const std::array<double, kPanes> sent = cameraRates(cameras);
+      if (!panes)
+        for (int i = 0; i < kPanes; ++i) shown[i] = counters[i].pictures;
+      more->btnEdit();
+      for (int i = 0; i < kPanes; ++i) manager.StopPPPPLivestream(didOf(i).c_str());
+      more.reset();
+      manager.StopAll();
+      if (!decoded) state.SkipWithError("ffmpeg could not decode the streams");
+
+      const int64_t fewest = *std::min_element(shown.begin(), shown.end());
+      int64_t all = 0;
+      for (int64_t n : shown) all += n;
+      state.counters["fps_per_pane_min"] = static_cast<double>(fewest) / wall;
+      state.counters["fps_per_pane_mean"] = static_cast<double>(all) / kPanes / wall;
+      state.counters["camera_fps_min"] = *std::min_element(sent.begin(), sent.end());
+      state.counters["cpu_pct_per_pane"] = 100 * cpu / wall / kPanes;
+      state.counters["ffmpeg_cpu_pct_per_stream"] = 100 * ffmpegCpu / wall / kPanes;
+      state.counters["panes_over_ffmpeg"] = ffmpegCpu > 0 ? cpu / ffmpegCpu : 0;
+    }
+    PPPP_DeInitialize();
+    close(cameras.socket);
+    waitpid(cameras.pid, nullptr, 0);
+  }
+  orvella::setLogSink(nullptr);
+}
+BENCHMARK(BM_FourPanes320x240)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/MyGLViewController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ViewController.h"
+
+// What the local and the SD-card player share: a landscape screen over the whole window with a
+// translucent bar (Back and a title), a grey bottom bar, the on-screen clock with the camera's
+// local time, a tap on the picture that hides and shows both bars, and the GL view made on the
+// main thread with the first picture. Pictures come on player threads: they reach the GL view
+// under its own lock, everything else through the main thread.
+class PlayerChrome {
+ public:
+  // Builds the chrome over screen's layout views; barDelegate answers the bar's Back, and
+  // barsToggled hears each tap on the picture with the bars' new hidden state.
+  void build(orvella::ViewController& screen, orvella::NavigationBar& bar,
+             orvella::ImageView& picture, const std::string& title, double bottomHeight,
+             orvella::NavigationBarDelegate* barDelegate,
+             std::function<void(bool hidden)> barsToggled);
+  // Turns the screen a quarter to landscape over the application frame.
+  static void turnLandscape(orvella::ViewController& screen);
+
+  // The camera's local time "yyyy-MM-dd HH:mm:ss" of a picture stamped in UTC seconds.
+  static std::string OSDText(unsigned timestamp, int timeZone);
+  static std::string secTimeToString(int seconds);
+
+  // From a player thread: the frame into the GL view, made first on the main thread; before system
+  // 4.5 as a picture in the picture view instead.
+  void showYUV(const unsigned char* yuv, int length, int width, int height);
+  // From a player thread: a JPEG picture into the picture view.
+  void showImage(orvella::ImagePtr image);
+  // Runs f on the main thread later, unless the screen is gone by then.
+  void performOnMain(std::function<void()> f) const;
+
+  bool barsHidden() const { return m_bHideToolBar; }
+  // Hides or shows both bars; the new hidden state.
+  bool toggleBars();
+  void refreshOSDTime(const std::string& text);
+
+  double screenWidth() const { return m_nScreenWidth; }
+  double screenHeight() const { return m_nScreenHeight; }
+  orvella::View* bottomView() const { return m_bottomView.get(); }
+  orvella::Label* TimeStampLabel() const { return m_TimeStampLabel.get(); }
+  MyGLViewController* glView() const;
+
+ private:
+  void CreateGLView();
+
+  std::weak_ptr<orvella::ViewController> m_screen;
+  orvella::View* m_root = nullptr;
+  orvella::NavigationBar* m_bar = nullptr;
+  orvella::ImageView* m_picture = nullptr;
+  std::shared_ptr<orvella::View> m_bottomView;
+  std::shared_ptr<orvella::Label> m_TimeStampLabel;
+  bool m_bHideToolBar = false;
+  double m_nScreenWidth = 480;
+  double m_nScreenHeight = 320;
+  bool m_pictures = false;  // before system 4.5: pictures instead of the GL view
+  mutable std::mutex m_glLock;
+  std::shared_ptr<MyGLViewController> m_gl;
+  bool m_glAsked = false;
+};

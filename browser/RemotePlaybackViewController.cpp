@@ -1,0 +1,169 @@
+#include "browser/RemotePlaybackViewController.h"
+
+#include <strings.h>
+
+#include "browser/PlayerWindow.h"
+#include "core/CommandTypes.h"
+#include "core/PPPPChannelManagement.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainLoop.h"
+#include "platform/foundation/StringTable.h"
+#include "platform/ui/Application.h"
+
+using orvella::Color;
+using orvella::Rect;
+
+namespace {
+
+constexpr char kStatusChange[] = "statuschange";
+constexpr double kBottomBarHeight = 60;
+
+}  // namespace
+
+RemotePlaybackViewController::RemotePlaybackViewController()
+    : ViewController("RemotePlaybackViewController") {}
+
+RemotePlaybackViewController::~RemotePlaybackViewController() {
+  if (mTimer) mTimer->invalidate();
+  orvella::NotificationCenter::shared().removeObserver(this);
+  if (navigationBar) navigationBar->setDelegate(nullptr);
+}
+
+orvella::OutletTable RemotePlaybackViewController::outlets() {
+  return {orvella::outlet("navigationBar", navigationBar), orvella::outlet("imageView", imageView),
+          orvella::outlet("progressView", progressView),
+          orvella::outlet("LblProgress", LblProgress)};
+}
+
+unsigned RemotePlaybackViewController::supportedOrientations() const {
+  return orvella::kLandscapeRight;
+}
+
+void RemotePlaybackViewController::viewDidLoad() {
+  isFirstFrame = true;
+  m_chrome.build(*this, *navigationBar, *imageView, m_strName, kBottomBarHeight, this, {});
+  const double w = m_chrome.screenWidth();
+  const double h = m_chrome.screenHeight();
+  const Rect spinner = progressView->frame();
+  progressView->setCenter({w / 2, h / 2});
+  LblProgress->setCenter(
+      {w / 2, h / 2 + spinner.height() / 2 + LblProgress->frame().height() / 2 + 5});
+  imageView->setBackgroundColor(Color::grey());
+
+  orvella::View& bar = *m_chrome.bottomView();
+  m_fileLabel = std::make_shared<orvella::Label>(bar.bounds());
+  m_fileLabel->setText(m_strFileName);
+  m_fileLabel->setAlignment(orvella::TextAlignment::Center);
+  m_fileLabel->setTextColor(Color::white());
+  m_fileLabel->setBackgroundColor(Color::fromRGB255(80, 80, 80));
+  bar.addSubview(m_fileLabel);
+
+  LblProgress->setText(orvella::localized("Connecting"));
+  LblProgress->setTextColor(Color::white());
+  progressView->startAnimating();
+
+  if (m_pPPPPMgnt) {
+    const char* did = strDID.c_str();
+    m_pPPPPMgnt->SetDateTimeDelegate(did, this);
+    m_pPPPPMgnt->PPPPSetSystemParams(did, MSG_TYPE_GET_PARAMS, nullptr, 0);
+    m_pPPPPMgnt->SetPlaybackDelegate(did, this);
+    if (!m_pPPPPMgnt->PPPPStartPlayback(did, m_strFileName.c_str(), 0))
+      m_chrome.performOnMain([this] { StopPlayback(); });
+    m_pPPPPMgnt->StartPPPPAudio(did);
+  } else {
+    m_chrome.performOnMain([this] { StopPlayback(); });
+  }
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  mTimer = orvella::MainLoop::main().scheduleTimer(kWatchdogSeconds, true, [weak](orvella::Timer&) {
+    if (auto self = weak.lock()) static_cast<RemotePlaybackViewController&>(*self).checkPlayOver();
+  });
+}
+
+void RemotePlaybackViewController::viewDidAppear(bool) {
+  PlayerChrome::turnLandscape(*this);
+  orvella::NotificationCenter::shared().addObserver(
+      this, kStatusChange, [this](const orvella::Notification& n) { popToHome(n); });
+}
+
+void RemotePlaybackViewController::viewWillDisappear(bool) {
+  orvella::NotificationCenter::shared().removeObserver(this, kStatusChange);
+}
+
+void RemotePlaybackViewController::popToHome(const orvella::Notification& notification) {
+  // The player is the window's only view, so there is no stack to return through; its camera
+  // gone, playback ends here rather than by the watchdog.
+  const std::string* object = std::any_cast<std::string>(&notification.object);
+  if (object && strcasecmp(object->c_str(), strDID.c_str()) == 0) StopPlayback();
+}
+
+void RemotePlaybackViewController::StopPlayback() {
+  std::shared_ptr<ViewController> keep = shared_from_this();
+  {
+    std::lock_guard<std::mutex> g(m_playbackstoplock);
+    if (m_bStopped) return;
+    m_bStopped = true;
+    if (mTimer) mTimer->invalidate();
+    if (m_pPPPPMgnt) {
+      const char* did = strDID.c_str();
+      m_pPPPPMgnt->StopPPPPAudio(did);
+      m_pPPPPMgnt->SetDateTimeDelegate(did, nullptr);
+      m_pPPPPMgnt->PPPPStopPlayback(did);
+      m_pPPPPMgnt->SetPlaybackDelegate(did, nullptr);
+    }
+  }
+  if (PlayerWindow* app = PlayerWindow::shared()) app->switchBack();
+}
+
+bool RemotePlaybackViewController::shouldPopItem(orvella::NavigationBar&,
+                                                 orvella::NavigationItem&) {
+  StopPlayback();
+  return false;
+}
+
+void RemotePlaybackViewController::checkPlayOver() {
+  orvella::log("checkPlayOver..999999999");
+  if (isFirstFrame) {
+    orvella::log("checkPlayOver.还没有来第一帧");
+    return;
+  }
+  if (isPlayOver) {
+    orvella::log("10还没有来数据结束回放");
+    StopPlayback();
+    return;
+  }
+  isPlayOver = true;
+  orvella::log("checkPlayOver..no over");
+}
+
+// ---- Session callbacks (session threads) ----
+
+void RemotePlaybackViewController::DateTimeProtocolResult(tag_STRU_DATETIME_PARAMS datetime) {
+  TimeZone = datetime.tz;
+}
+
+void RemotePlaybackViewController::pictureStep(unsigned timestamp) {
+  isFirstFrame = false;
+  isPlayOver = false;
+  const std::string text = PlayerChrome::OSDText(timestamp, TimeZone);
+  m_chrome.performOnMain([this, text] { m_chrome.refreshOSDTime(text); });
+}
+
+void RemotePlaybackViewController::hideView() {
+  progressView->stopAnimating();
+  progressView->setHidden(true);
+  LblProgress->setHidden(true);
+}
+
+void RemotePlaybackViewController::YUVNotify(const uint8_t* yuv, int length, int width, int height,
+                                             unsigned timestamp, const char*) {
+  pictureStep(timestamp);
+  m_chrome.showYUV(yuv, length, width, height);
+  m_chrome.performOnMain([this] { hideView(); });
+}
+
+void RemotePlaybackViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp,
+                                               const char*) {
+  pictureStep(timestamp);
+  m_chrome.showImage(std::move(image));
+  m_chrome.performOnMain([this] { hideView(); });
+}
