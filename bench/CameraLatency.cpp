@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RunBenchmarks.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
@@ -252,10 +253,5 @@ int main(int argc, char** argv) {
   auto* bench = benchmark::RegisterBenchmark("BM_LiveLatency640x480", BM_LiveLatency640x480);
   for (int n : counts) bench->Arg(n);
   bench->Iterations(1)->Unit(benchmark::kSecond);
-  int restCount = static_cast<int>(rest.size());
-  benchmark::Initialize(&restCount, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runBenchmarks(rest);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RunBenchmarks.h"
 #include "core/CH264Decoder.h"
 #include "platform/foundation/Documents.h"
 #include "tests/core/MediaFixtures.h"
@@ -129,10 +130,5 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Iterations(5);
   }
-  int restCount = static_cast<int>(rest.size());
-  benchmark::Initialize(&restCount, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return runBenchmarks(rest);
 }

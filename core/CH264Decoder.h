@@ -51,6 +51,10 @@ class CH264Decoder {
   int DisplayYUV_16(unsigned int* out, unsigned char* y, unsigned char* u, unsigned char* v,
                     int width, int height, int yStride, int uvStride, int outStride);
 
+  // The colour coefficients of the conversion, by U or V value: U to blue, U to green, V to green,
+  // V to red (each 256 entries).
+  static void YUVCoefficients(int32_t* uBlue, int32_t* uGreen, int32_t* vGreen, int32_t* vRed);
+
  private:
   void CreateYUVTab_16();
   // Moves m_pReceived into m_pFrame when it can be handed over; 1 then, else 0.

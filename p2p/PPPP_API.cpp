@@ -303,7 +303,7 @@ int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned 
       *size = got;
       return PPPP_ERR_TIME_OUT;
     }
-    // Woken by the next packet put in order on this channel rather than polling for it.
+    // Woken when a packet joins this channel's receive queue rather than polling for one.
     if (arrival) arrival->WaitPast(seen, deadline);
   }
 }
