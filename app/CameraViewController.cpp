@@ -404,7 +404,11 @@ void CameraViewController::authorityLoop() {
 }
 
 void CameraViewController::UserProtocolResult(tag_STRU_USER_INFO users) {
-  if (!m_isP2P || !m_pCameraListMgt) return;
+  if (!m_isP2P) {
+    openAddressSettings(users);
+    return;
+  }
+  if (!m_pCameraListMgt) return;
   m_pCameraListMgt->UpdateCameraAuthority(fixedText(users.DID, sizeof users.DID),
                                           fixedText(users.user3, sizeof users.user3),
                                           fixedText(users.pwd3, sizeof users.pwd3));
@@ -675,6 +679,7 @@ void CameraViewController::accessoryButtonTapped(TableView&, IndexPath at) {
     if (!netWorkUtile) return;
     netWorkUtile->setUserProtocol(this);
     netWorkUtile->setNetworkProtocol(this);
+    m_settingsAsked = entry;
     netWorkUtile->getCameraParam(entry->ipaddr, entry->port, entry->user, entry->pwd,
                                  HTTP_PARAM_USER);
     log("accessoryButton...ParamType:3");
@@ -698,6 +703,29 @@ void CameraViewController::openSettings(const CameraEntryPtr& entry) {
   settings->setM_strDID(entry->did);
   settings->setMName(entry->name);
   settings->setIsP2P(true);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(std::move(settings), true);
+}
+
+void CameraViewController::openAddressSettings(const tag_STRU_USER_INFO& users) {
+  const CameraEntryPtr entry = std::move(m_settingsAsked);
+  m_settingsAsked.reset();
+  if (!entry) return;
+  if (fixedText(users.user3, sizeof users.user3) != entry->user ||
+      fixedText(users.pwd3, sizeof users.pwd3) != entry->pwd) {
+    mytoast::showWithText(localized("noadmin"));
+    return;
+  }
+  auto settings = std::make_shared<SettingViewController>();
+  settings->setM_pPPPPChannelMgt(m_pPPPPChannelMgt.get());
+  settings->setM_strDID(entry->ipaddr);  // the camera's name in "statuschange"
+  settings->setMName(entry->name);
+  settings->setIsP2P(false);
+  settings->setM_strIp(entry->ipaddr);
+  settings->setM_strPort(entry->port);
+  settings->setM_strUser(entry->user);
+  settings->setM_strPwd(entry->pwd);
+  settings->setNetUtiles(netWorkUtile);
   if (orvella::NavigationController* nav = navigationController())
     nav->pushViewController(std::move(settings), true);
 }

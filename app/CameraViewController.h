@@ -173,6 +173,9 @@ class CameraViewController : public orvella::ViewController,
   // The settings menu of an on-line camera whose account is its administrator's.
   void openSettings(const CameraEntryPtr& entry);
   void openMoreView();
+  // An address camera's accounts came back for its accessory button: its settings menu when the
+  // stored account is the administrator's.
+  void openAddressSettings(const tag_STRU_USER_INFO& users);
   void notifyCameraStatusChange(const std::string& did);
   void ReloadCameraTableView();
   void StopPPPPByDID(const std::string& did);
@@ -210,6 +213,7 @@ class CameraViewController : public orvella::ViewController,
   bool isSetDialogShow = false;
   bool m_isP2P = true;
   NetWorkUtiles* netWorkUtile = nullptr;
+  CameraEntryPtr m_settingsAsked;  // the address camera whose accessory asked for its accounts
   orvella::Rect mainScreen;
   bool isMoreViewLoad = false;
   // The four-pane view while it is up: it borrows the manager this screen owns.

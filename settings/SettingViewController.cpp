@@ -5,7 +5,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/NavigationController.h"
+#include "settings/AlarmController.h"
+#include "settings/DateTimeController.h"
+#include "settings/FtpSettingViewController.h"
+#include "settings/MailSettingViewController.h"
+#include "settings/SDCardScheduleViewController.h"
 #include "settings/SettingCells.h"
+#include "settings/UserPwdSetViewController.h"
+#include "settings/WifiSettingViewController.h"
+#include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
 using orvella::IndexPath;
@@ -19,13 +27,6 @@ namespace {
 constexpr const char* kRowKeys[SettingViewController::kRowCount] = {
     "WifiSetting", "UserSetting", "ClockSetting",  "AlarmSetting",
     "FTPSetting",  "MailSetting", "SdcardSetting", "setttingsrestart"};
-
-// The screens the rows open, by row.
-constexpr const char* kRowScreens[SettingViewController::kRestartRow] = {
-    "WifiSettingViewController",   "UserPwdSetViewController",
-    "DateTimeController",          "AlarmController",
-    "FtpSettingViewController",    "MailSettingViewController",
-    "SDCardScheduleViewController"};
 
 }  // namespace
 
@@ -88,10 +89,40 @@ void SettingViewController::didSelectRow(TableView& table, IndexPath at) {
     alertViewRestart->show();
 }
 
+std::shared_ptr<DeviceSettingScreen> SettingViewController::makeSettingScreen(int row) {
+  switch (row) {
+    case 0:
+      return std::make_shared<WifiSettingViewController>();
+    case 1:
+      return std::make_shared<UserPwdSetViewController>(ScreenChrome::isiPhone()
+                                                            ? "UserSettingViewController"
+                                                            : "UserSettingViewController_Ipad");
+    case 2:
+      return std::make_shared<DateTimeController>();
+    case 3:
+      return std::make_shared<AlarmController>();
+    case 4:
+      return std::make_shared<FtpSettingViewController>();
+    case 5:
+      return std::make_shared<MailSettingViewController>();
+    default:
+      return std::make_shared<SDCardScheduleViewController>();
+  }
+}
+
 void SettingViewController::openSettingScreen(int row) {
-  // The settings screens are not part of the application yet: this is where each is created,
-  // handed the menu's manager, DID, mode, client and the camera's address and account, and pushed.
-  log("SettingViewController: %s of %s not available yet", kRowScreens[row], m_did.c_str());
+  std::shared_ptr<DeviceSettingScreen> screen = makeSettingScreen(row);
+  screen->setM_pChannelMgt(m_pPPPPChannelMgt_);
+  screen->setM_strDID(m_did);
+  screen->setIsP2P(isP2P_);
+  screen->setM_strIp(m_strIp_);
+  screen->setM_strPort(m_strPort_);
+  // The camera's own account, for the HTTP client; not a value of the screen's form.
+  screen->setM_User(m_strUser_);
+  screen->setM_Pwd(m_strPwd_);
+  screen->setNetUtiles(netUtiles_);
+  if (orvella::NavigationController* nav = navigationController())
+    nav->pushViewController(std::move(screen), true);
 }
 
 void SettingViewController::clickedButtonAtIndex(orvella::AlertView&, int index) {

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
+#include "settings/DeviceSettingScreen.h"
 #include "settings/SettingScreen.h"
 
 class CPPPPChannelManagement;
@@ -64,6 +65,7 @@ class SettingViewController : public SettingScreen,
  private:
   // Rows 0 to 6: creates the row's screen, hands it the collaborators and pushes it.
   void openSettingScreen(int row);
+  static std::shared_ptr<DeviceSettingScreen> makeSettingScreen(int row);
 
   CPPPPChannelManagement* m_pPPPPChannelMgt_ = nullptr;
   std::string mName_;

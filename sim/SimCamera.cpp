@@ -42,6 +42,8 @@ SimCameraSettings::Factory factoryOf(const CameraConfig& c) {
   SimCameraSettings::Factory factory;
   factory.values = c.settings;
   factory.values.insert({{"user3_name", c.user}, {"user3_pwd", c.pwd}, {"deviceid", c.did}});
+  factory.accessPoints = c.accessPoints;
+  factory.refusedSets = c.refusedSets;
   return factory;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,10 +43,14 @@ struct CameraConfig {
   std::vector<SdCardFile> sdFiles;
   // A faulty camera's page count in its SD-card list replies; the true count when 0.
   int sdPageCount = 0;
-  // Reply values that differ from a new camera's ("resolution", "flip", ...).
+  // Reply values that differ from a new camera's ("resolution", "flip", "wifi_ssid", ...).
   std::map<std::string, std::string> settings;
   // False: get_camera_params.cgi is never answered, as by a camera too busy to.
   bool answersCameraParams = true;
+  // The networks a Wi-Fi scan finds.
+  std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+  // Set requests (CGI names) it refuses with a non-zero result.
+  std::set<std::string> refusedSets;
 };
 
 class SimCamera {

@@ -177,6 +177,7 @@ bool SimCameraSettings::hasAccount(const std::string& user, const std::string& p
 
 std::string SimCameraSettings::value(const std::string& key) const {
   std::lock_guard lock(m_mutex);
+  if (key == "now") return std::to_string(time(nullptr) + m_clockOffset);
   const auto it = m_values.find(key);
   return it == m_values.end() ? std::string() : it->second;
 }
@@ -261,6 +262,7 @@ std::string SimCameraSettings::recordFilePage(int pageIndex, int pageSize) const
 std::string SimCameraSettings::answer(const std::string& cgi, const CgiQuery& query) {
   std::lock_guard lock(m_mutex);
   ++m_requests[cgi];
+  if (m_factory.refusedSets.count(cgi)) return "var result=-1;\r\n";
   if (cgi == "get_camera_params.cgi") return items(kCameraKeys);
   if (cgi == "get_params.cgi") return items(kParamKeys);
   if (cgi == "get_record.cgi") return items(kRecordKeys);

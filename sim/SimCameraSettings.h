@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class SimCameraSettings {
   struct Factory {
     std::map<std::string, std::string> values;
     std::vector<std::string> accessPoints = {"lab-0", "lab-1", "lab-2"};
+    // Set requests (CGI names) it refuses with a non-zero result, keeping its values.
+    std::set<std::string> refusedSets;
   };
   struct RecordFile {
     std::string name;
@@ -38,7 +41,7 @@ class SimCameraSettings {
 
   // Whether user/pwd is one of the camera's three accounts (the user not empty).
   bool hasAccount(const std::string& user, const std::string& pwd) const;
-  // The kept value of a reply key ("" when unknown).
+  // The kept value of a reply key ("" when unknown); "now" is the camera's clock.
   std::string value(const std::string& key) const;
   // Empty scan replies (ap_number=0) to give before the list, as a camera still scanning does.
   void setPendingEmptyScans(int count);

@@ -63,7 +63,8 @@ SimCameraSettings::Factory factoryOf(const HttpCameraConfig& c) {
                     {"vsaturation", "100"},
                     {"alarm_motion_sensitivity", "5"},
                     {"sdfree", "6120"}};
-  factory.accessPoints = {"HomeNet", "Office 5G", "Guest"};
+  for (const auto& [key, value] : c.settings) factory.values[key] = value;
+  factory.accessPoints = c.accessPoints;
   return factory;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +33,10 @@ struct HttpCameraConfig {
   uint32_t corruptLength = 0xC7FFFFF;  // sends a little of it and closes
   bool httpStatusLine = false;         // the stream starts with an HTTP status line
   size_t replyPadding = 0;             // bytes added to every CGI and snapshot reply's end
+  // Settings over the camera's own, by reply key ("wifi_ssid", "ftp_pwd", ...).
+  std::map<std::string, std::string> settings;
+  // The networks a Wi-Fi scan finds.
+  std::vector<std::string> accessPoints = {"HomeNet", "Office 5G", "Guest"};
 };
 
 class SimHttpCamera {

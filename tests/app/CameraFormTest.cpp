@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/CameraEditViewController.h"
-#include "app/CameraInfoCell.h"
+#include "ui-common/CameraInfoCell.h"
 #include "app/CameraSearchViewController.h"
 #include "app/CameraViewController.h"
 #include "app/SearchListCell.h"

@@ -716,6 +716,19 @@ TEST_F(CameraListTest, AddressCamerasGetSnapshotsAndAnswerTheAccessoryButton) {
   ui.tapAccessory(screen->cameraList.get(), {1, 2});
   ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusInvalidUserPwd")});
+
+  // The administrator's account opens the camera's settings, which work over HTTP.
+  ui.tapAccessory(screen->cameraList.get(), {1, 0});
+  ASSERT_TRUE(
+      waitFor([&] { return dynamic_cast<SettingViewController*>(nav->topViewController()); }));
+  auto* menu = static_cast<SettingViewController*>(nav->topViewController());
+  EXPECT_FALSE(menu->isP2P());
+  EXPECT_EQ(menu->titleLabel()->text(), "Garage");
+  ui.advance(1);
+  ui.selectRow(menu->mTableView.get(), {0, 2});
+  ASSERT_TRUE(waitFor([&] {
+    return ui.findLabel(localized("datetimeZone23")) != nullptr;  // the camera's UTC+8
+  }));
 }
 
 }  // namespace

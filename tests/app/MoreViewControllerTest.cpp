@@ -329,6 +329,24 @@ TEST_F(FourPaneTest, DoubleTapOpensTheFullLiveViewAfterThePauseAndComesBackToAll
   EXPECT_TRUE(std::filesystem::exists(home + "/Documents/" + kLooks[2].did + "/snapshot.jpg"));
 }
 
+TEST_F(FourPaneTest, GoingToTheBackgroundClosesTheFullLiveViewOpenedFromAPane) {
+  MoreViewController* more = openFourPanes();
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(fill(more, 0, 0));
+  ui.doubleTap(more->firstImgView.get());
+  ui.advance(3.1);
+  auto* live = dynamic_cast<PlayViewController*>(ui.presented());
+  ASSERT_NE(live, nullptr);
+  const std::shared_ptr<ViewController> keep = live->weak_from_this().lock();
+  ui.enterBackground();
+  EXPECT_TRUE(live->isStopped());
+  EXPECT_EQ(ui.presented(), more);
+  EXPECT_EQ(ui.findLabel(localized("PPPPStatusDisconnected")), nullptr) << "closed without a toast";
+  ui.enterForeground();
+  ui.tap(more->btnExit.get());
+  EXPECT_EQ(ui.presented(), nullptr);
+}
+
 TEST_F(FourPaneTest, ACameraGoneOffLineEmptiesItsPaneAndComesBackToBeChosenAgain) {
   MoreViewController* more = openFourPanes();
   ASSERT_NE(more, nullptr);

@@ -15,10 +15,17 @@
 #include "platform/test/UiHarness.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/NavigationController.h"
+#include "settings/AlarmController.h"
+#include "settings/DateTimeController.h"
 #include "settings/DateTimeTwoLabelCell.h"
+#include "settings/FtpSettingViewController.h"
+#include "settings/MailSettingViewController.h"
+#include "settings/SDCardScheduleViewController.h"
 #include "settings/SDCardTwoLabelCell.h"
 #include "settings/SegmentCell.h"
 #include "settings/SettingViewController.h"
+#include "settings/UserPwdSetViewController.h"
+#include "settings/WifiSettingViewController.h"
 #include "settings/oDropListCell.h"
 #include "settings/oLabelTextCell.h"
 #include "settings/oLableCell.h"
@@ -94,10 +101,14 @@ TEST_F(SettingMenuTest, EightRowsUnderTheCameraNameAndTheRowsOpenTheirScreens) {
   ASSERT_EQ(table->numberOfRows(0), 8);
   const char* keys[] = {"WifiSetting", "UserSetting", "ClockSetting",  "AlarmSetting",
                         "FTPSetting",  "MailSetting", "SdcardSetting", "setttingsrestart"};
-  const char* screens[] = {"WifiSettingViewController",   "UserPwdSetViewController",
-                           "DateTimeController",          "AlarmController",
-                           "FtpSettingViewController",    "MailSettingViewController",
-                           "SDCardScheduleViewController"};
+  const std::function<bool(orvella::ViewController*)> screens[] = {
+      [](orvella::ViewController* c) { return dynamic_cast<WifiSettingViewController*>(c); },
+      [](orvella::ViewController* c) { return dynamic_cast<UserPwdSetViewController*>(c); },
+      [](orvella::ViewController* c) { return dynamic_cast<DateTimeController*>(c); },
+      [](orvella::ViewController* c) { return dynamic_cast<AlarmController*>(c); },
+      [](orvella::ViewController* c) { return dynamic_cast<FtpSettingViewController*>(c); },
+      [](orvella::ViewController* c) { return dynamic_cast<MailSettingViewController*>(c); },
+      [](orvella::ViewController* c) { return dynamic_cast<SDCardScheduleViewController*>(c); }};
   for (int row = 0; row < 8; ++row) {
     SCOPED_TRACE(row);
     table->scrollToRow({0, row}, false);
@@ -108,8 +119,13 @@ TEST_F(SettingMenuTest, EightRowsUnderTheCameraNameAndTheRowsOpenTheirScreens) {
     EXPECT_EQ(cell->accessoryType(), orvella::CellAccessory::DisclosureIndicator);
     if (row == 7) continue;
     ui.selectRow(table, {0, row});
-    EXPECT_TRUE(logged(std::string("SettingViewController: ") + screens[row] + " of " + kDid +
-                       " not available yet"));
+    ui.advance(1);
+    auto* screen = dynamic_cast<SettingScreen*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screens[row](screen));
+    EXPECT_EQ(screen->titleLabel()->text(), localized(keys[row]));
+    EXPECT_TRUE(ui.tapBack(dynamic_cast<DeviceSettingScreen*>(screen)->navigationBar.get()));
+    ui.advance(1);
     EXPECT_EQ(nav->topViewController(), menu.get());
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
   }

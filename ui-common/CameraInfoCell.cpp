@@ -1,4 +1,4 @@
-#include "app/CameraInfoCell.h"
+#include "ui-common/CameraInfoCell.h"
 
 #include <mutex>
 
