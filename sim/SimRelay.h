@@ -46,8 +46,8 @@ class SimRelay {
     bool given = false;
     sockaddr_in client{};
     t_dev_id device{};
-    std::chrono::steady_clock::time_point givenAt;
     std::chrono::steady_clock::time_point startedAt;
+    std::chrono::steady_clock::time_point givenAt;
   };
   void startNode();
   // A node a client may be given: logged in, and, if ours, its public port known.
