@@ -7,6 +7,7 @@
 // every --interval seconds instead. The seeded cameras' password is read from a file (readable by
 // its owner only) or standard input, never an argument: every local user can read a process's
 // arguments.
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -252,6 +253,10 @@ void seedCameras(const Options& options, const std::string& pwd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every reconnect starts a camera's threads anew, and glibc gives new threads arenas of their
+  // own that keep what was freed in them: resident memory grew by about half a megabyte per
+  // reconnect of four cameras. A few shared arenas reuse that memory instead.
+  mallopt(M_ARENA_MAX, 4);
   Options options;
   if (const std::optional<int> exitStatus = parse(argc, argv, options)) return *exitStatus;
   std::string seedPassword;

@@ -1,9 +1,13 @@
-// Camera to YUVNotify latency of live video on the loopback LAN path (640x480, 25 fps), and the
-// CPU time and memory a streaming session costs. Run it inside scripts/netns-run: the session
-// broadcasts LAN searches. The simulated cameras run in this process, so CPU figures include
-// the camera's side of each stream.
+// Camera to YUVNotify latency of live video on the loopback LAN path (640x480, 25 fps), the
+// pictures lost on the way, and the CPU time and memory a streaming session costs, beside the
+// ffmpeg command line decoding the same stream in real time single-threaded in the same run.
+// Run it inside scripts/netns-run: the session broadcasts LAN searches. The simulated cameras run
+// in this process, so CPU figures include the camera's side of each stream.
+//
+//   camera_latency [--sessions=N ...] [benchmark options]   (default 1 and 4 sessions)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RunBenchmarks.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
@@ -68,6 +73,7 @@ class LatencyView : public PPPPObjectProtocol {
 
 struct Stream {
   TempDir dir;
+  std::string path;
   std::string bytes;
   std::map<std::string, int> indexOf;
 };
@@ -75,10 +81,10 @@ struct Stream {
 const Stream& stream640() {
   static Stream* s = [] {
     auto* st = new Stream;
-    const std::string path =
+    st->path =
         orvella::test::makeH264(st->dir, "live.h264", 640, 480, kFrames, "-bf 0 -tune zerolatency");
-    orvella::readFile(path, st->bytes);
-    const auto md5s = orvella::test::ffmpegFrameMd5s(path);
+    orvella::readFile(st->path, st->bytes);
+    const auto md5s = orvella::test::ffmpegFrameMd5s(st->path);
     for (size_t i = 0; i < md5s.size(); ++i) st->indexOf.emplace(md5s[i], static_cast<int>(i));
     return st;
   }();
@@ -89,6 +95,31 @@ std::string didOf(int i) {
   char did[24];
   snprintf(did, sizeof did, "ORVL-%06d-BENCH", 100 + i);
   return did;
+}
+
+constexpr double kMeasuredSeconds = 10;
+
+// CPU share of one core that `ffmpeg -threads 1 -re` takes to decode the stream in real time for
+// the measured time; negative when it cannot run.
+double ffmpegReferencePercent(const std::string& path) {
+  const std::string seconds = std::to_string(static_cast<int>(kMeasuredSeconds));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-re",
+           "-stream_loop", "-1", "-i", path.c_str(), "-t", seconds.c_str(), "-f", "null", "-",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  rusage r{};
+  const Clock::time_point t0 = Clock::now();
+  if (wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                     static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  return 100 * cpu / wall;
 }
 
 // The simulator with `cameras` cameras streaming the 640x480 stream, and the library on it.
@@ -156,33 +187,71 @@ void BM_LiveLatency640x480(benchmark::State& state) {
     for (auto& v : views) v->waitFor(25, 10);
     const double cpu0 = cpuSeconds();
     const Clock::time_point t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
+    const Clock::time_point t1 = Clock::now();
+    const double wall = std::chrono::duration<double>(t1 - t0).count();
     const double cpu = cpuSeconds() - cpu0;
     const double rss = residentMiB() - rssBefore;
 
+    // Latency of every picture shown; lost: frames the cameras sent in the measured time (and a
+    // second before its end, so late pictures are not counted lost) that never came out.
     std::vector<double> latencies;
     size_t shown = 0;
+    size_t sentInTime = 0;
+    size_t shownOfThem = 0;
     for (int i = 0; i < sessions; ++i) {
       const auto sent = sim->camera(didOf(i))->liveSendTimes();
+      std::vector<bool> out(sent.size(), false);
       for (const auto& [frame, at] : views[i]->shown()) {
         if (frame >= static_cast<int>(sent.size())) continue;
         latencies.push_back(std::chrono::duration<double, std::milli>(at - sent[frame]).count());
+        out[static_cast<size_t>(frame)] = true;
+      }
+      for (size_t f = 0; f < sent.size(); ++f) {
+        if (sent[f] < t0 || sent[f] > t1 - std::chrono::seconds(1)) continue;
+        ++sentInTime;
+        if (out[f]) ++shownOfThem;
       }
       shown += views[i]->shown().size();
     }
     state.counters["p50_ms"] = percentile(latencies, 0.50);
     state.counters["p95_ms"] = percentile(latencies, 0.95);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
     state.counters["pictures"] = static_cast<double>(shown);
+    state.counters["lost"] = static_cast<double>(sentInTime - shownOfThem);
     state.counters["cpu_pct_per_session"] = 100 * cpu / wall / sessions;
     state.counters["rss_MiB_per_session"] = rss / sessions;
     manager.StopAll();
     PPPP_DeInitialize();
+    const double reference = ffmpegReferencePercent(stream640().path);
+    state.counters["ffmpeg_cpu_pct"] = reference;
+    if (reference > 0)
+      state.counters["cpu_ratio"] = state.counters["cpu_pct_per_session"] / reference;
   }
   orvella::setLogSink(nullptr);
 }
-BENCHMARK(BM_LiveLatency640x480)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --sessions=N (repeatable) picks the session counts; the rest goes to the benchmark library.
+  std::vector<int> counts;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--sessions=", 0) == 0) {
+      const int n = atoi(a.c_str() + 11);
+      if (n < 1 || n > 32) {
+        fprintf(stderr, "camera_latency: --sessions wants 1 to 32\n");
+        return 2;
+      }
+      counts.push_back(n);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (counts.empty()) counts = {1, 4};
+  auto* bench = benchmark::RegisterBenchmark("BM_LiveLatency640x480", BM_LiveLatency640x480);
+  for (int n : counts) bench->Arg(n);
+  bench->Iterations(1)->Unit(benchmark::kSecond);
+  return runBenchmarks(rest);
+}

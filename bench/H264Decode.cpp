@@ -2,13 +2,17 @@
 // Streams are made with the ffmpeg CLI at start: camera-like main profile without B-frames.
 // Our side includes the YUV hand-over copy of every picture, as every consumer does it; the
 // command line's side includes its process start and file reading.
+//
+//   h264_decode [--file=STREAM.h264 ...] [benchmark options]   (each file is decoded as well)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/RunBenchmarks.h"
 #include "core/CH264Decoder.h"
 #include "platform/foundation/Documents.h"
 #include "tests/core/MediaFixtures.h"
@@ -42,9 +46,15 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_DecodeAgainstFfmpegCli(benchmark::State& state) {
-  const Stream& s = stream(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                           static_cast<int>(state.range(2)));
+Stream fromFile(const std::string& path) {
+  Stream s;
+  s.path = path;
+  std::string bytes;
+  if (orvella::readFile(path, bytes)) s.units = orvella::test::splitAccessUnits(bytes);
+  return s;
+}
+
+void decodeAgainstFfmpegCli(benchmark::State& state, const Stream& s) {
   if (s.units.empty()) {
     state.SkipWithError("ffmpeg could not make the stream");
     return;
@@ -82,6 +92,12 @@ void BM_DecodeAgainstFfmpegCli(benchmark::State& state) {
   state.counters["ratio"] = (static_cast<double>(pictures) / ours) / (frames / theirs);
 }
 
+void BM_DecodeAgainstFfmpegCli(benchmark::State& state) {
+  decodeAgainstFfmpegCli(state,
+                         stream(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                static_cast<int>(state.range(2))));
+}
+
 BENCHMARK(BM_DecodeAgainstFfmpegCli)
     ->Args({640, 480, 300})
     ->Args({1920, 1080, 120})
@@ -91,4 +107,28 @@ BENCHMARK(BM_DecodeAgainstFfmpegCli)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<Stream> files;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--file=", 0) != 0) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    files.push_back(fromFile(a.substr(7)));
+    if (files.back().units.empty()) {
+      fprintf(stderr, "h264_decode: no H.264 access units in %s\n", a.c_str() + 7);
+      return 2;
+    }
+  }
+  for (const Stream& f : files) {
+    benchmark::RegisterBenchmark(
+        ("BM_DecodeAgainstFfmpegCli/" + f.path).c_str(),
+        [&f](benchmark::State& state) { decodeAgainstFfmpegCli(state, f); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(5);
+  }
+  return runBenchmarks(rest);
+}

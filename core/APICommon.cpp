@@ -48,14 +48,68 @@ orvella::ImagePtr stretch(const orvella::Image& source, int width, int height) {
   pixman_image_set_transform(src, &scale);
   int count = 0;
   pixman_fixed_t* filter = pixman_filter_create_separable_convolution(
-      &count, sx, sy, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
-      PIXMAN_KERNEL_BOX, 4, 4);
+      &count, sx, sy, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 4,
+      4);
   pixman_image_set_filter(src, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, filter, count);
   free(filter);
   pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
   pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, width, height);
   pixman_image_unref(src);
   pixman_image_unref(dst);
+  return std::make_shared<orvella::Image>(width, height, std::move(rgba));
+}
+
+// The RGB565 conversion's tables, made once: its coefficients, and a clamp of every sum it can
+// form (-256 to 511) to 0..255 with the bits RGB565 drops cleared, per component.
+struct YUVTables {
+  int32_t uBlue[256], uGreen[256], vGreen[256], vRed[256];
+  uint8_t red[768], green[768], blue[768];
+};
+
+const YUVTables& yuvTables() {
+  static const YUVTables tables = [] {
+    YUVTables t{};
+    CH264Decoder::YUVCoefficients(t.uBlue, t.uGreen, t.vGreen, t.vRed);
+    for (int e = 0; e < 768; ++e) {
+      const int i = std::clamp(e - 256, 0, 255);
+      t.red[e] = t.blue[e] = static_cast<uint8_t>(i & 0xF8);
+      t.green[e] = static_cast<uint8_t>(i & 0xFC);
+    }
+    return t;
+  }();
+  return tables;
+}
+
+// Straight to RGBA in one pass, with the colours the RGB565 and RGB888 steps give (even sizes):
+// each U and V pair is looked up once for the 2x2 pixels it covers.
+orvella::ImagePtr convertYUVOnePass(const unsigned char* yuv, int width, int height) {
+  const YUVTables& t = yuvTables();
+  const size_t pixels = static_cast<size_t>(width) * height;
+  const unsigned char* u = yuv + pixels;
+  const unsigned char* v = u + pixels / 4;
+  std::vector<uint8_t> rgba(pixels * 4);
+  for (int row = 0; row < height; row += 2) {
+    const unsigned char* y0 = yuv + static_cast<size_t>(row) * width;
+    const unsigned char* y1 = y0 + width;
+    uint8_t* out0 = rgba.data() + static_cast<size_t>(row) * width * 4;
+    uint8_t* out1 = out0 + static_cast<size_t>(width) * 4;
+    for (int x = 0; x < width; x += 2, ++u, ++v) {
+      // The tables start at -256.
+      const uint8_t* red = t.red + 256 + t.vRed[*v];
+      const uint8_t* green = t.green + 256 - t.uGreen[*u] - t.vGreen[*v];
+      const uint8_t* blue = t.blue + 256 + t.uBlue[*u];
+      const auto pixel = [&](uint8_t* out, int luma) {
+        out[0] = red[luma];
+        out[1] = green[luma];
+        out[2] = blue[luma];
+        out[3] = 0xFF;
+      };
+      pixel(out0 + 4 * x, y0[x]);
+      pixel(out0 + 4 * x + 4, y0[x + 1]);
+      pixel(out1 + 4 * x, y1[x]);
+      pixel(out1 + 4 * x + 4, y1[x + 1]);
+    }
+  }
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }
 
@@ -166,6 +220,9 @@ orvella::ImagePtr APICommon::GetFirstImageFromRecordFile(const std::string& path
 }
 
 orvella::ImagePtr APICommon::YUV420ToImage(const unsigned char* yuv, int width, int height) {
+  if (yuv && width >= 2 && height >= 2 && width % 2 == 0 && height % 2 == 0)
+    return convertYUVOnePass(yuv, width, height);
+  // Odd sizes keep the steps' own handling of the last column and row.
   CH264Decoder decoder;
   return convertYUV(decoder, yuv, width, height);
 }

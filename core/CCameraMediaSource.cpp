@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CH264Decoder.h"
 #include "core/MediaTypes.h"
@@ -199,22 +200,23 @@ void CCameraMediaSource::RecvAVProcess() {
 
 void CCameraMediaSource::PlayProcess() {
   CH264Decoder decoder;
+  std::vector<uint8_t> yuv;  // keeps its storage from picture to picture
   while (m_bPlayRunning) {
     int length = 0;
     VIDEO_BUF_HEAD head;
     std::unique_ptr<uint8_t[]> frame =
         m_pRing->GetStock() > 0 ? m_pRing->ReadOneFrame1(length, head) : nullptr;
     if (frame && m_Reader.mode() == ENUM_VIDEO_MODE_H264) {
-      {
-        std::lock_guard decoding(g_DecoderLock);
-        int width = 0;
-        int height = 0;
-        if (decoder.DecoderFrame(frame.get(), length, width, height) && width > 0 && height > 0) {
-          const int size = width * height * 3 / 2;
-          std::unique_ptr<uint8_t[]> yuv(new uint8_t[size]);
-          if (decoder.GetYUVBuffer(yuv.get(), size) && m_pFrameReceiver) {
-            m_pFrameReceiver->YUVNotify(yuv.get(), size, width, height, 0, "");
-          }
+      int width = 0;
+      int height = 0;
+      // Decoded without the process-wide lock (the decoder is this thread's); the hand-over
+      // takes it, as a receiver may show several cameras.
+      if (decoder.DecoderFrame(frame.get(), length, width, height) && width > 0 && height > 0) {
+        yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
+        std::lock_guard handOver(g_DecoderLock);
+        if (decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) && m_pFrameReceiver) {
+          m_pFrameReceiver->YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, 0,
+                                      "");
         }
       }
       std::lock_guard guard(m_Lock);

@@ -64,10 +64,13 @@ int CCircleBuf::Write(const void* bytes, int n) { return Write(bytes, n, nullptr
 int CCircleBuf::Write(const void* head, int headLen, const void* body, int bodyLen) {
   if (headLen < 0 || bodyLen < 0) return 0;
   const int64_t n = int64_t{headLen} + bodyLen;
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (n == 0 || m_nSize - m_nStock < n) return 0;
-  if (headLen > 0) CopyIn(head, headLen);
-  if (bodyLen > 0) CopyIn(body, bodyLen);
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (n == 0 || m_nSize - m_nStock < n) return 0;
+    if (headLen > 0) CopyIn(head, headLen);
+    if (bodyLen > 0) CopyIn(body, bodyLen);
+  }
+  m_stocked.notify_all();
   return static_cast<int>(n);
 }
 
@@ -123,6 +126,21 @@ std::unique_ptr<uint8_t[]> CCircleBuf::ReadOneFrame1(int& length, VIDEO_BUF_HEAD
 int CCircleBuf::GetStock() {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_nStock;
+}
+
+bool CCircleBuf::WaitForStock(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> guard(m_lock);
+  const unsigned wakes = m_wakes;
+  return m_stocked.wait_for(guard, limit, [&] { return m_nStock > 0 || m_wakes != wakes; }) &&
+         m_nStock > 0;
+}
+
+void CCircleBuf::Wake() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_wakes;
+  }
+  m_stocked.notify_all();
 }
 
 void CCircleBuf::Reset() {

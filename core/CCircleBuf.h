@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,10 @@ class CCircleBuf {
   std::unique_ptr<uint8_t[]> ReadOneFrame1(int& length, VIDEO_BUF_HEAD& head);
 
   int GetStock();
+  // Waits until something is held, Wake is called, or `limit` passed; true when something is held.
+  bool WaitForStock(std::chrono::milliseconds limit);
+  // Ends the waits under way at once (a reader being stopped).
+  void Wake();
   // Drops everything held; storage is kept.
   void Reset();
 
@@ -62,5 +68,7 @@ class CCircleBuf {
   int m_nStock = 0;
   int m_nReadPos = 0;
   int m_nWritePos = 0;
+  unsigned m_wakes = 0;
   std::mutex m_lock;
+  std::condition_variable m_stocked;
 };

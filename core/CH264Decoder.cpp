@@ -204,6 +204,17 @@ int CH264Decoder::DisplayYUV_16(unsigned int* out, unsigned char* y, unsigned ch
   return pairs;
 }
 
+void CH264Decoder::YUVCoefficients(int32_t* uBlue, int32_t* uGreen, int32_t* vGreen,
+                                   int32_t* vRed) {
+  for (int i = 0; i < kTableEntries; ++i) {
+    const double c = i - 128;
+    uBlue[i] = static_cast<int32_t>(c * 1.772);
+    uGreen[i] = static_cast<int32_t>(c * 0.34414);
+    vGreen[i] = static_cast<int32_t>(c * 0.71414);
+    vRed[i] = static_cast<int32_t>(c * 1.402);
+  }
+}
+
 void CH264Decoder::CreateYUVTab_16() {
   m_pCoefficients = static_cast<int32_t*>(av_malloc(4 * kTableEntries * sizeof(int32_t)));
   m_pClamp = static_cast<int32_t*>(av_malloc(3 * kClampEntries * sizeof(int32_t)));
@@ -216,13 +227,7 @@ void CH264Decoder::CreateYUVTab_16() {
   m_pUGreen = m_pCoefficients + kTableEntries;
   m_pVGreen = m_pCoefficients + 2 * kTableEntries;
   m_pVRed = m_pCoefficients + 3 * kTableEntries;
-  for (int i = 0; i < kTableEntries; ++i) {
-    const double c = i - 128;
-    m_pUBlue[i] = static_cast<int32_t>(c * 1.772);
-    m_pUGreen[i] = static_cast<int32_t>(c * 0.34414);
-    m_pVGreen[i] = static_cast<int32_t>(c * 0.71414);
-    m_pVRed[i] = static_cast<int32_t>(c * 1.402);
-  }
+  YUVCoefficients(m_pUBlue, m_pUGreen, m_pVGreen, m_pVRed);
   int32_t* red = m_pClamp;
   int32_t* green = m_pClamp + kClampEntries;
   int32_t* blue = m_pClamp + 2 * kClampEntries;

@@ -11,8 +11,9 @@ struct AVPacket;
 // Serialises the opening of decoders across the process; several decoding threads may start at
 // once (live view, playback, four-pane view).
 extern std::mutex g_Lock;
-// Held by a live play thread while it decodes one frame and hands the picture over, so only one
-// camera's live frame is decoded at a time.
+// Held by a live play thread while it hands a decoded picture over, so a receiver showing several
+// cameras gets one camera's picture at a time. Decoding needs no lock: each thread owns its
+// decoder.
 extern std::mutex g_DecoderLock;
 
 // One H.264 access unit in, at most one picture out, handed over as planar YUV 4:2:0.
@@ -49,6 +50,10 @@ class CH264Decoder {
   // column or row keeps what out held.
   int DisplayYUV_16(unsigned int* out, unsigned char* y, unsigned char* u, unsigned char* v,
                     int width, int height, int yStride, int uvStride, int outStride);
+
+  // The colour coefficients of the conversion, by U or V value: U to blue, U to green, V to green,
+  // V to red (each 256 entries).
+  static void YUVCoefficients(int32_t* uBlue, int32_t* uGreen, int32_t* vGreen, int32_t* vRed);
 
  private:
   void CreateYUVTab_16();

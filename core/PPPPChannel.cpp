@@ -22,9 +22,12 @@ constexpr uint32_t kMaxRingPayload =
 constexpr unsigned kMaxUnsentCommands = 0x100000;
 constexpr unsigned kMaxUnsentTalk = 0x8000;
 constexpr int kMaxReadChunk = 32768;
-constexpr unsigned kReadTimeout = 100;  // the library's unit
+// Microseconds: the library returns as soon as the bytes are there, so a frame is handed on when
+// it arrives, and the read-enable flag is still looked at every 100 ms.
+constexpr unsigned kReadTimeout = 100000;
 constexpr int kTimeoutsBeforeGivingUp = 6;
 constexpr int kWaitRounds = 29;  // of 100 ms before reconnecting
+constexpr std::chrono::milliseconds kCommandWait{100};
 
 // What a connect result becomes when it is final.
 int statusOfConnectFailure(int result) {
@@ -81,6 +84,7 @@ void CPPPPChannel::SetStop() {
   m_bLiveDataRunning = 0;
   m_bTalkRunning = 0;
   m_bPlaybackDataRunning = 0;
+  m_CmdBuf.Wake();
 }
 
 void CPPPPChannel::Stop() {
@@ -94,6 +98,7 @@ void CPPPPChannel::Stop() {
     m_bAudioRunning = 0;
     m_bReadEnable = 0;
   }
+  m_CmdBuf.Wake();
   BreakOwnConnect();
   // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
   if (m_CommandThread.joinable()) m_CommandThread.join();
@@ -245,8 +250,13 @@ void CPPPPChannel::WriterLoop() {
       return;
     }
     uint8_t headBytes[CMD_QUEUE_HEAD::kSize];
-    if (unsent >= kMaxUnsentCommands || m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
-      SleepMs(10);
+    if (unsent >= kMaxUnsentCommands) {
+      SleepMs(10);  // the peer's acknowledgements make room: nothing here to wait on
+      continue;
+    }
+    if (m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
+      // Woken by the next request; the buffer check above still runs every 100 ms at most.
+      m_CmdBuf.WaitForStock(kCommandWait);
       continue;
     }
     const CMD_QUEUE_HEAD head = CMD_QUEUE_HEAD::Load(headBytes);
@@ -311,7 +321,6 @@ int CPPPPChannel::PPPP_IndeedRead(int channel, void* buffer, int n) {
     if (r == PPPP_ERR_TIME_OUT) {
       got += size;
       if (got == n) return 0;
-      SleepMs(100);
       continue;
     }
     if (r < 0) return r;
@@ -503,13 +512,13 @@ void CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t*
 
 namespace {
 
-// Decodes one access unit; the picture's bytes, or empty when none came out.
-std::vector<uint8_t> decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width,
-                                   int& height) {
-  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0) return {};
-  std::vector<uint8_t> yuv(static_cast<size_t>(width) * height * 3 / 2);
-  if (decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) == 0) return {};
-  return yuv;
+// Decodes one access unit into yuv, which keeps its storage from frame to frame; false when no
+// picture came out.
+bool decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width, int& height,
+                   std::vector<uint8_t>& yuv) {
+  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0) return false;
+  yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
+  return decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) != 0;
 }
 
 }  // namespace
@@ -518,17 +527,19 @@ std::unique_ptr<uint8_t[]> CPPPPChannel::NextFrame(CCircleBuf& ring,
                                                    const std::atomic<int>& codecState, int& codec,
                                                    int& n, VIDEO_BUF_HEAD& head) {
   codec = codecState;
+  // Both waits end as soon as the reader stores a frame (the codec is decided before the first).
   if (codec == 2) {
-    SleepMs(100);
+    ring.WaitForStock(std::chrono::milliseconds(100));
     return nullptr;
   }
   std::unique_ptr<uint8_t[]> frame = ring.ReadOneFrame1(n, head);
-  if (!frame) SleepMs(10);
+  if (!frame) ring.WaitForStock(std::chrono::milliseconds(10));
   return frame;
 }
 
 void CPPPPChannel::PlayProcess() {
   CH264Decoder decoder;
+  std::vector<uint8_t> yuv;
   while (m_bPlayRunning) {
     int codec = 2;
     int n = 0;
@@ -536,17 +547,17 @@ void CPPPPChannel::PlayProcess() {
     std::unique_ptr<uint8_t[]> frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, codec, n, head);
     if (!frame) continue;
     if (codec == 1) {
-      {
-        std::lock_guard<std::mutex> decoding(g_DecoderLock);
-        int width = 0;
-        int height = 0;
-        const std::vector<uint8_t> yuv = decodePicture(decoder, frame.get(), n, width, height);
-        if (!yuv.empty()) {
-          m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
-            r.YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, head.timestamp,
-                        m_szDID);
-          });
-        }
+      // The decoder is this thread's own, so cameras decode side by side. The process-wide lock
+      // covers the hand-over only: one receiver may show several cameras (the four-pane view)
+      // and is called for one camera's picture at a time.
+      int width = 0;
+      int height = 0;
+      if (decodePicture(decoder, frame.get(), n, width, height, yuv)) {
+        std::lock_guard<std::mutex> handOver(g_DecoderLock);
+        m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
+          r.YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, head.timestamp,
+                      m_szDID);
+        });
       }
       m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
         r.H264Data(frame.get(), n, static_cast<int>(head.frametype), head.timestamp, m_szDID);
@@ -567,6 +578,7 @@ void CPPPPChannel::PlayProcess() {
 
 void CPPPPChannel::PlaybackPlayerProcess() {
   CH264Decoder decoder;
+  std::vector<uint8_t> yuv;
   uint32_t previous = 0;
   while (m_bPlaybackPlayerRunning) {
     int codec = 2;
@@ -585,8 +597,7 @@ void CPPPPChannel::PlaybackPlayerProcess() {
       m_PlaybackSlot.Call([&](PPPPObjectProtocol& playback) {
         int width = 0;
         int height = 0;
-        const std::vector<uint8_t> yuv = decodePicture(decoder, frame.get(), n, width, height);
-        if (yuv.empty()) return;
+        if (!decodePicture(decoder, frame.get(), n, width, height, yuv)) return;
         const int length = static_cast<int>(yuv.size());
         m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
           r.YUVNotify(yuv.data(), length, width, height, head.sec, m_szDID);

@@ -59,6 +59,7 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
     return false;
   }
   m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
+  signalWork();
   CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
@@ -86,6 +87,18 @@ bool CP2PChannels::TimerTick() {
   return false;
 }
 
+bool CP2PChannels::SendPassIdle() {
+  CMutexAutoLock lock(&m_mutex);
+  if (m_acks != 0) return false;
+  return std::all_of(std::begin(m_send), std::end(m_send),
+                     [](const std::unique_ptr<CDataQueue>& q) { return q->getSize() == 0; });
+}
+
+bool CP2PChannels::RespPassIdle() {
+  CMutexAutoLock lock(&m_mutex);
+  return m_recvd == 0;
+}
+
 bool CP2PChannels::EncProcess() {
   bool moved = retryHeld();
   p2p_message* msg = m_received.popUp();
@@ -96,7 +109,9 @@ bool CP2PChannels::EncProcess() {
     packet->sn = view.sn;
     packet->len = static_cast<uint32_t>(view.payloadLen);
     std::memcpy(packet->payload, view.payload, packet->len);
-    if (m_recv[view.channel]->postData(packet) == -1) park(view.channel, packet);
+    const int posted = m_recv[view.channel]->postData(packet);
+    if (posted == -1) park(view.channel, packet);
+    if (posted == 1 && m_arrival) m_arrival(view.channel);
   }
   _msgPacket_free(msg);
   return true;
@@ -113,6 +128,9 @@ void CP2PChannels::park(int channel, data_Packet* packet) {
     return;
   }
   held.push_back(packet);
+  // Counted before the Enc thread tries the queue again, so a reader freeing room after that try
+  // sees it and wakes the thread.
+  ++m_parkedCount;
 }
 
 size_t CP2PChannels::parked(int channel) const { return m_held[channel].size(); }
@@ -122,15 +140,40 @@ bool CP2PChannels::retryHeld() {
   for (int ch = 0; ch < kChannels; ++ch) {
     auto& held = m_held[ch];
     for (auto it = held.begin(); it != held.end();) {
-      if (m_recv[ch]->postData(*it) == -1) {
+      const int posted = m_recv[ch]->postData(*it);
+      if (posted == -1) {
         ++it;
         continue;
       }
       it = held.erase(it);
+      --m_parkedCount;
       moved = true;
+      if (posted == 1 && m_arrival) m_arrival(ch);
     }
   }
   return moved;
+}
+
+void CP2PChannels::signalWork() {
+  {
+    std::lock_guard<std::mutex> g(m_workMutex);
+    m_workPending = true;
+  }
+  m_work.notify_one();
+}
+
+void CP2PChannels::WaitForWork(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> g(m_workMutex);
+  m_work.wait_for(g, limit, [this] { return m_workPending || m_workStopped; });
+  m_workPending = false;
+}
+
+void CP2PChannels::StopWork() {
+  {
+    std::lock_guard<std::mutex> g(m_workMutex);
+    m_workStopped = true;
+  }
+  m_work.notify_all();
 }
 
 void CP2PChannels::doSendData(const Sink& sink) {
@@ -256,7 +299,9 @@ void CP2PChannels::restartPacing() {
 
 int CP2PChannels::ReadData(int channel, char* buf, int n, unsigned short* nextSeq) {
   if (!validChannel(channel)) return -14;
-  return m_recv[channel]->readData(buf, n, nextSeq);
+  const int missing = m_recv[channel]->readData(buf, n, nextSeq);
+  if (m_parkedCount > 0) signalWork();  // the room freed may take a parked packet
+  return missing;
 }
 
 int CP2PChannels::GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize) {

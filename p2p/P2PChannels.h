@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,9 +45,20 @@ class CP2PChannels {
   // Timer thread, each tick of a connected session. Returns true when the Send thread should wake;
   // the Resp thread is to be woken on every tick.
   bool TimerTick();
+  // True when the Send or Resp pass due now would send nothing and only move the counters: the
+  // timer may then run it itself rather than wake a thread for it.
+  bool SendPassIdle();
+  bool RespPassIdle();
   // Enc thread: moves the oldest received message into its receive queue. Returns false when
   // there was nothing to move.
   bool EncProcess();
+  // Enc thread, once EncProcess found nothing: waits until a message is queued, a reader frees
+  // room that a parked packet waits for, or StopWork; at most `limit`.
+  void WaitForWork(std::chrono::milliseconds limit);
+  // Ends every present and later WaitForWork at once.
+  void StopWork();
+  // Called by the Enc thread after it put a packet into a receive queue, with the channel.
+  void setArrival(std::function<void(int channel)> arrival) { m_arrival = std::move(arrival); }
 
   // Send thread pass, once per wake-up.
   void doSendData(const Sink& sink);
@@ -77,6 +91,7 @@ class CP2PChannels {
   void park(int channel, data_Packet* packet);
   bool retryHeld();
   void restartPacing();
+  void signalWork();
 
   std::unique_ptr<CDataQueue> m_send[kChannels];
   std::unique_ptr<CDataQueue> m_recv[kChannels];
@@ -85,6 +100,13 @@ class CP2PChannels {
   CMsgQueue m_received;        // data messages not yet moved into their receive queue
   // Packets a full receive queue refused (Enc thread only), retried on its every turn.
   std::deque<data_Packet*> m_held[kChannels];
+  std::atomic<int> m_parkedCount{0};  // all channels' parked packets, read by readers
+
+  std::mutex m_workMutex;  // the two flags below
+  std::condition_variable m_work;
+  bool m_workPending = false;
+  bool m_workStopped = false;
+  std::function<void(int channel)> m_arrival;
 
   std::mutex m_mutex;  // the counters below
   int m_window = 30;   // W

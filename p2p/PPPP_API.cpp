@@ -13,6 +13,7 @@
 #include "p2p/NetworkDetect.h"
 #include "p2p/P2PAlloc.h"
 #include "p2p/P2PUtils.h"
+#include "p2p/ReadArrival.h"
 #include "p2p/SessionQueue.h"
 #include "p2p/XQP2PSession.h"
 
@@ -54,6 +55,8 @@ uint32_t _g_appVer = 0;
 int _g_superDev = -1;
 int _g_superDevFlag = 0;
 std::mutex _g_SuperDevLock;
+// Per slot and channel: lets PPPP_Read wait for bytes instead of polling for them.
+CReadArrival _g_readArrival[kSlots][CP2PChannels::kChannels];
 
 namespace {
 
@@ -77,8 +80,9 @@ int SessionCreate(int slot, char mode, const char* did, unsigned short udpPort, 
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
   if (_g_session[slot].state != 0) return -1;
   _g_session[slot].state = 1;
-  _g_session[slot].session = new CXQP2PSession(mode, did, udpPort, deadline, version, _g_svrNmb,
-                                               _g_svrSckaddr, _g_netInfo, CheckExistedSession);
+  _g_session[slot].session = new CXQP2PSession(
+      mode, did, udpPort, deadline, version, _g_svrNmb, _g_svrSckaddr, _g_netInfo,
+      CheckExistedSession, [slot](int channel) { _g_readArrival[slot][channel].Post(); });
   return 0;
 }
 
@@ -112,6 +116,8 @@ void SessionDestroy(int slot) {
   delete _g_session[slot].session;
   _g_session[slot].session = nullptr;
   _g_session[slot].state = 0;
+  // Readers waiting on the slot learn at once that it is free.
+  for (CReadArrival& arrival : _g_readArrival[slot]) arrival.Post();
 }
 
 int SessionClose(int handle) {
@@ -261,8 +267,12 @@ int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned 
   if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
   int want = *size, got = 0;
   const long long start = nowUsec();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+  CReadArrival* arrival =
+      channel < CP2PChannels::kChannels ? &_g_readArrival[handle][channel] : nullptr;
   for (;;) {
     int r;
+    const unsigned seen = arrival ? arrival->Seen() : 0;
     {
       std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
       if (_g_session[handle].state == 0 || !_g_session[handle].session) {
@@ -293,7 +303,8 @@ int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned 
       *size = got;
       return PPPP_ERR_TIME_OUT;
     }
-    sleepUsec(100);
+    // Woken when a packet joins this channel's receive queue rather than polling for one.
+    if (arrival) arrival->WaitPast(seen, deadline);
   }
 }
 

@@ -16,14 +16,17 @@ namespace {
 
 constexpr int kStopPosts = 20;
 constexpr unsigned kLanSearchPauseUsec = 100;
+constexpr std::chrono::milliseconds kEncWaitLimit{1000};
 
 }  // namespace
 
 CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int deadline,
                              unsigned short version, unsigned serverCount,
                              const sockaddr_in* servers, CNetInfo* netInfo,
-                             CheckExistedSessionFn checkExisted)
+                             CheckExistedSessionFn checkExisted,
+                             std::function<void(int channel)> arrival)
     : m_checkExisted(checkExisted) {
+  m_channels.setArrival(std::move(arrival));
   PPPP_extSession rec{};
   PPPP_NetInfo net{};
   if (netInfo) netInfo->getNetInf(&net);
@@ -88,6 +91,7 @@ void CXQP2PSession::StopAllThread() {
   m_sendSem.release(kStopPosts);
   if (m_send.joinable()) m_send.join();
   m_runEnc = 0;
+  m_channels.StopWork();
   if (m_enc.joinable()) m_enc.join();
   m_runTimer = 0;
   if (m_timer.joinable()) m_timer.join();
@@ -252,18 +256,26 @@ void CXQP2PSession::TimerProcess() {
     }
     sendAll(out);
     ++ticks;
-    if (m_channels.TimerTick()) m_sendSem.release();
-    m_respSem.release();
+    // An idle session's passes are run here: waking two threads every tick for nothing was most
+    // of what an idle camera cost.
+    if (m_channels.TimerTick()) {
+      if (m_channels.SendPassIdle())
+        m_channels.doSendData(remoteSink());
+      else
+        m_sendSem.release();
+    }
+    if (m_channels.RespPassIdle())
+      m_channels.doRespData(remoteSink());
+    else
+      m_respSem.release();
   }
 }
 
 void CXQP2PSession::EncProcess() {
   while (m_runEnc) {
-    // Drain what is there, then rest: one message per 100 us would cap a channel's throughput.
-    if (!m_channels.EncProcess()) {
-      timespec p{0, 100 * 1000};
-      nanosleep(&p, nullptr);
-    }
+    // Drain what is there, then wait for more: polling would wake an idle session thousands of
+    // times a second. The bound only keeps a missed signal from stalling a channel for good.
+    if (!m_channels.EncProcess()) m_channels.WaitForWork(kEncWaitLimit);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -23,9 +24,10 @@ using CheckExistedSessionFn = int (*)(sockaddr_in* remote, int socket, int* resu
 
 class CXQP2PSession {
  public:
+  // `arrival` is told the channel each time a packet joins one of its receive queues.
   CXQP2PSession(char mode, const char* did, unsigned udpPort, int deadline, unsigned short version,
                 unsigned serverCount, const sockaddr_in* servers, CNetInfo* netInfo,
-                CheckExistedSessionFn checkExisted);
+                CheckExistedSessionFn checkExisted, std::function<void(int channel)> arrival = {});
   ~CXQP2PSession();
   CXQP2PSession(const CXQP2PSession&) = delete;
   CXQP2PSession& operator=(const CXQP2PSession&) = delete;

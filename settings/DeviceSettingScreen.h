@@ -32,7 +32,7 @@ class DeviceSettingScreen : public SettingScreen,
   struct Transport {
     int (CPPPPChannelManagement::*p2pReceiver)(const char*, PPPPObjectProtocol*) = nullptr;
     void (NetWorkUtiles::*httpReceiver)(PPPPObjectProtocol*) = nullptr;
-    std::vector<int> p2pRequests;  // request types asked in order
+    std::vector<int> p2pRequests{};  // request types asked in order
     int httpParamType = -1;
     bool httpSdcard = false;  // the SD-card read instead of the parameter read
   };

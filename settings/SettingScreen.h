@@ -17,9 +17,9 @@ class SettingScreen : public orvella::ViewController, public orvella::Navigation
  public:
   // How the frame is built.
   struct Frame {
-    std::string title;
+    std::string title{};
     double titleWidth = 80;            // 120 in the drop-list picker
-    std::function<void()> doneAction;  // the write operation; no Done button when empty
+    std::function<void()> doneAction{};  // the write operation; no Done button when empty
     double contentInsetTop = -30;      // the system-7 table inset; 0: none (the picker)
     bool backButton = true;            // the about tab has none
     bool boldTitleOnIOS7 = false;      // screens with Done and the picker

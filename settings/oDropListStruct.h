@@ -7,9 +7,9 @@
 // or show, and two extra values (mail-server presets: port and security mode).
 struct DropListEntry {
   int value = 0;
-  std::string name;
-  std::string desc;
-  std::string desc2;
+  std::string name{};
+  std::string desc{};
+  std::string desc2{};
   int param1 = 0;
   int param2 = 0;
 };

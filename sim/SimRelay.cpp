@@ -16,6 +16,9 @@ constexpr unsigned short kVersion = 0x0902;
 // A node given to a pair that never met (a refused relay request, a silent device) is retired
 // after this long, so that a long run does not pile up waiting nodes.
 constexpr auto kUnmetPairLimit = std::chrono::seconds(30);
+// A waiting node whose login or its answers were all lost would stay unlisted until its next
+// login, 45 seconds on: it is replaced after this long.
+constexpr auto kLoginWait = std::chrono::seconds(2);
 
 // Every party of the simulation lives on one host, where a client's one socket shows up under each
 // local address with the same port.
@@ -50,6 +53,7 @@ void SimRelay::startNode() {
   char did[32];
   snprintf(did, sizeof did, "RELAY-%06d-NODE", ++m_started % 1000000);
   Node node;
+  node.startedAt = std::chrono::steady_clock::now();
   node.session = std::make_unique<CXQP2PSession>(kRelayNodeMode, did, 0, 0, kVersion,
                                                  static_cast<unsigned>(m_servers.size()),
                                                  m_servers.data(), nullptr, nullptr);
@@ -99,16 +103,20 @@ std::optional<sockaddr_in> SimRelay::nodeFor(const sockaddr_in& client, const t_
 
 void SimRelay::retireEnded() {
   const auto now = std::chrono::steady_clock::now();
+  bool waiting = false;
   for (size_t i = 0; i < m_nodes.size();) {
     const Node& n = m_nodes[i];
     const int s = status(n);
     const bool unmet = n.given && s > 0 && now - n.givenAt > kUnmetPairLimit;
-    if (n.session && (s < 0 || unmet)) {
+    const bool unheard = !n.given && !listable(n) && now - n.startedAt > kLoginWait;
+    if (n.session && (s < 0 || unmet || unheard)) {
       m_nodes.erase(m_nodes.begin() + static_cast<long>(i));
     } else {
+      waiting = waiting || (n.session && !n.given);
       ++i;
     }
   }
+  if (m_ownNodes && !waiting) startNode();
 }
 
 }  // namespace orvella

@@ -46,6 +46,7 @@ class SimRelay {
     bool given = false;
     sockaddr_in client{};
     t_dev_id device{};
+    std::chrono::steady_clock::time_point startedAt;
     std::chrono::steady_clock::time_point givenAt;
   };
   void startNode();

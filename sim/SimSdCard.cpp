@@ -27,7 +27,7 @@ std::vector<SdCardFile> makeSdCard(const std::string& h264, int count, int perDa
         midnight + (i / perDay) * kDaySeconds + kFirstRecording + (i % perDay) * kRecordingGap;
     std::tm tm{};
     gmtime_r(&start, &tm);
-    char name[40];
+    char name[64];
     snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d_%03d.h264", tm.tm_year + 1900,
              tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, seconds % 1000);
     card.push_back({name, frames, {}});

@@ -25,7 +25,7 @@ class SqliteStatement {
   // end (SQLITE_DONE).
   template <typename... Values>
   bool run(const Values&... values) {
-    int index = 0;
+    [[maybe_unused]] int index = 0;  // unused when there is nothing to bind
     return (bind(index, values) && ...) && runToDone();
   }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include "platform/ui/LayoutAttributes.h"
+
 namespace orvella {
 
 ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style) : m_style(style) {
@@ -19,29 +21,26 @@ void ActivityIndicator::stopAnimating() {
   if (m_hidesWhenStopped) setHidden(true);
 }
 
-bool ActivityIndicator::setAttribute(const std::string& key, const std::string& value,
-                                     std::string& error) {
-  bool on = false;
-  if (key == "style") {
-    if (value == "large")
-      m_style = ActivityIndicatorStyle::WhiteLarge;
-    else if (value == "white")
-      m_style = ActivityIndicatorStyle::White;
-    else if (value == "gray")
-      m_style = ActivityIndicatorStyle::Gray;
-    else
-      error = "style takes large, white or gray";
-  } else if (key == "animating") {
-    if (!parseBool(value, on))
-      error = "animating needs 0 or 1";
-    else if (on)
-      startAnimating();
-    else
-      stopAnimating();
-  } else {
-    return View::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& ActivityIndicator::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      View::layoutAttributes(),
+      {
+          {"style",
+           choiceAttribute<ActivityIndicator, ActivityIndicatorStyle>(
+               {{"large", ActivityIndicatorStyle::WhiteLarge},
+                {"white", ActivityIndicatorStyle::White},
+                {"gray", ActivityIndicatorStyle::Gray}},
+               "style takes large, white or gray",
+               [](ActivityIndicator& a, ActivityIndicatorStyle style) { a.m_style = style; })},
+          {"animating", flagAttribute<ActivityIndicator>("animating needs 0 or 1",
+                                                         [](ActivityIndicator& a, bool on) {
+                                                           if (on)
+                                                             a.startAnimating();
+                                                           else
+                                                             a.stopAnimating();
+                                                         })},
+      });
+  return table;
 }
 
 }  // namespace orvella

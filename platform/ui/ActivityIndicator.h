@@ -20,7 +20,7 @@ class ActivityIndicator : public View {
   void stopAnimating();
   bool hidesWhenStopped() const { return m_hidesWhenStopped; }
   void setHidesWhenStopped(bool hides) { m_hidesWhenStopped = hides; }
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  private:
   ActivityIndicatorStyle m_style;

@@ -1,52 +1,40 @@
 #include "platform/ui/Button.h"
 
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
 
-namespace {
-// "title.highlighted" → Highlighted; no suffix → Normal.
-bool splitState(const std::string& key, std::string& base, ControlState& state) {
-  size_t dot = key.find('.');
-  base = key.substr(0, dot);
-  if (dot == std::string::npos) return state = ControlState::Normal, true;
-  std::string suffix = key.substr(dot + 1);
-  if (suffix == "highlighted")
-    state = ControlState::Highlighted;
-  else if (suffix == "selected")
-    state = ControlState::Selected;
-  else if (suffix == "disabled")
-    state = ControlState::Disabled;
-  else
-    return false;
-  return true;
+const AttributeTable& Button::layoutAttributes() const {
+  static const AttributeTable table =
+      extendAttributes(Control::layoutAttributes(), ownAttributes());
+  return table;
 }
-}  // namespace
 
-bool Button::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  std::string base;
-  ControlState state;
-  if (!splitState(key, base, state)) return Control::setAttribute(key, value, error);
-  if (base == "title")
-    m_titles[state] = value;
-  else if (base == "titlekey")
-    m_titles[state] = localized(value);
-  else if (base == "image")
-    m_images[state] = value;
-  else if (base == "bgimage")
-    m_backgrounds[state] = value;
-  else if (base == "color") {
-    Color c;
-    if (!Color::parse(value, c))
-      error = "bad colour '" + value + "'";
-    else
-      m_titleColors[state] = c;
-  } else if (key == "font") {
-    if (!Font::parse(value, m_font)) error = "font needs family:size";
-  } else {
-    return Control::setAttribute(key, value, error);
+AttributeTable Button::ownAttributes() {
+  AttributeTable own = {
+      {"font", fontAttribute<Button>([](Button& b, const Font& font) { b.m_font = font; })}};
+  // "title" sets the Normal state's title, "title.highlighted" the Highlighted state's, and so on.
+  const std::pair<const char*, ControlState> states[] = {
+      {"", ControlState::Normal},
+      {".highlighted", ControlState::Highlighted},
+      {".selected", ControlState::Selected},
+      {".disabled", ControlState::Disabled},
+  };
+  for (const auto& [suffix, stateOfKey] : states) {
+    const ControlState state = stateOfKey;
+    own[std::string("title") + suffix] = textAttribute<Button>(
+        [state](Button& b, const std::string& title) { b.m_titles[state] = title; });
+    own[std::string("titlekey") + suffix] = textAttribute<Button>(
+        [state](Button& b, const std::string& key) { b.m_titles[state] = localized(key); });
+    own[std::string("image") + suffix] = textAttribute<Button>(
+        [state](Button& b, const std::string& name) { b.m_images[state] = name; });
+    own[std::string("bgimage") + suffix] = textAttribute<Button>(
+        [state](Button& b, const std::string& name) { b.m_backgrounds[state] = name; });
+    own[std::string("color") + suffix] = colourAttribute<Button>(
+        [state](Button& b, const Color& colour) { b.m_titleColors[state] = colour; });
   }
-  return true;
+  return own;
 }
 
 }  // namespace orvella

@@ -47,9 +47,11 @@ class Button : public Control {
   bool titleShrinksToFit() const { return m_shrinkTitle; }
   void setTitleShrinksToFit(bool shrink) { m_shrinkTitle = shrink; }
 
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  private:
+  // The per-state keys and the font; Control's keys come beside them.
+  static AttributeTable ownAttributes();
   template <typename T>
   static T lookup(const std::map<ControlState, T>& values, ControlState state, T fallback) {
     auto it = values.find(state);

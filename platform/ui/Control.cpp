@@ -1,5 +1,7 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/LayoutAttributes.h"
+
 namespace orvella {
 
 void Control::addAction(ControlEvent event, Handler handler) {
@@ -55,18 +57,16 @@ void Control::touchesEnded(const TouchSet& touches) {
 
 void Control::touchesCancelled(const TouchSet&) { m_highlighted = false; }
 
-bool Control::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  bool flag = false;
-  if (key == "enabled" || key == "selected") {
-    if (!parseBool(value, flag))
-      error = key + " needs 0 or 1";
-    else if (key == "enabled")
-      m_enabled = flag;
-    else
-      m_selected = flag;
-    return true;
-  }
-  return View::setAttribute(key, value, error);
+const AttributeTable& Control::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      View::layoutAttributes(),
+      {
+          {"enabled", flagAttribute<Control>("enabled needs 0 or 1",
+                                             [](Control& c, bool on) { c.m_enabled = on; })},
+          {"selected", flagAttribute<Control>("selected needs 0 or 1",
+                                              [](Control& c, bool on) { c.m_selected = on; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

@@ -44,7 +44,7 @@ class Control : public View {
   void touchesEnded(const TouchSet& touches) override;
   void touchesCancelled(const TouchSet& touches) override;
 
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  protected:
   // A completed tap (released inside), before touch-up-inside is sent.

@@ -19,7 +19,7 @@ class ImageView : public View {
   void setImageNamed(const std::string& name) { m_imageName = name, m_image.reset(); }
   bool hasImage() const { return m_image || !m_imageName.empty(); }
 
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  private:
   ImagePtr m_image;

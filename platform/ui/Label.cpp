@@ -1,6 +1,7 @@
 #include "platform/ui/Label.h"
 
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
 
@@ -19,33 +20,26 @@ bool parseAlignment(const std::string& value, TextAlignment& alignment) {
   return true;
 }
 
-bool Label::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  double n = 0;
-  bool flag = false;
-  if (key == "text")
-    m_text = value;
-  else if (key == "key")
-    m_text = localized(value);
-  else if (key == "font") {
-    if (!Font::parse(value, m_font)) error = "font needs family:size";
-  } else if (key == "color") {
-    if (!Color::parse(value, m_textColor)) error = "bad colour '" + value + "'";
-  } else if (key == "align") {
-    if (!parseAlignment(value, m_alignment)) error = "align takes left, center or right";
-  } else if (key == "lines") {
-    if (!parseNumbers(value, &n, 1) || n < 0)
-      error = "lines needs a count";
-    else
-      m_lines = static_cast<int>(n);
-  } else if (key == "shrink") {
-    if (!parseBool(value, flag))
-      error = "shrink needs 0 or 1";
-    else
-      m_shrink = flag;
-  } else {
-    return View::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& Label::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      View::layoutAttributes(),
+      {
+          {"text",
+           textAttribute<Label>([](Label& l, const std::string& text) { l.m_text = text; })},
+          {"key", textAttribute<Label>(
+                      [](Label& l, const std::string& key) { l.m_text = localized(key); })},
+          {"font", fontAttribute<Label>([](Label& l, const Font& font) { l.m_font = font; })},
+          {"color", colourAttribute<Label>([](Label& l, const Color& c) { l.m_textColor = c; })},
+          {"align", parsedAttribute<Label, TextAlignment>(
+                        parseAlignment, "align takes left, center or right",
+                        [](Label& l, TextAlignment alignment) { l.m_alignment = alignment; })},
+          {"lines",
+           sizeAttribute<Label>("lines needs a count",
+                                [](Label& l, double n) { l.m_lines = static_cast<int>(n); })},
+          {"shrink",
+           flagAttribute<Label>("shrink needs 0 or 1", [](Label& l, bool on) { l.m_shrink = on; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

@@ -31,7 +31,7 @@ class Label : public View {
   bool adjustsFontSizeToFitWidth() const { return m_shrink; }
   void setAdjustsFontSizeToFitWidth(bool shrink) { m_shrink = shrink; }
 
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  private:
   std::string m_text;

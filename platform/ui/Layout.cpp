@@ -11,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutDocument.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
@@ -22,10 +23,6 @@
 namespace orvella {
 
 namespace {
-
-// Bounds on what a layout may ask for; real layouts are far below them.
-constexpr size_t kMaxLines = 5000;
-constexpr size_t kMaxDepth = 32;
 
 std::mutex g_mutex;
 std::map<std::string, ViewFactory>& factories() {
@@ -66,40 +63,120 @@ const std::map<std::string, ControlEvent>& eventNames() {
   return names;
 }
 
-// Splits a line into words; a double-quoted stretch (with \" and \\) belongs to its word.
-bool splitWords(const std::string& line, size_t from, std::vector<std::string>& words,
-                std::string& error) {
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (size_t i = from; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c == '\\' && i + 1 < line.size())
-        word += line[++i];
-      else if (c == '"')
-        quoted = false;
-      else
-        word += c;
-    } else if (c == '"') {
-      quoted = inWord = true;
-    } else if (c == ' ' || c == '\t' || c == '\r') {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (quoted) return error = "unterminated quote", false;
-  if (inWord) words.push_back(word);
-  return true;
+ViewFactory factoryFor(const std::string& className) {
+  std::lock_guard lock(g_mutex);
+  auto it = factories().find(className);
+  return it == factories().end() ? ViewFactory() : it->second;
 }
 
-struct Binding {
-  std::shared_ptr<View> view;
-  int line;
-  std::vector<std::pair<std::string, std::string>> links;  // ("outlet", name) or (event, selector)
+// Makes the views of a read layout, then binds their outlets and actions. Faults are reported
+// in file order: the first one ends building.
+class LayoutBuilder {
+ public:
+  explicit LayoutBuilder(const std::string& fileName) : m_fileName(fileName) {}
+
+  LayoutResult build(const LayoutDocument& document, LayoutOwner* owner) {
+    for (const LayoutNode& node : document.objects) {
+      if (!buildView(node, nullptr)) break;
+    }
+    if (!document.fault.empty()) fault(document.faultLine, document.fault);
+    if (!m_result.error.empty()) {
+      m_result.objects.clear();
+      return std::move(m_result);
+    }
+    if (m_result.objects.empty()) {
+      fault(document.lineCount, "no objects");
+      return std::move(m_result);
+    }
+    m_result.root = m_result.objects.front();
+    bind(owner ? *owner : *m_result.root);
+    for (const Binding& b : m_bindings) b.view->awakeFromLayout();
+    return std::move(m_result);
+  }
+
+ private:
+  struct Binding {
+    std::shared_ptr<View> view;
+    int line;
+    std::vector<std::pair<std::string, std::string>>
+        links;  // ("outlet", name) or (event, selector)
+  };
+
+  // Records the first fault only; false, so that callers can return it.
+  bool fault(int line, const std::string& what) {
+    if (m_result.error.empty())
+      m_result.error = m_fileName + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  // The view of node, added to parent (or to the top-level objects) before its children are made.
+  bool buildView(const LayoutNode& node, View* parent) {
+    ViewFactory factory = factoryFor(node.className);
+    if (!factory) return fault(node.line, "unknown class '" + node.className + "'");
+    std::shared_ptr<View> view = factory();
+    Binding binding{view, node.line, {}};
+    for (const auto& [key, value] : node.attributes) {
+      if (!setAttribute(node, *view, key, value, binding)) return false;
+    }
+    if (parent)
+      parent->addSubview(view);
+    else
+      m_result.objects.push_back(view);
+    m_bindings.push_back(std::move(binding));
+    for (const LayoutNode& child : node.children) {
+      if (!buildView(child, view.get())) return false;
+    }
+    return true;
+  }
+
+  // outlet= and action= are bound once every view exists; the rest the view takes at once.
+  bool setAttribute(const LayoutNode& node, View& view, const std::string& key,
+                    const std::string& value, Binding& binding) {
+    if (key == "outlet") {
+      binding.links.emplace_back("outlet", value);
+      return true;
+    }
+    if (key == "action") {
+      const size_t colon = value.find(':');
+      if (colon == std::string::npos || !eventNames().count(value.substr(0, colon)))
+        return fault(node.line, "action needs event:selector with a known event");
+      if (!dynamic_cast<Control*>(&view))
+        return fault(node.line, "action on a " + node.className + ", which sends no events");
+      binding.links.emplace_back(value.substr(0, colon), value.substr(colon + 1));
+      return true;
+    }
+    std::string bad;
+    if (!view.setAttribute(key, value, bad))
+      return fault(node.line, node.className + " has no attribute '" + key + "'");
+    return bad.empty() || fault(node.line, bad);
+  }
+
+  void bind(LayoutOwner& target) {
+    const OutletTable outlets = target.outlets();
+    const ActionTable actions = target.actions();
+    for (const Binding& b : m_bindings) {
+      for (const auto& [kind, name] : b.links) {
+        if (kind == "outlet") {
+          auto it = outlets.find(name);
+          if (it == outlets.end())
+            fault(b.line, "unknown outlet '" + name + "'");
+          else if (!it->second(b.view))
+            fault(b.line, "outlet '" + name + "' is of another kind");
+          continue;
+        }
+        auto it = actions.find(name);
+        if (it == actions.end()) {
+          fault(b.line, "unknown action '" + name + "'");
+          continue;
+        }
+        static_cast<Control*>(b.view.get())->addAction(eventNames().at(kind), it->second);
+      }
+    }
+  }
+
+  const std::string& m_fileName;
+  LayoutResult m_result;
+  std::vector<Binding> m_bindings;
 };
 
 }  // namespace
@@ -110,128 +187,7 @@ void registerViewClass(const std::string& name, ViewFactory factory) {
 }
 
 LayoutResult parseLayout(const std::string& text, const std::string& fileName, LayoutOwner* owner) {
-  LayoutResult result;
-  auto fault = [&](int line, const std::string& what) {
-    if (result.error.empty()) result.error = fileName + ":" + std::to_string(line) + ": " + what;
-  };
-  std::vector<std::pair<size_t, std::shared_ptr<View>>> stack;  // (indent, view)
-  std::vector<Binding> bindings;
-  size_t start = 0;
-  int lineNo = 0;
-  while (start <= text.size() && result.error.empty()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNo;
-    if (static_cast<size_t>(lineNo) > kMaxLines) {
-      fault(lineNo, "too many lines");
-      break;
-    }
-    size_t indent = line.find_first_not_of(' ');
-    if (indent == std::string::npos || line[indent] == '#' || line[indent] == '\r') continue;
-    if (line[indent] == '\t') {
-      fault(lineNo, "indent with spaces, not tabs");
-      break;
-    }
-    std::vector<std::string> words;
-    std::string error;
-    if (!splitWords(line, indent, words, error)) {
-      fault(lineNo, error);
-      break;
-    }
-    if (!words.empty() && words[0] == "root") words.erase(words.begin());
-    if (words.empty()) {
-      fault(lineNo, "class name missing");
-      break;
-    }
-    ViewFactory factory;
-    {
-      std::lock_guard lock(g_mutex);
-      auto it = factories().find(words[0]);
-      if (it != factories().end()) factory = it->second;
-    }
-    if (!factory) {
-      fault(lineNo, "unknown class '" + words[0] + "'");
-      break;
-    }
-    while (!stack.empty() && stack.back().first >= indent) stack.pop_back();
-    if (stack.empty() && indent != 0) {
-      fault(lineNo, "indented line with no parent");
-      break;
-    }
-    if (stack.size() >= kMaxDepth) {
-      fault(lineNo, "nested too deep");
-      break;
-    }
-    std::shared_ptr<View> view = factory();
-    Binding binding{view, lineNo, {}};
-    for (size_t i = 1; i < words.size() && result.error.empty(); ++i) {
-      size_t eq = words[i].find('=');
-      if (eq == std::string::npos || eq == 0) {
-        fault(lineNo, "expected key=value, got '" + words[i] + "'");
-        break;
-      }
-      std::string key = words[i].substr(0, eq), value = words[i].substr(eq + 1);
-      if (key == "outlet") {
-        binding.links.emplace_back("outlet", value);
-      } else if (key == "action") {
-        size_t colon = value.find(':');
-        if (colon == std::string::npos || !eventNames().count(value.substr(0, colon))) {
-          fault(lineNo, "action needs event:selector with a known event");
-        } else if (!dynamic_cast<Control*>(view.get())) {
-          fault(lineNo, "action on a " + words[0] + ", which sends no events");
-        } else {
-          binding.links.emplace_back(value.substr(0, colon), value.substr(colon + 1));
-        }
-      } else {
-        std::string bad;
-        if (!view->setAttribute(key, value, bad))
-          fault(lineNo, words[0] + " has no attribute '" + key + "'");
-        else if (!bad.empty())
-          fault(lineNo, bad);
-      }
-    }
-    if (!result.error.empty()) break;
-    if (stack.empty())
-      result.objects.push_back(view);
-    else
-      stack.back().second->addSubview(view);
-    stack.emplace_back(indent, view);
-    bindings.push_back(std::move(binding));
-  }
-  if (!result.error.empty()) {
-    result.objects.clear();
-    return result;
-  }
-  if (result.objects.empty()) {
-    fault(lineNo, "no objects");
-    return result;
-  }
-  result.root = result.objects.front();
-  LayoutOwner* target = owner ? owner : result.root.get();
-  OutletTable outlets = target->outlets();
-  ActionTable actions = target->actions();
-  for (const Binding& b : bindings) {
-    for (const auto& [kind, name] : b.links) {
-      if (kind == "outlet") {
-        auto it = outlets.find(name);
-        if (it == outlets.end())
-          fault(b.line, "unknown outlet '" + name + "'");
-        else if (!it->second(b.view))
-          fault(b.line, "outlet '" + name + "' is of another kind");
-        continue;
-      }
-      auto it = actions.find(name);
-      if (it == actions.end()) {
-        fault(b.line, "unknown action '" + name + "'");
-        continue;
-      }
-      static_cast<Control*>(b.view.get())->addAction(eventNames().at(kind), it->second);
-    }
-  }
-  for (const Binding& b : bindings) b.view->awakeFromLayout();
-  return result;
+  return LayoutBuilder(fileName).build(readLayoutDocument(text), owner);
 }
 
 void addLayoutSearchPath(const std::string& folder) {

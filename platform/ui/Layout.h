@@ -28,8 +28,8 @@ using ViewFactory = std::function<std::shared_ptr<View>()>;
 // Makes the class named in layouts (a cell class, a custom view) available to them.
 void registerViewClass(const std::string& name, ViewFactory factory);
 
-// Builds the objects of text; outlets and actions bind to owner, or to the first object when owner
-// is null (a cell's layout). Malformed text is reported, never trusted.
+// Reads text into plain nodes, then builds their objects; outlets and actions bind to owner, or to
+// the first object when owner is null (a cell's layout). Malformed text is reported, never trusted.
 LayoutResult parseLayout(const std::string& text, const std::string& fileName, LayoutOwner* owner);
 
 // Loads resources/layouts/<name>.layout, or <name>_Ipad.layout on a tablet when there is one.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/LayoutAttributes.h"
+
 namespace orvella {
 
 void NavigationItem::setLeftItem(BarButtonItemPtr item, bool) {
@@ -172,18 +174,20 @@ bool NavigationBar::popItem(bool) {
   return true;
 }
 
-bool NavigationBar::setAttribute(const std::string& key, const std::string& value,
-                                 std::string& error) {
-  if (key == "bgimage")
-    m_backgroundImage = value;
-  else if (key == "title")
-    pushItem(std::make_shared<NavigationItem>(value));
-  else if (key == "tint") {
-    if (!Color::parse(value, m_tint)) error = "bad colour '" + value + "'";
-  } else {
-    return View::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& NavigationBar::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      View::layoutAttributes(),
+      {
+          {"bgimage", textAttribute<NavigationBar>([](NavigationBar& b, const std::string& name) {
+             b.m_backgroundImage = name;
+           })},
+          {"title", textAttribute<NavigationBar>([](NavigationBar& b, const std::string& title) {
+             b.pushItem(std::make_shared<NavigationItem>(title));
+           })},
+          {"tint", colourAttribute<NavigationBar>(
+                       [](NavigationBar& b, const Color& tint) { b.m_tint = tint; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

@@ -94,7 +94,7 @@ class NavigationBar : public View {
   Label* titleLabel() const { return m_title.get(); }
 
   void layoutSubviews() override;
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  protected:
   bool layoutsEveryPass() const override { return true; }

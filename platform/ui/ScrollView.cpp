@@ -1,7 +1,10 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
 
@@ -131,27 +134,23 @@ void ScrollView::touchesCancelled(const TouchSet&) {
   m_moved = false;
 }
 
-bool ScrollView::setAttribute(const std::string& key, const std::string& value,
-                              std::string& error) {
-  double n[2];
-  bool flag = false;
-  if (key == "content") {
-    if (!parseNumbers(value, n, 2))
-      error = "content needs w,h";
-    else
-      m_contentSize = {n[0], n[1]};
-  } else if (key == "paging") {
-    if (!parseBool(value, flag)) error = "paging needs 0 or 1";
-    m_paging = flag;
-  } else if (key == "zoom") {
-    if (!parseNumbers(value, n, 2))
-      error = "zoom needs min,max";
-    else
-      setZoomRange(n[0], n[1]);
-  } else {
-    return View::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& ScrollView::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      View::layoutAttributes(),
+      {
+          {"content",
+           numbersAttribute<ScrollView, 2>("content needs w,h",
+                                           [](ScrollView& s, const std::array<double, 2>& n) {
+                                             s.m_contentSize = {n[0], n[1]};
+                                           })},
+          {"paging", flagAttribute<ScrollView>("paging needs 0 or 1",
+                                               [](ScrollView& s, bool on) { s.m_paging = on; })},
+          {"zoom",
+           numbersAttribute<ScrollView, 2>(
+               "zoom needs min,max",
+               [](ScrollView& s, const std::array<double, 2>& n) { s.setZoomRange(n[0], n[1]); })},
+      });
+  return table;
 }
 
 }  // namespace orvella

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/foundation/StringTable.h"
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
 
@@ -29,26 +30,31 @@ void SegmentedControl::tapped(const Touch& touch) {
   sendActions(ControlEvent::ValueChanged);
 }
 
-bool SegmentedControl::setAttribute(const std::string& key, const std::string& value,
-                                    std::string& error) {
-  double n = 0;
-  if (key == "titles" || key == "titlekeys") {
-    std::vector<std::string> titles;
-    std::stringstream in(value);
-    for (std::string part; std::getline(in, part, '|');)
-      titles.push_back(key == "titles" ? part : localized(part));
-    setTitles(std::move(titles));
-  } else if (key == "selected") {
-    if (!parseNumbers(value, &n, 1))
-      error = "selected needs an index";
-    else
-      setSelectedIndex(static_cast<int>(n));
-  } else if (key == "font") {
-    if (!Font::parse(value, m_font)) error = "font needs family:size";
-  } else {
-    return Control::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& SegmentedControl::layoutAttributes() const {
+  // "titles=A|B|C"; titlekeys names localised texts.
+  auto titles = [](bool localise) {
+    return textAttribute<SegmentedControl>(
+        [localise](SegmentedControl& s, const std::string& value) {
+          std::vector<std::string> titles;
+          std::stringstream in(value);
+          for (std::string part; std::getline(in, part, '|');)
+            titles.push_back(localise ? localized(part) : part);
+          s.setTitles(std::move(titles));
+        });
+  };
+  static const AttributeTable table = extendAttributes(
+      Control::layoutAttributes(),
+      {
+          {"titles", titles(false)},
+          {"titlekeys", titles(true)},
+          {"selected", numberAttribute<SegmentedControl>("selected needs an index",
+                                                         [](SegmentedControl& s, double n) {
+                                                           s.setSelectedIndex(static_cast<int>(n));
+                                                         })},
+          {"font", fontAttribute<SegmentedControl>(
+                       [](SegmentedControl& s, const Font& font) { s.m_font = font; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

@@ -27,7 +27,7 @@ class SegmentedControl : public Control {
   }
   void setFont(const Font& font) { m_font = font; }
   const Font& font() const { return m_font; }
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  protected:
   void tapped(const Touch& touch) override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/LayoutAttributes.h"
+
 namespace orvella {
 
 void Slider::setRange(double minimum, double maximum) {
@@ -39,20 +41,18 @@ void Slider::track(const TouchSet& touches) {
   if (m_value != old) sendActions(ControlEvent::ValueChanged);
 }
 
-bool Slider::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  double n = 0;
-  if (key != "min" && key != "max" && key != "value")
-    return Control::setAttribute(key, value, error);
-  if (!parseNumbers(value, &n, 1)) {
-    error = key + " needs a number";
-  } else if (key == "min") {
-    m_min = n;
-  } else if (key == "max") {
-    m_max = n;
-  } else {
-    m_value = n;
-  }
-  return true;
+const AttributeTable& Slider::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      Control::layoutAttributes(),
+      {
+          {"min",
+           numberAttribute<Slider>("min needs a number", [](Slider& s, double n) { s.m_min = n; })},
+          {"max",
+           numberAttribute<Slider>("max needs a number", [](Slider& s, double n) { s.m_max = n; })},
+          {"value", numberAttribute<Slider>("value needs a number",
+                                            [](Slider& s, double n) { s.m_value = n; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

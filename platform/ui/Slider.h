@@ -27,7 +27,7 @@ class Slider : public Control {
 
   void touchesBegan(const TouchSet& touches) override;
   void touchesMoved(const TouchSet& touches) override;
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  private:
   void track(const TouchSet& touches);

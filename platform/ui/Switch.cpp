@@ -1,5 +1,7 @@
 #include "platform/ui/Switch.h"
 
+#include "platform/ui/LayoutAttributes.h"
+
 namespace orvella {
 
 void Switch::tapped(const Touch&) {
@@ -7,10 +9,11 @@ void Switch::tapped(const Touch&) {
   sendActions(ControlEvent::ValueChanged);
 }
 
-bool Switch::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  if (key != "on") return Control::setAttribute(key, value, error);
-  if (!parseBool(value, m_on)) error = "on needs 0 or 1";
-  return true;
+const AttributeTable& Switch::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      Control::layoutAttributes(),
+      {{"on", flagAttribute<Switch>("on needs 0 or 1", [](Switch& s, bool on) { s.m_on = on; })}});
+  return table;
 }
 
 }  // namespace orvella

@@ -14,7 +14,7 @@ class Switch : public Control {
   using Control::Control;
   bool isOn() const { return m_on; }
   void setOn(bool on) { m_on = on; }
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  protected:
   void tapped(const Touch&) override;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
 
@@ -390,24 +391,19 @@ void TableView::touchesCancelled(const TouchSet& touches) {
   ScrollView::touchesCancelled(touches);
 }
 
-bool TableView::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  double n = 0;
-  if (key == "rowHeight") {
-    if (!parseNumbers(value, &n, 1) || n < 0)
-      error = "rowHeight needs a height";
-    else
-      m_rowHeight = n;
-  } else if (key == "separator") {
-    if (value == "none")
-      m_separator = SeparatorStyle::None;
-    else if (value == "line")
-      m_separator = SeparatorStyle::SingleLine;
-    else
-      error = "separator takes none or line";
-  } else {
-    return ScrollView::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& TableView::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      ScrollView::layoutAttributes(),
+      {
+          {"rowHeight",
+           sizeAttribute<TableView>("rowHeight needs a height",
+                                    [](TableView& t, double n) { t.m_rowHeight = n; })},
+          {"separator", choiceAttribute<TableView, SeparatorStyle>(
+                            {{"none", SeparatorStyle::None}, {"line", SeparatorStyle::SingleLine}},
+                            "separator takes none or line",
+                            [](TableView& t, SeparatorStyle style) { t.m_separator = style; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

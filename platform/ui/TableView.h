@@ -110,7 +110,7 @@ class TableView : public ScrollView {
   void touchesMoved(const TouchSet& touches) override;
   void touchesEnded(const TouchSet& touches) override;
   void touchesCancelled(const TouchSet& touches) override;
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  protected:
   void contentOffsetChanged() override { tile(); }

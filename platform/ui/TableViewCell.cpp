@@ -1,5 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
+#include "platform/ui/LayoutAttributes.h"
+
 namespace orvella {
 
 TableViewCell::TableViewCell() : TableViewCell(CellStyle::Default, "") {}
@@ -68,23 +70,21 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
   }
 }
 
-bool TableViewCell::setAttribute(const std::string& key, const std::string& value,
-                                 std::string& error) {
-  if (key == "reuse")
-    m_reuseIdentifier = value;
-  else if (key == "selection") {
-    if (value == "none")
-      m_selectionStyle = CellSelectionStyle::None;
-    else if (value == "blue")
-      m_selectionStyle = CellSelectionStyle::Blue;
-    else if (value == "gray")
-      m_selectionStyle = CellSelectionStyle::Gray;
-    else
-      error = "selection takes none, blue or gray";
-  } else {
-    return View::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& TableViewCell::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      View::layoutAttributes(),
+      {
+          {"reuse", textAttribute<TableViewCell>(
+                        [](TableViewCell& c, const std::string& id) { c.m_reuseIdentifier = id; })},
+          {"selection",
+           choiceAttribute<TableViewCell, CellSelectionStyle>(
+               {{"none", CellSelectionStyle::None},
+                {"blue", CellSelectionStyle::Blue},
+                {"gray", CellSelectionStyle::Gray}},
+               "selection takes none, blue or gray",
+               [](TableViewCell& c, CellSelectionStyle style) { c.m_selectionStyle = style; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

@@ -50,7 +50,7 @@ class TableViewCell : public View {
   virtual void prepareForReuse() { m_selected = false; }
 
   void setFrame(const Rect& frame) override;
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  private:
   friend class TableView;

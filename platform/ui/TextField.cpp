@@ -4,6 +4,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LayoutAttributes.h"
 
 namespace orvella {
 
@@ -112,34 +113,33 @@ void TextField::returnKey() {
   if (m_delegate) m_delegate->textFieldShouldReturn(*this);
 }
 
-bool TextField::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  bool flag = false;
-  if (key == "text")
-    m_text = value;
-  else if (key == "placeholder")
-    m_placeholder = value;
-  else if (key == "placeholderkey")
-    m_placeholder = localized(value);
-  else if (key == "secure") {
-    if (!parseBool(value, flag)) error = "secure needs 0 or 1";
-    m_secure = flag;
-  } else if (key == "keyboard") {
-    if (value == "number")
-      m_keyboard = KeyboardType::NumberPad;
-    else if (value == "email")
-      m_keyboard = KeyboardType::EmailAddress;
-    else if (value == "default")
-      m_keyboard = KeyboardType::Default;
-    else
-      error = "keyboard takes default, number or email";
-  } else if (key == "font") {
-    if (!Font::parse(value, m_font)) error = "font needs family:size";
-  } else if (key == "align") {
-    if (!parseAlignment(value, m_alignment)) error = "align takes left, center or right";
-  } else {
-    return Control::setAttribute(key, value, error);
-  }
-  return true;
+const AttributeTable& TextField::layoutAttributes() const {
+  static const AttributeTable table = extendAttributes(
+      Control::layoutAttributes(),
+      {
+          {"text", textAttribute<TextField>(
+                       [](TextField& f, const std::string& text) { f.m_text = text; })},
+          {"placeholder", textAttribute<TextField>([](TextField& f, const std::string& text) {
+             f.m_placeholder = text;
+           })},
+          {"placeholderkey", textAttribute<TextField>([](TextField& f, const std::string& key) {
+             f.m_placeholder = localized(key);
+           })},
+          {"secure", flagAttribute<TextField>("secure needs 0 or 1",
+                                              [](TextField& f, bool on) { f.m_secure = on; })},
+          {"keyboard", choiceAttribute<TextField, KeyboardType>(
+                           {{"number", KeyboardType::NumberPad},
+                            {"email", KeyboardType::EmailAddress},
+                            {"default", KeyboardType::Default}},
+                           "keyboard takes default, number or email",
+                           [](TextField& f, KeyboardType type) { f.m_keyboard = type; })},
+          {"font",
+           fontAttribute<TextField>([](TextField& f, const Font& font) { f.m_font = font; })},
+          {"align", parsedAttribute<TextField, TextAlignment>(
+                        parseAlignment, "align takes left, center or right",
+                        [](TextField& f, TextAlignment alignment) { f.m_alignment = alignment; })},
+      });
+  return table;
 }
 
 }  // namespace orvella

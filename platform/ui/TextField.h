@@ -64,7 +64,7 @@ class TextField : public Control {
   void deleteBackward();
   void returnKey();
 
-  bool setAttribute(const std::string& key, const std::string& value, std::string& error) override;
+  const AttributeTable& layoutAttributes() const override;
 
  protected:
   void tapped(const Touch&) override { becomeFirstResponder(); }

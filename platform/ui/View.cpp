@@ -1,12 +1,14 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayoutAttributes.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -266,80 +268,74 @@ bool parseBool(const std::string& text, bool& out) {
 }
 
 bool View::setAttribute(const std::string& key, const std::string& value, std::string& error) {
-  double n[4];
-  bool flag = false;
-  if (key == "frame") {
-    if (parseNumbers(value, n, 4))
-      setFrame({n[0], n[1], n[2], n[3]});
-    else
-      error = "frame needs x,y,w,h";
-  } else if (key == "bg") {
-    if (!Color::parse(value, m_background)) error = "bad colour '" + value + "'";
-  } else if (key == "hidden" || key == "interaction" || key == "clip" || key == "opaque") {
-    if (!parseBool(value, flag))
-      error = key + " needs 0 or 1";
-    else if (key == "hidden")
-      m_hidden = flag;
-    else if (key == "interaction")
-      m_interaction = flag;
-    else if (key == "clip")
-      m_clips = flag;
-    else
-      m_opaque = flag;
-  } else if (key == "alpha" || key == "tag" || key == "radius" || key == "rotate") {
-    if (!parseNumbers(value, n, 1))
-      error = key + " needs a number";
-    else if (key == "alpha")
-      m_alpha = n[0];
-    else if (key == "tag")
-      m_tag = static_cast<int>(n[0]);
-    else if (key == "radius")
-      m_cornerRadius = n[0];
-    else
-      m_transform.rotationDegrees = n[0];
-  } else if (key == "resize") {
-    m_autoresizing = kResizeNone;
-    for (char c : value) {
-      switch (c) {
-        case 'W':
-          m_autoresizing |= kFlexibleWidth;
-          break;
-        case 'H':
-          m_autoresizing |= kFlexibleHeight;
-          break;
-        case 'L':
-          m_autoresizing |= kFlexibleLeftMargin;
-          break;
-        case 'R':
-          m_autoresizing |= kFlexibleRightMargin;
-          break;
-        case 'T':
-          m_autoresizing |= kFlexibleTopMargin;
-          break;
-        case 'B':
-          m_autoresizing |= kFlexibleBottomMargin;
-          break;
-        case ',':
-          break;
-        default:
-          error = "resize takes W,H,L,R,T,B";
-      }
-    }
-  } else if (key == "mode") {
-    if (value == "fill")
-      m_contentMode = ContentMode::ScaleToFill;
-    else if (value == "fit")
-      m_contentMode = ContentMode::AspectFit;
-    else if (value == "aspectfill")
-      m_contentMode = ContentMode::AspectFill;
-    else if (value == "center")
-      m_contentMode = ContentMode::Center;
-    else
-      error = "mode takes fill, fit, aspectfill or center";
-  } else {
-    return false;
-  }
+  const AttributeTable& table = layoutAttributes();
+  auto setter = table.find(key);
+  if (setter == table.end()) return false;
+  error = setter->second(*this, value);
   return true;
+}
+
+namespace {
+
+// "resize=W,H,L,R,T,B": the edges and sizes that follow the superview.
+std::string setAutoresizing(View& view, const std::string& value) {
+  static const std::map<char, unsigned> flags = {
+      {'W', kFlexibleWidth},       {'H', kFlexibleHeight},    {'L', kFlexibleLeftMargin},
+      {'R', kFlexibleRightMargin}, {'T', kFlexibleTopMargin}, {'B', kFlexibleBottomMargin},
+  };
+  unsigned mask = kResizeNone;
+  std::string fault;
+  for (char c : value) {
+    auto flag = flags.find(c);
+    if (flag != flags.end())
+      mask |= flag->second;
+    else if (c != ',')
+      fault = "resize takes W,H,L,R,T,B";
+  }
+  view.setAutoresizingMask(mask);
+  return fault;
+}
+
+}  // namespace
+
+const AttributeTable& View::layoutAttributes() const {
+  static const AttributeTable table = {
+      {"frame", numbersAttribute<View, 4>("frame needs x,y,w,h",
+                                          [](View& v, const std::array<double, 4>& n) {
+                                            v.setFrame({n[0], n[1], n[2], n[3]});
+                                          })},
+      {"bg", colourAttribute<View>([](View& v, const Color& c) { v.m_background = c; })},
+      {"hidden",
+       flagAttribute<View>("hidden needs 0 or 1", [](View& v, bool on) { v.m_hidden = on; })},
+      {"interaction", flagAttribute<View>("interaction needs 0 or 1",
+                                          [](View& v, bool on) { v.m_interaction = on; })},
+      {"clip", flagAttribute<View>("clip needs 0 or 1", [](View& v, bool on) { v.m_clips = on; })},
+      {"opaque",
+       flagAttribute<View>("opaque needs 0 or 1", [](View& v, bool on) { v.m_opaque = on; })},
+      {"alpha",
+       numberAttribute<View>("alpha needs a number", [](View& v, double n) { v.m_alpha = n; })},
+      {"tag", numberAttribute<View>("tag needs a number",
+                                    [](View& v, double n) { v.m_tag = static_cast<int>(n); })},
+      {"radius", numberAttribute<View>("radius needs a number",
+                                       [](View& v, double n) { v.m_cornerRadius = n; })},
+      {"rotate",
+       numberAttribute<View>("rotate needs a number",
+                             [](View& v, double n) { v.m_transform.rotationDegrees = n; })},
+      {"resize", setAutoresizing},
+      {"mode",
+       choiceAttribute<View, ContentMode>({{"fill", ContentMode::ScaleToFill},
+                                           {"fit", ContentMode::AspectFit},
+                                           {"aspectfill", ContentMode::AspectFill},
+                                           {"center", ContentMode::Center}},
+                                          "mode takes fill, fit, aspectfill or center",
+                                          [](View& v, ContentMode m) { v.m_contentMode = m; })},
+  };
+  return table;
+}
+
+AttributeTable extendAttributes(const AttributeTable& base, AttributeTable own) {
+  own.insert(base.begin(), base.end());
+  return own;
 }
 
 void View::animate(double duration, const std::function<void()>& changes,

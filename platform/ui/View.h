@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +15,14 @@
 namespace orvella {
 
 class GestureRecognizer;
+class View;
 class ViewController;
 class Window;
+
+// Sets one layout file attribute on a view from its text; the fault for a text it cannot take
+// ("frame needs x,y,w,h"), empty when taken.
+using AttributeSetter = std::function<std::string(View&, const std::string& value)>;
+using AttributeTable = std::map<std::string, AttributeSetter>;
 
 // Which edges and sizes follow the superview's size changes.
 enum AutoresizingMask : unsigned {
@@ -138,7 +145,9 @@ class View : public Responder, public LayoutOwner, public std::enable_shared_fro
 
   // Layout file attributes; false for a key this kind of view does not know, error set for a value
   // it cannot take.
-  virtual bool setAttribute(const std::string& key, const std::string& value, std::string& error);
+  bool setAttribute(const std::string& key, const std::string& value, std::string& error);
+  // The attributes a layout may set on this kind of view, those of its base classes included.
+  virtual const AttributeTable& layoutAttributes() const;
   // Called once every layout object exists and its outlets are bound.
   virtual void awakeFromLayout() {}
 

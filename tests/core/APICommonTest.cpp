@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/CH264Decoder.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "tests/core/MediaFixtures.h"
@@ -56,6 +57,26 @@ TEST(APICommonTest, YUVFrameConvertsThroughRGB565) {
     EXPECT_EQ(image->height(), 2);
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(*image, x, y), c.rgb);
+  }
+}
+
+TEST(APICommonTest, EveryYUVValueGivesTheColourOfTheRGB565Steps) {
+  // Every Y, U and V value appears, at every position in its 2x2 block.
+  constexpr int kWidth = 64, kHeight = 48;
+  std::vector<unsigned char> frame(kWidth * kHeight * 3 / 2);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i * 37 + i / 251);
+  std::vector<unsigned char> rgb565(kWidth * kHeight * 2), rgb888(kWidth * kHeight * 3);
+  CH264Decoder steps;
+  steps.YUV4202RGB565(frame.data(), rgb565.data(), kWidth, kHeight);
+  RGB565toRGB888(rgb565.data(), rgb888.data(), kWidth, kHeight);
+
+  ImagePtr image = APICommon::YUV420ToImage(frame.data(), kWidth, kHeight);
+  ASSERT_TRUE(image);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const unsigned char* p = &rgb888[(static_cast<size_t>(y) * kWidth + x) * 3];
+      ASSERT_EQ(pixelAt(*image, x, y), (RGB{p[0], p[1], p[2]})) << x << "," << y;
+    }
   }
 }
 

@@ -44,7 +44,7 @@ Pack helloToAnswer(const uint8_t* magic, uint8_t mode) {
   return [=](p2p_message* m) { return pack_helloToAck(m, magic, kCamera, mode); };
 }
 
-class RelayNodeTest : public ::testing::Test {
+class RelayNodeEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PPPP_extSession rec{};
@@ -84,7 +84,7 @@ class RelayNodeTest : public ::testing::Test {
   std::unique_ptr<CSessionEngine> engine;
 };
 
-TEST_F(RelayNodeTest, LogsInToEveryServerAndAgainEveryFortyFifthIdleSecondWithoutDeadline) {
+TEST_F(RelayNodeEngineTest, LogsInToEveryServerAndAgainEveryFortyFifthIdleSecondWithoutDeadline) {
   engine->start();
   EXPECT_EQ(sent(), (Sends{{MSG_HELLO, "127.0.0.1:32100"},
                            {MSG_HELLO, "127.0.0.2:32100"},
@@ -102,7 +102,7 @@ TEST_F(RelayNodeTest, LogsInToEveryServerAndAgainEveryFortyFifthIdleSecondWithou
 }
 
 // Each case starts from a fresh node whose servers have answered its login with kWan.
-TEST_F(RelayNodeTest, HandshakeIntroductionAndCloseInEveryOrder) {
+TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
   struct Step {
     const char* what;
     sockaddr_in from;
@@ -162,7 +162,7 @@ TEST_F(RelayNodeTest, HandshakeIntroductionAndCloseInEveryOrder) {
   }
 }
 
-TEST_F(RelayNodeTest, PortAnswerCarriesTheMagicAndThePortOnlyAServerReported) {
+TEST_F(RelayNodeEngineTest, PortAnswerCarriesTheMagicAndThePortOnlyAServerReported) {
   const struct {
     const char* name;
     sockaddr_in answeredBy;
@@ -184,7 +184,7 @@ TEST_F(RelayNodeTest, PortAnswerCarriesTheMagicAndThePortOnlyAServerReported) {
   }
 }
 
-TEST_F(RelayNodeTest, ForwardsOnlyThePairsSessionTraffic) {
+TEST_F(RelayNodeEngineTest, ForwardsOnlyThePairsSessionTraffic) {
   introduce();
   const uint16_t sns[1] = {7};
   data_Packet pkt{};
@@ -227,7 +227,7 @@ TEST_F(RelayNodeTest, ForwardsOnlyThePairsSessionTraffic) {
   EXPECT_EQ(engine->relay()->countB, 4);
 }
 
-TEST_F(RelayNodeTest, FourthHeartbeatWithoutTrafficClosesBothEnds) {
+TEST_F(RelayNodeEngineTest, FourthHeartbeatWithoutTrafficClosesBothEnds) {
   introduce();
   EXPECT_EQ(engine->record().tick, 200000u) << "the ends' relayed pace";
   for (int i = 0; i < 3; ++i) engine->heartbeatTick();

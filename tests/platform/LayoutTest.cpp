@@ -72,6 +72,30 @@ TEST(LayoutTest, FaultsAreReportedWithFileAndLine) {
   EXPECT_EQ(missing.root, nullptr);
 }
 
+// A text with several faults names the first in file order, whether it lies in the text itself or
+// in what the text asks of a class.
+TEST(LayoutTest, OfSeveralFaultsTheFirstIsReported) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"View\n  Gadget\n  Label text=\"open\n", "e.layout:2: unknown class 'Gadget'"},
+      {"View colour=#fff junk\n", "e.layout:1: View has no attribute 'colour'"},
+      {"View frame=1,2,3,4 junk colour=#fff\n", "e.layout:1: expected key=value, got 'junk'"},
+      {"  Gadget\n", "e.layout:1: unknown class 'Gadget'"},
+      {"View\n  Button action=wiggle:x: =\n",
+       "e.layout:2: action needs event:selector with a known event"},
+      {"View\n  Label outlet=nothing\n\tLabel\n", "e.layout:3: indent with spaces, not tabs"},
+      {"View\n  Label outlet=nothing bg=#12345z\n", "e.layout:2: bad colour '#12345z'"},
+  };
+  for (const Case& c : cases) {
+    Owner owner;
+    LayoutResult r = parseLayout(c.text, "e.layout", &owner);
+    EXPECT_EQ(r.error, c.error) << c.text;
+    EXPECT_TRUE(r.objects.empty()) << c.text;
+  }
+}
+
 TEST(LayoutTest, ScreenWithBrokenLayoutStillGetsAViewAndALogLine) {
   UiHarness ui;
   ViewController screen("NoSuchScreen");

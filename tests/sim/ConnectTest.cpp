@@ -98,6 +98,7 @@ struct TransferCase {
   const char* name;
   orvella::DeviceConfig device;
   size_t bytes;
+  int servers = 1;
 };
 
 void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
@@ -108,6 +109,7 @@ TEST_P(TransferTest, EachWayOnChannelsZeroToFourWithFivePercentLoss) {
   const size_t bytes = GetParam().bytes;
   constexpr int kChannels = 5;
   orvella::SimConfig config;
+  config.servers.resize(static_cast<size_t>(GetParam().servers));
   config.devices = {GetParam().device};
   config.faults.loss = 0.05;
   config.faults.seed = 7;
@@ -170,12 +172,13 @@ TEST_P(TransferTest, EachWayOnChannelsZeroToFourWithFivePercentLoss) {
   PPPP_ForceClose(handle);
 }
 
-// The relayed path is paced for a camera's stream, not for bulk: fewer bytes.
-INSTANTIATE_TEST_SUITE_P(Paths, TransferTest,
-                         ::testing::Values(TransferCase{"FourMiBLan", lanDevice("ABCD-123456-EFGH"),
-                                                        4 << 20},
-                                           TransferCase{"ThirtyTwoKiBRelayed",
-                                                        relayDevice("ABCD-123456-EFGH"), 32 << 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The relayed path is paced for a camera's stream, not for bulk: fewer bytes. Its handshake takes
+// more lossy steps than the others; as the application does, it asks three servers at once.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TransferTest,
+    ::testing::Values(TransferCase{"FourMiBLan", lanDevice("ABCD-123456-EFGH"), 4 << 20},
+                      TransferCase{"ThirtyTwoKiBRelayed", relayDevice("ABCD-123456-EFGH"), 32 << 10,
+                                   3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
