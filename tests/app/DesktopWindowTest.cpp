@@ -254,7 +254,10 @@ class DesktopWindowTest : public ::testing::Test {
   // The window as the X server shows it; also kept as a PNG under name.
   bool screenshot(const std::string& name, std::vector<unsigned long>& rgb) {
     settle(2);
-    if (!x->capture(width(), height(), rgb)) return false;
+    return x->capture(width(), height(), rgb) && keep(name, rgb);
+  }
+  // A screenshot kept as a PNG under name.
+  bool keep(const std::string& name, const std::vector<unsigned long>& rgb) {
     std::vector<uint8_t> rgba(rgb.size() * 4);
     for (size_t i = 0; i < rgb.size(); ++i) {
       rgba[i * 4] = static_cast<uint8_t>(rgb[i] >> 16);
@@ -439,10 +442,17 @@ TEST_F(FourPaneWindowTest, APersonWatchesTwoCamerasInTheFourPaneViewAndClosesIt)
   }
   std::vector<unsigned long> before, after;
   ASSERT_TRUE(screenshot("four-pane", before));
-  settle(30);
-  ASSERT_TRUE(screenshot("four-pane-later", after));
   const orvella::Rect porch = paneOnScreen(more->firstImgView.get());
   const orvella::Rect yard = paneOnScreen(more->secondImgView.get());
+  // The cameras' videos are two-second loops, so two looks a fixed number of steps apart may
+  // land a whole loop apart, on the same frame: the person watches until both panes move on.
+  waitUntil(
+      [&] {
+        return x->capture(width(), height(), after) && changedIn(before, after, porch) > 50 &&
+               changedIn(before, after, yard) > 50;
+      },
+      20);
+  ASSERT_TRUE(keep("four-pane-later", after));
   for (const auto& [name, area] : {std::pair{"Porch", porch}, std::pair{"Yard", yard}}) {
     EXPECT_GT(coloursIn(after, area), 20u) << name << ": a picture, not a flat fill";
     EXPECT_GT(changedIn(before, after, area), 50u) << name << ": it moves";
