@@ -51,13 +51,9 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
 
 void LiveStreamReader::Store(const uint8_t* frame, int length, int frameType) {
   if (m_nMode == ENUM_VIDEO_MODE_H264) {
-    if (frameType == AV_FRAME_TYPE_I) {
-      m_pRing->Reset();
-      if (m_pRing->Write(frame, length) > 0) m_bWaitKeyFrame = false;
-    } else if (frameType == AV_FRAME_TYPE_P && !m_bWaitKeyFrame) {
-      // Nothing but the next key frame may follow a frame that was lost.
-      if (m_pRing->Write(frame, length) == 0) m_bWaitKeyFrame = true;
-    }
+    if (!m_Gate.Admits(frameType)) return;
+    if (frameType == AV_FRAME_TYPE_I) m_pRing->Reset();
+    m_Gate.Written(frameType, m_pRing->Write(frame, length) > 0);
   } else if (frameType == AV_FRAME_TYPE_JPEG) {
     m_pRing->Reset();
     m_pRing->Write(frame, length);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/CCircleBuf.h"
+#include "core/FrameGate.h"
 
 // Video mode of a live-stream source: how its frames are kept and shown.
 enum tag_ENUM_VIDEO_MODE { ENUM_VIDEO_MODE_JPEG = 0, ENUM_VIDEO_MODE_H264 = 1 };
@@ -30,7 +31,7 @@ class LiveStreamReader {
   Result ReadFrame(const Receive& receive);
 
   tag_ENUM_VIDEO_MODE mode() const { return m_nMode.load(); }
-  bool waitingForKeyFrame() const { return m_bWaitKeyFrame; }
+  bool waitingForKeyFrame() const { return !m_Gate.IsOpen(); }
 
  private:
   void Store(const uint8_t* frame, int length, int frameType);
@@ -38,7 +39,7 @@ class LiveStreamReader {
   CCircleBuf* m_pRing;
   // Written by the receiving thread, read by the playing one.
   std::atomic<tag_ENUM_VIDEO_MODE> m_nMode;
-  bool m_bWaitKeyFrame = false;
+  FrameGate m_Gate{true};
 };
 
 // Fills buffer with exactly n bytes over partial receives; false on close or error.

@@ -5,6 +5,12 @@
 using orvella::loadLE32;
 using orvella::storeLE32;
 
+STREAM_CODEC StreamCodecOf(int frameType) {
+  if (frameType == AV_FRAME_TYPE_I || frameType == AV_FRAME_TYPE_P) return STREAM_CODEC_H264;
+  if (frameType == AV_FRAME_TYPE_JPEG) return STREAM_CODEC_JPEG;
+  return STREAM_CODEC_UNKNOWN;
+}
+
 void AV_HEAD::Store(uint8_t out[kSize]) const {
   storeLE32(out, 0);
   out[4] = type;

@@ -11,6 +11,13 @@ enum AV_FRAME_TYPE {
   AV_FRAME_TYPE_TALK = 8,   // talk-back audio, phone to camera only
 };
 
+// Codec of a camera's video stream, as ParamNotify(STREAM_CODEC_TYPE) reports it; unknown until
+// the stream's first video frame.
+enum STREAM_CODEC { STREAM_CODEC_JPEG = 0, STREAM_CODEC_H264 = 1, STREAM_CODEC_UNKNOWN = 2 };
+
+// The codec a stream whose first video frame has this type is in; unknown for other frames.
+STREAM_CODEC StreamCodecOf(int frameType);
+
 // Head of every frame on the media channels: 32 bytes, little-endian, then the payload.
 struct AV_HEAD {
   static constexpr int kSize = 32;

@@ -381,29 +381,21 @@ void CPPPPChannel::LiveDataProcess() {
 
 void CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
   const int n = static_cast<int>(head.len);
-  if (m_nLiveCodec == 2) {
-    int codec;
-    if (head.frametype == AV_FRAME_TYPE_I || head.frametype == AV_FRAME_TYPE_P) {
-      codec = 1;
-    } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
-      codec = 0;
-    } else {
-      return;
-    }
+  if (m_nLiveCodec == STREAM_CODEC_UNKNOWN) {
+    int codec = StreamCodecOf(head.frametype);
+    if (codec == STREAM_CODEC_UNKNOWN) return;
     m_nLiveCodec = codec;
-    // A new stream: P-frames wait for its first stored I-frame.
-    m_bLivePFrameGate = 0;
+    m_LiveGate.Close();
     m_ParamSlot.Call([&](PPPPObjectProtocol& r) { r.ParamNotify(STREAM_CODEC_TYPE, &codec); });
   }
-  if (m_nLiveCodec == 1) {
+  if (m_nLiveCodec == STREAM_CODEC_H264) {
+    if (!m_LiveGate.Admits(head.frametype)) return;
     if (head.frametype == AV_FRAME_TYPE_I) {
       orvella::log("实时视频i来了，清掉buf");
       m_pVideoBuf->Reset();
-      if (m_pVideoBuf->WriteFrame(head, frame, n) > 0) m_bLivePFrameGate = 1;
-    } else if (head.frametype == AV_FRAME_TYPE_P && m_bLivePFrameGate) {
-      if (m_pVideoBuf->WriteFrame(head, frame, n) == 0) m_bLivePFrameGate = 0;
     }
-  } else if (m_nLiveCodec == 0 && head.frametype == AV_FRAME_TYPE_JPEG) {
+    m_LiveGate.Written(head.frametype, m_pVideoBuf->WriteFrame(head, frame, n) > 0);
+  } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
     m_pVideoBuf->WriteFrame(head, frame, n);
   }
 }
@@ -475,37 +467,36 @@ void CPPPPChannel::PlaybackDataProcess() {
 }
 
 void CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
+  if (m_nPlaybackCodec == STREAM_CODEC_UNKNOWN) {
+    const STREAM_CODEC codec = StreamCodecOf(head.frametype);
+    if (codec == STREAM_CODEC_UNKNOWN) return;
+    m_nPlaybackCodec = codec;
+  }
+  if (m_nPlaybackCodec == STREAM_CODEC_H264) {
+    if (m_PlaybackGate.Admits(head.frametype)) {
+      m_PlaybackGate.Written(head.frametype, WritePlaybackVideo(head, frame));
+    }
+  } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
+    orvella::log(m_pPlaybackVideoBuf->WriteFrame(head, frame, static_cast<int>(head.len)) > 0
+                     ? "保存JPG成功"
+                     : "保存JPG失败");
+  }
+}
+
+bool CPPPPChannel::WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
   const int n = static_cast<int>(head.len);
-  if (m_nPlaybackCodec == 2) {
-    if (head.frametype == AV_FRAME_TYPE_I || head.frametype == AV_FRAME_TYPE_P) {
-      m_nPlaybackCodec = 1;
-    } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
-      m_nPlaybackCodec = 0;
-    } else {
-      return;
-    }
+  if (head.frametype == AV_FRAME_TYPE_P) {
+    const bool stored = m_pPlaybackVideoBuf->WriteFrame(head, frame, n) > 0;
+    orvella::log(stored ? "保存P帧成功" : "保存P帧失败");
+    return stored;
   }
-  if (m_nPlaybackCodec == 1) {
-    if (head.frametype == AV_FRAME_TYPE_I) {
-      m_bPlaybackPFrameGate = 1;
-      // I-frames wait for room, but not once playback or the reader is stopped.
-      while (m_pPlaybackVideoBuf->WriteFrame(head, frame, n) == 0) {
-        orvella::log("保存I帧失败");
-        if (!m_bPlaybackStarted || !m_bPlaybackDataRunning) return;
-        SleepMs(2);
-      }
-    } else if (head.frametype == AV_FRAME_TYPE_P && m_bPlaybackPFrameGate) {
-      if (m_pPlaybackVideoBuf->WriteFrame(head, frame, n) > 0) {
-        orvella::log("保存P帧成功");
-      } else {
-        orvella::log("保存P帧失败");
-        m_bPlaybackPFrameGate = 0;
-      }
-    }
-  } else if (m_nPlaybackCodec == 0 && head.frametype == AV_FRAME_TYPE_JPEG) {
-    orvella::log(m_pPlaybackVideoBuf->WriteFrame(head, frame, n) > 0 ? "保存JPG成功"
-                                                                     : "保存JPG失败");
+  // I-frames wait for room, but not once playback or the reader is stopped.
+  while (m_pPlaybackVideoBuf->WriteFrame(head, frame, n) == 0) {
+    orvella::log("保存I帧失败");
+    if (!m_bPlaybackStarted || !m_bPlaybackDataRunning) return false;
+    SleepMs(2);
   }
+  return true;
 }
 
 // ---- Consumers ----------------------------------------------------------------------------------
@@ -528,7 +519,7 @@ std::unique_ptr<uint8_t[]> CPPPPChannel::NextFrame(CCircleBuf& ring,
                                                    int& n, VIDEO_BUF_HEAD& head) {
   codec = codecState;
   // Both waits end as soon as the reader stores a frame (the codec is decided before the first).
-  if (codec == 2) {
+  if (codec == STREAM_CODEC_UNKNOWN) {
     ring.WaitForStock(std::chrono::milliseconds(100));
     return nullptr;
   }
@@ -541,12 +532,12 @@ void CPPPPChannel::PlayProcess() {
   CH264Decoder decoder;
   std::vector<uint8_t> yuv;
   while (m_bPlayRunning) {
-    int codec = 2;
+    int codec = STREAM_CODEC_UNKNOWN;
     int n = 0;
     VIDEO_BUF_HEAD head;
     std::unique_ptr<uint8_t[]> frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, codec, n, head);
     if (!frame) continue;
-    if (codec == 1) {
+    if (codec == STREAM_CODEC_H264) {
       // The decoder is this thread's own, so cameras decode side by side. The process-wide lock
       // covers the hand-over only: one receiver may show several cameras (the four-pane view)
       // and is called for one camera's picture at a time.
@@ -581,7 +572,7 @@ void CPPPPChannel::PlaybackPlayerProcess() {
   std::vector<uint8_t> yuv;
   uint32_t previous = 0;
   while (m_bPlaybackPlayerRunning) {
-    int codec = 2;
+    int codec = STREAM_CODEC_UNKNOWN;
     int n = 0;
     VIDEO_BUF_HEAD head;
     std::unique_ptr<uint8_t[]> frame =
@@ -593,7 +584,7 @@ void CPPPPChannel::PlaybackPlayerProcess() {
     }
     previous = head.timestamp;
 
-    if (codec == 1) {
+    if (codec == STREAM_CODEC_H264) {
       m_PlaybackSlot.Call([&](PPPPObjectProtocol& playback) {
         int width = 0;
         int height = 0;
@@ -623,7 +614,7 @@ int CPPPPChannel::cgi_livestream(int start, int streamid) {
     if (m_pVideoBuf->Create(kVideoRingBytes) == 0) return 0;
     JoinOnDemand(m_bPlayRunning, m_PlayThread);
     std::lock_guard<std::mutex> guard(m_OnDemandLock);
-    m_nLiveCodec = 2;
+    m_nLiveCodec = STREAM_CODEC_UNKNOWN;
     m_bPlayRunning = 1;
     m_PlayThread = std::thread(&CPPPPChannel::PlayProcess, this);
   } else if (start == 0) {

@@ -8,6 +8,7 @@
 #include "core/CCircleBuf.h"
 #include "core/CCommandProtocol.h"
 #include "core/CSessionAudio.h"
+#include "core/FrameGate.h"
 #include "core/MediaTypes.h"
 #include "core/PPPPObjectProtocol.h"
 #include "p2p/PPPP_API.h"
@@ -81,6 +82,8 @@ class CPPPPChannel : public CCommandProtocol {
                  std::unique_ptr<uint8_t[]>& frame);
   void StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   void StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
+  // Writes an admitted H.264 frame to the playback ring; false when it was not stored.
+  bool WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   void SleepMs(int ms);
   bool FailureCloses(int result);
 
@@ -111,10 +114,10 @@ class CPPPPChannel : public CCommandProtocol {
   CCircleBuf* m_pPlaybackVideoBuf;  // borrowed from the manager's slot
 
   std::atomic<int> m_bPlaybackStarted{0};
-  std::atomic<int> m_nLiveCodec{2};  // 2 unknown, 1 H.264, 0 JPEG
-  std::atomic<int> m_nPlaybackCodec{2};
-  int m_bLivePFrameGate = 0;      // live-data reader only
-  int m_bPlaybackPFrameGate = 0;  // SD-card reader only
+  std::atomic<int> m_nLiveCodec{STREAM_CODEC_UNKNOWN};  // a STREAM_CODEC
+  std::atomic<int> m_nPlaybackCodec{STREAM_CODEC_UNKNOWN};
+  FrameGate m_LiveGate;      // live-data reader only
+  FrameGate m_PlaybackGate;  // SD-card reader only
 
   std::mutex m_SessionLock;  // closing the P2P session
   std::mutex m_StopLock;     // Stop and StopOtherThread

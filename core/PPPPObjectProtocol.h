@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/CgiParamRecords.h"
+#include "core/MediaTypes.h"
 #include "platform/foundation/Image.h"
 
 // Status of a camera session (statusType 0 of PPPPStatus).
@@ -26,7 +27,7 @@ enum PPPP_STATUS_TYPE { MSG_NOTIFY_TYPE_PPPP_STATUS = 0, MSG_NOTIFY_TYPE_PPPP_MO
 // First argument of ParamNotify.
 enum PARAM_NOTIFY_TYPE {
   CGI_IEGET_CAM_PARAMS = 0x6003,  // nine ints: resolution … enc_framerate
-  STREAM_CODEC_TYPE = 0x6040,     // one int: 1 H.264, 0 JPEG
+  STREAM_CODEC_TYPE = 0x6040,     // one int: a STREAM_CODEC
 };
 
 // How a camera session and the HTTP client report to screens. Every method is optional; records

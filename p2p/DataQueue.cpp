@@ -28,6 +28,7 @@ int CDataQueue::writeData(const char* buf, int n) {
   int taken = 0;
   while (m_count < m_capacity && taken < n) {
     data_Packet* p = _dataPacket_get();
+    if (p == nullptr) break;  // out of memory: the caller learns how much was taken
     p->len = std::min<unsigned>(m_maxPayload, static_cast<unsigned>(n - taken));
     std::memcpy(p->payload, buf + taken, p->len);
     p->sn = m_nextSeq++;

@@ -4,6 +4,8 @@
 
 #include <netinet/in.h>
 
+#include <memory>
+
 #include "p2p/P2PMessage.h"
 #include "p2p/PPPP_API.h"
 
@@ -26,6 +28,10 @@ p2p_message* _msgPacket_get();
 p2p_message* _msgPacket_free(p2p_message* msg);
 data_Packet* _dataPacket_get();
 data_Packet* _dataPacket_free(data_Packet* pkt);
+struct DataPacketFree {
+  void operator()(data_Packet* pkt) const { _dataPacket_free(pkt); }
+};
+using DataPacketPtr = std::unique_ptr<data_Packet, DataPacketFree>;
 PPPP_Session_Node* _sessionNode_get();
 PPPP_Session_Node* _sessionNode_free(PPPP_Session_Node* node);
 PPPP_Session* _sessionInf_get();

@@ -31,11 +31,7 @@ CP2PChannels::CP2PChannels() : m_received(kReceivedCapacity) {
   }
 }
 
-CP2PChannels::~CP2PChannels() {
-  for (auto& held : m_held) {
-    for (data_Packet* packet : held) _dataPacket_free(packet);
-  }
-}
+CP2PChannels::~CP2PChannels() = default;
 
 CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
   if (len < P2P_HEAD_SIZE || datagram[0] != 0xF1) return Wake::None;
@@ -106,6 +102,10 @@ bool CP2PChannels::EncProcess() {
   p2p_view view;
   if (p2p_decode(msg->data, msg->len, &view) == P2P_DECODE_OK) {
     data_Packet* packet = _dataPacket_get();
+    if (packet == nullptr) {  // out of memory: lost like a datagram
+      _msgPacket_free(msg);
+      return true;
+    }
     packet->sn = view.sn;
     packet->len = static_cast<uint32_t>(view.payloadLen);
     std::memcpy(packet->payload, view.payload, packet->len);
@@ -121,13 +121,11 @@ void CP2PChannels::park(int channel, data_Packet* packet) {
   // Already acknowledged, so kept; but a peer repeating numbers, or sending more than a receive
   // queue's worth ahead, must not grow the list without end.
   auto& held = m_held[channel];
+  DataPacketPtr owned(packet);
   const bool repeated = std::any_of(held.begin(), held.end(),
-                                    [&](const data_Packet* p) { return p->sn == packet->sn; });
-  if (repeated || held.size() >= CDataQueue::kCapacity) {
-    _dataPacket_free(packet);
-    return;
-  }
-  held.push_back(packet);
+                                    [&](const DataPacketPtr& p) { return p->sn == packet->sn; });
+  if (repeated || held.size() >= CDataQueue::kCapacity) return;
+  held.push_back(std::move(owned));
   // Counted before the Enc thread tries the queue again, so a reader freeing room after that try
   // sees it and wakes the thread.
   ++m_parkedCount;
@@ -140,11 +138,12 @@ bool CP2PChannels::retryHeld() {
   for (int ch = 0; ch < kChannels; ++ch) {
     auto& held = m_held[ch];
     for (auto it = held.begin(); it != held.end();) {
-      const int posted = m_recv[ch]->postData(*it);
+      const int posted = m_recv[ch]->postData(it->get());
       if (posted == -1) {
         ++it;
         continue;
       }
+      it->release();  // the queue took it
       it = held.erase(it);
       --m_parkedCount;
       moved = true;

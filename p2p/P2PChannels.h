@@ -12,6 +12,7 @@
 #include "p2p/DataQueue.h"
 #include "p2p/DataSN.h"
 #include "p2p/MsgQueue.h"
+#include "p2p/P2PAlloc.h"
 
 // The eight reliable channels of one session: their send and receive queues, the acknowledgement
 // lists, the received-message queue and the window, batch and retransmission counters. It makes no
@@ -99,7 +100,7 @@ class CP2PChannels {
   CDataSN m_toAck[kChannels];  // numbers received, not yet acknowledged
   CMsgQueue m_received;        // data messages not yet moved into their receive queue
   // Packets a full receive queue refused (Enc thread only), retried on its every turn.
-  std::deque<data_Packet*> m_held[kChannels];
+  std::deque<DataPacketPtr> m_held[kChannels];
   std::atomic<int> m_parkedCount{0};  // all channels' parked packets, read by readers
 
   std::mutex m_workMutex;  // the two flags below

@@ -5,7 +5,9 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "p2p/InitString.h"
@@ -24,8 +26,8 @@ constexpr int kConnectDeadline = 5;  // idle seconds
 constexpr long long kWriteWaitUsec = 3000000;
 
 struct Slot {
-  int state;
-  CXQP2PSession* session;
+  int state = 0;
+  std::unique_ptr<CXQP2PSession> session;
 };
 
 long long nowUsec() {
@@ -41,7 +43,8 @@ void sleepUsec(long usec) {
 
 }  // namespace
 
-int _g_bInitialized = 0;
+// Read by every PPPP_ call, from any thread.
+std::atomic<int> _g_bInitialized{0};
 Slot _g_session[kSlots];
 std::mutex _g_SessionLock[kSlots];
 // One PPPP_Write at a time per slot, its waits included (taken before the slot lock), so that
@@ -80,7 +83,7 @@ int SessionCreate(int slot, char mode, const char* did, unsigned short udpPort, 
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
   if (_g_session[slot].state != 0) return -1;
   _g_session[slot].state = 1;
-  _g_session[slot].session = new CXQP2PSession(
+  _g_session[slot].session = std::make_unique<CXQP2PSession>(
       mode, did, udpPort, deadline, version, _g_svrNmb, _g_svrSckaddr, _g_netInfo,
       CheckExistedSession, [slot](int channel) { _g_readArrival[slot][channel].Post(); });
   return 0;
@@ -113,8 +116,7 @@ int SessionWaitUp(int handle) {
 }
 
 void SessionDestroy(int slot) {
-  delete _g_session[slot].session;
-  _g_session[slot].session = nullptr;
+  _g_session[slot].session.reset();
   _g_session[slot].state = 0;
   // Readers waiting on the slot learn at once that it is free.
   for (CReadArrival& arrival : _g_readArrival[slot]) arrival.Post();
@@ -130,7 +132,7 @@ int SessionClose(int handle) {
 // normalised device ID).
 void SessionBreak(int slot, int mode, const char* did = nullptr) {
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
-  CXQP2PSession* s = _g_session[slot].session;
+  CXQP2PSession* s = _g_session[slot].session.get();
   if (_g_session[slot].state == 0 || !s) return;
   PPPP_extSession rec;
   s->GetSessionExtInfo(&rec);
@@ -185,7 +187,10 @@ int PPPP_GetAPIVersion() { return static_cast<int>(GetVersion()); }
 
 int PPPP_Initialize(const char* initString) {
   if (_g_bInitialized) return PPPP_ERR_ALREADY_INITIALIZED;
-  for (auto& s : _g_session) s = Slot{0, nullptr};
+  for (auto& s : _g_session) {
+    s.state = 0;
+    s.session.reset();
+  }
   int count = deal_initString(initString, _g_svrSckaddr);
   if (count < 0) return count;
   _g_svrNmb = count;
@@ -320,7 +325,7 @@ int PPPP_Write(int handle, unsigned char channel, const char* buf, int size) {
   for (;;) {
     {
       std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-      CXQP2PSession* s = _g_session[handle].session;
+      CXQP2PSession* s = _g_session[handle].session.get();
       if (_g_session[handle].state == 0 || !s) return PPPP_ERR_INVALID_HANDLE;
       const int status = s->GetStatus();
       if (status != 0) return status;
@@ -333,6 +338,7 @@ int PPPP_Write(int handle, unsigned char channel, const char* buf, int size) {
       }
     }
     if (nowUsec() - start > kWriteWaitUsec) return PPPP_ERR_SEND_QUEUE_FULL;
+    // The queue empties only as the peer acknowledges: pause rather than spin a core for 3 s.
     sleepUsec(1000);
   }
 }

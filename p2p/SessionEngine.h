@@ -1,8 +1,9 @@
 // The protocol state machine of one P2P session: how it finds its way to a device and keeps the
 // connection alive, or, as a relay node, introduces two ends and carries their traffic. It makes
-// no system calls: datagrams, idle seconds and timer ticks come in from the session's threads, and
-// what it wants sent waits in its outbox until the caller takes it, so tests can drive it directly
-// and the session sends without holding its lock.
+// no system calls and never waits: datagrams, idle seconds and timer ticks come in from the
+// session's threads, what it wants sent waits in its outbox until the caller takes it, and its one
+// question to the rest of the library (is an address taken?) goes through the callback it is given.
+// So tests can drive it directly and the session sends without holding its lock.
 #pragma once
 
 #include <netinet/in.h>

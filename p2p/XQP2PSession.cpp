@@ -51,7 +51,7 @@ CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int d
   rec.deadline = deadline;
   rec.tick = 50000;
 
-  m_engine = new CSessionEngine(rec, [this](const sockaddr_in& from) {
+  m_engine = std::make_unique<CSessionEngine>(rec, [this](const sockaddr_in& from) {
     if (!m_checkExisted) return false;
     sockaddr_in a = from;
     int result = -1;
@@ -63,7 +63,7 @@ CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int d
 
 CXQP2PSession::~CXQP2PSession() {
   StopAllThread();
-  delete m_engine;
+  m_engine.reset();
   _Utils_CloseSocket(m_socket);
   if (m_wake >= 0) close(m_wake);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -65,9 +66,11 @@ class CXQP2PSession {
   CheckExistedSessionFn m_checkExisted;
   std::atomic<int> m_runRecv{0}, m_runSend{0}, m_runEnc{0}, m_runTimer{0}, m_runResp{0};
   int m_socket = -1;
-  int m_wake = -1;     // an eventfd that ends the Recv thread's wait at once on destruction
-  std::mutex m_mutex;  // guards the engine and the channel counters
-  CSessionEngine* m_engine = nullptr;
+  int m_wake = -1;  // an eventfd that ends the Recv thread's wait at once on destruction
+  // Guards the engine: its state, record and outbox. Never held while sending; the channels
+  // lock themselves.
+  std::mutex m_mutex;
+  std::unique_ptr<CSessionEngine> m_engine;
   CP2PChannels m_channels;
   std::thread m_recv, m_send, m_enc, m_timer, m_resp;
   std::counting_semaphore<1 << 20> m_respSem{0}, m_sendSem{0};
