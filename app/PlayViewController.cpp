@@ -189,7 +189,7 @@ void PlayViewController::viewDidLoad() {
   if (isP2P) {
     if (m_pPPPPChannelMgt) {
       m_pPPPPChannelMgt->SetDateTimeDelegate(strDID.c_str(), this);
-      m_pPPPPChannelMgt->PPPPSetSystemParams(strDID.c_str(), 4, nullptr, 0);
+      m_pPPPPChannelMgt->PPPPSetSystemParams(strDID.c_str(), MSG_TYPE_GET_PARAMS, nullptr, 0);
     }
   } else if (netUtiles) {
     netUtiles->setDateProtocol(this);
@@ -464,7 +464,7 @@ void PlayViewController::btnExit() {
 }
 
 orvella::ImagePtr PlayViewController::lastPicture() {
-  if (m_videoFormat == 2) {
+  if (m_videoFormat == REC_VIDEO_FORMAT_H264) {
     std::lock_guard<std::mutex> g(m_YUVDataLock);
     if (m_pYUVData.empty()) return nullptr;
     return APICommon::YUV420ToImage(m_pYUVData.data(), m_nWidth, m_nHeight);
@@ -488,7 +488,7 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
     orvella::ImagePtr image = APICommon::YUV420ToImage(yuv, width, height);
     if (!bPlaying.exchange(true)) {
       if (image) noteVideoSize(image->width(), image->height());
-      m_StreamCodecType = 1;
+      m_StreamCodecType = STREAM_CODEC_H264;
       performOnMain([](PlayViewController& self) { self.hideProgress(); });
     }
     performOnMain([text, image](PlayViewController& self) {
@@ -497,7 +497,7 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
     });
   } else {
     if (!bPlaying) {
-      m_StreamCodecType = 1;
+      m_StreamCodecType = STREAM_CODEC_H264;
       bPlaying = true;
       createGLViewAndWait();
       if (isStop) return;
@@ -543,8 +543,8 @@ void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp
   if (isStop || !image) return;
   isDataComeback = true;
   const std::string text = timeText(timestamp);
-  int unknown = -1;
-  if (m_videoFormat.compare_exchange_strong(unknown, 3))
+  int unknown = kVideoFormatUnknown;
+  if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
   if (!bPlaying.exchange(true)) {
     noteVideoSize(image->width(), image->height());
@@ -559,9 +559,9 @@ void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp
 void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timestamp) {
   if (isStop) return;
   networkspeed += length;
-  m_StreamCodecType = 0;
-  int unknown = -1;
-  if (m_videoFormat.compare_exchange_strong(unknown, 3))
+  m_StreamCodecType = STREAM_CODEC_JPEG;
+  int unknown = kVideoFormatUnknown;
+  if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
   if (!bPlaying.exchange(true))
     performOnMain([](PlayViewController& self) {
@@ -581,8 +581,8 @@ void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timest
 void PlayViewController::H264Data(const uint8_t* frame, int length, int type, unsigned timestamp,
                                   const char* /*did*/) {
   if (isStop) return;
-  int unknown = -1;
-  if (m_videoFormat.compare_exchange_strong(unknown, 2))
+  int unknown = kVideoFormatUnknown;
+  if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_H264))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
   checkSpaceWhileRecording(m_recording.h264Frame(frame, length, type, timezone, timestamp));
 }
@@ -784,13 +784,15 @@ void PlayViewController::setDisplayMode() {
     return;
   if (imgView) imgView->setFrame(frame);
   if (myGLViewController) myGLViewController->view()->setFrame(frame);
-  playBottomToolBar->SetBtnImage(
-      m_nDisplayMode == 2 ? "ptz_playmode_fullscreen" : "ptz_playmode_standard",
-      orvella::ControlState::Normal, 7);
+  playBottomToolBar->SetBtnImage(m_nDisplayMode == VIDEO_DISPLAY_STRETCHED
+                                     ? "ptz_playmode_fullscreen"
+                                     : "ptz_playmode_standard",
+                                 orvella::ControlState::Normal, 7);
 }
 
 void PlayViewController::btnSwitchScreen() {
-  m_nDisplayMode = m_nDisplayMode == 0 ? 2 : 0;
+  m_nDisplayMode =
+      m_nDisplayMode == VIDEO_DISPLAY_NATURAL ? VIDEO_DISPLAY_STRETCHED : VIDEO_DISPLAY_NATURAL;
   setDisplayMode();
 }
 
@@ -822,10 +824,10 @@ void PlayViewController::UpdateVieoDisplay() {
   orvella::UserDefaults& defaults = orvella::UserDefaults::standard();
   if (defaults.boolForKey(kFullScreenKey)) {
     log("全屏");
-    m_nDisplayMode = 2;
+    m_nDisplayMode = VIDEO_DISPLAY_STRETCHED;
     setDisplayMode();
     defaults.setBool(kFullScreenKey, false);
-    m_nDisplayMode = 0;
+    m_nDisplayMode = VIDEO_DISPLAY_NATURAL;
   }
 }
 
