@@ -62,6 +62,10 @@ void MyPlayToolbar::SetBtnEnable(bool enabled, int index) {
   if (Button* button = buttonAt(m_btnArr, index)) button->setEnabled(enabled);
 }
 
+void MyPlayToolbar::SetBtnTouchable(bool touchable, int index) {
+  if (Button* button = buttonAt(m_btnArr, index)) button->setUserInteractionEnabled(touchable);
+}
+
 void MyPlayToolbar::SetBtnBackgroudColor(const Color& color, int index) {
   if (Button* button = buttonAt(m_btnArr, index)) button->setBackgroundColor(color);
 }

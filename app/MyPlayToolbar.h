@@ -30,6 +30,7 @@ class MyPlayToolbar : public orvella::View {
   void SetBtnWidth(int width, int index);
   void SetBtnSelect(bool selected, int index);
   void SetBtnEnable(bool enabled, int index);
+  void SetBtnTouchable(bool touchable, int index);
   void SetBtnBackgroudColor(const orvella::Color& color, int index);
 
   orvella::ScrollView& scrollView() const { return *m_scrollView; }

@@ -261,7 +261,9 @@ void PlayViewController::buildWidgets() {
     b->SetBtnBackgroudColor(Color::clear(), 5);
     b->SetBtnBackgroudImage("", orvella::ControlState::Highlighted, 5);
     b->SetBtnBackgroudImage("", orvella::ControlState::Selected, 5);
-    b->SetBtnEnable(false, 5);
+    // Answers no touch, yet at full strength: a disabled button's fading made the camera name
+    // unreadable over bright video.
+    b->SetBtnTouchable(false, 5);
     b->setMType(type);
     b->setDelegate(this);
     return b;

@@ -33,6 +33,10 @@ void MySegmentControl::setSegmentTitle(const std::string& title, int index) {
   if (orvella::Button* b = button(index)) b->setTitle(title);
 }
 
+void MySegmentControl::setSegmentTitleFont(const orvella::Font& font, int index) {
+  if (orvella::Button* b = button(index)) b->setTitleFont(font);
+}
+
 void MySegmentControl::setSegmentTitleColor(const Color& color, ControlState state, int index) {
   if (orvella::Button* b = button(index)) b->setTitleColor(color, state);
 }

@@ -17,6 +17,7 @@ class MySegmentControl : public orvella::View {
 
   void setDelegate(MySegmentControlDelegate* delegate) { m_delegate = delegate; }
   void setSegmentTitle(const std::string& title, int index);
+  void setSegmentTitleFont(const orvella::Font& font, int index);
   void setSegmentTitleColor(const orvella::Color& color, orvella::ControlState state, int index);
   // The segment's background in that state, a plain colour.
   void setSegmentBackgroundImageWithColor(const orvella::Color& color, orvella::ControlState state,

@@ -14,6 +14,11 @@
 using orvella::Color;
 using orvella::Rect;
 
+namespace {
+// At 0.6 the bars' white texts faded into bright video; 0.8 keeps the picture seen through them.
+constexpr double kBarAlpha = 0.8;
+}  // namespace
+
 void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar& bar,
                          orvella::ImageView& picture, const std::string& title, double bottomHeight,
                          orvella::NavigationBarDelegate* barDelegate,
@@ -30,7 +35,7 @@ void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar
   bar.setBarStyle(orvella::BarStyle::BlackTranslucent);
   bar.setDelegate(barDelegate);
   if (!m_pictures) bar.setBackgroundImage("navbk.png");
-  bar.setAlpha(0.6);
+  bar.setAlpha(kBarAlpha);
   bar.setItems({std::make_shared<orvella::NavigationItem>(orvella::localized("Back")),
                 std::make_shared<orvella::NavigationItem>(title)});
 
@@ -44,7 +49,7 @@ void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar
   m_bottomView = std::make_shared<orvella::View>(
       Rect(0, app.width() - bottomHeight, app.height(), bottomHeight));
   m_bottomView->setBackgroundColor(Color::fromRGB255(80, 80, 80));
-  m_bottomView->setAlpha(0.6);
+  m_bottomView->setAlpha(kBarAlpha);
   m_root->addSubview(m_bottomView);
 
   m_TimeStampLabel = std::make_shared<orvella::Label>();

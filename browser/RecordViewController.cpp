@@ -71,8 +71,9 @@ void RecordViewController::viewDidLoad() {
   if (m_isP2P) {
     makeSegment();
     item->setRightItem(std::make_shared<orvella::BarButtonItem>(mySegment));
-    auto title =
-        std::make_shared<orvella::Button>(orvella::ButtonType::Custom, orvella::Rect(0, 0, 80, 20));
+    // Wide enough for the whole "Recordings" beside the 140-point segment on a phone's bar.
+    auto title = std::make_shared<orvella::Button>(orvella::ButtonType::Custom,
+                                                   orvella::Rect(0, 0, 120, 20));
     title->setTitle(localized("Record"));
     title->setTitleColor(Color::white());
     item->setLeftItem(std::make_shared<orvella::BarButtonItem>(title));
@@ -102,8 +103,11 @@ void RecordViewController::viewDidLoad() {
 
 void RecordViewController::makeSegment() {
   mySegment = std::make_shared<MySegmentControl>(orvella::Rect(0, 0, 140, 30), 2);
+  // Grey on the blue segment could not be read, and "Camera" did not fit 69 points at 15.
+  const Color unselected = Color::fromRGB255(190, 190, 190);
   for (int i = 0; i < 2; ++i) {
-    mySegment->setSegmentTitleColor(Color::grey(), orvella::ControlState::Normal, i);
+    mySegment->setSegmentTitleFont(orvella::Font::boldSystem(13), i);
+    mySegment->setSegmentTitleColor(unselected, orvella::ControlState::Normal, i);
     mySegment->setSegmentTitleColor(Color::white(), orvella::ControlState::Selected, i);
     mySegment->setSegmentBackgroundImageWithColor(Color::fromRGB255(17, 86, 148),
                                                   orvella::ControlState::Normal, i);

@@ -156,6 +156,8 @@ orvella::TableViewCellPtr AboutViewController::serverCell(TableView& table) {
     auto done = std::make_shared<orvella::Button>(orvella::ButtonType::RoundedRect,
                                                   orvella::Rect(0, 0, 50, 30));
     done->setTitle(localized("Done"));
+    // The default bold 15 ran into the button's rounded border.
+    done->setTitleFont(orvella::Font::boldSystem(13));
     done->addAction(orvella::ControlEvent::TouchUpInside,
                     [this](orvella::Control&) { btnServerFinish(); });
     cell->setAccessoryView(done);

@@ -67,11 +67,13 @@ void SimDevice::connectTo(const sockaddr_in& peer, bool relayed) {
     m_peer = peer;
     m_relayed = relayed;
     m_lastHeard = std::chrono::steady_clock::now();
+    // Bytes meant for an earlier client are not the new one's. Those written before the first
+    // session are: a client may be connected, and write, before the device hears it is.
+    if (m_channels)
+      for (auto& box : m_outbox) box.clear();
     m_channels = std::make_unique<CP2PChannels>();
     m_channels->setSesstionDataQueue(_Utils_ifPrivateIP(peer) ? 1024 : 512);
     m_connected = true;
-    // Bytes meant for an earlier client are not the new one's.
-    for (auto& box : m_outbox) box.clear();
     onSession = m_sessionHandler;
   }
   if (onSession) onSession();

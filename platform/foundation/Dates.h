@@ -6,10 +6,8 @@
 namespace orvella {
 
 // Dates are seconds since 1970 UTC. Patterns use the tokens yyyy MM dd HH mm ss; anything else is
-// copied: "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd_HH:mm:ss", "yyyy-MM-dd".
+// copied (through strftime): "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd_HH:mm:ss", "yyyy-MM-dd".
 std::string formatDate(time_t date, const std::string& pattern, bool utc);
-// Reads text written by the same pattern; false when it does not match.
-bool parseDate(const std::string& text, const std::string& pattern, bool utc, time_t& date);
 // "yyyy-MM-dd HH:mm:ss" in UTC: the first 19 characters of a date's description.
 std::string utcDescription19(time_t date);
 // The local zone's offset from GMT in seconds (east positive), at date.

@@ -312,3 +312,26 @@ TEST_F(RemoteRecordingTest, AMisreportedPageCountListsNothingAndOffersRefresh) {
 }
 
 }  // namespace
+
+// The bar's title and both segment titles show whole, clear of the segments' rounded edges,
+// and a tap on either segment switches the list.
+TEST_F(RemoteRecordingTest, TheBarShowsItsTextsWholeAndTheSegmentsSwitchTheList) {
+  startSim();
+  openRemoteTab();
+  picture("record_tab_remote");
+  auto fits = [](const orvella::Button& b) {
+    const double text = orvella::measureText(b.currentTitle(), b.titleFont()).width;
+    return text + b.cornerRadius() <= b.frame().width() + 0.5;
+  };
+  orvella::BarButtonItem* left = tab()->navigationBar->topItem()->leftItem();
+  ASSERT_NE(left, nullptr);
+  auto* title = dynamic_cast<orvella::Button*>(left->customView().get());
+  ASSERT_NE(title, nullptr);
+  EXPECT_GE(title->frame().width(),
+            orvella::measureText(title->currentTitle(), title->titleFont()).width);
+  for (int i : {0, 1}) EXPECT_TRUE(fits(*tab()->segment()->button(i))) << i;
+  ui.tap(tab()->segment()->button(0));
+  EXPECT_TRUE(tab()->isLocal());
+  EXPECT_TRUE(tab()->segment()->button(0)->isSelected());
+  EXPECT_FALSE(tab()->segment()->button(1)->isSelected());
+}

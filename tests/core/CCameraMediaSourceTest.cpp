@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Documents.h"
 #include "sim/SimHttpCamera.h"
 #include "tests/core/MediaFixtures.h"
 
@@ -107,13 +109,32 @@ TEST(CCameraMediaSourceTest, LivePicturesEqualFfmpegsDecodeOfTheCamerasStream) {
   ASSERT_TRUE(live.viewer.waitFor([&] { return live.viewer.pictures.size() >= 24; }, 30));
   live.source.Stop();
 
+  // The camera sends its file over and over. A key frame throws out the frames the play thread has
+  // not reached yet (it fell behind), so each picture is a later one of ffmpeg's in the same group
+  // of pictures, or the key frame's of another group.
+  std::string file;
+  ASSERT_TRUE(orvella::readFile(camera.h264Path(), file));
+  const std::vector<std::string> units = orvella::splitAccessUnits(file);
+  ASSERT_EQ(units.size(), expected.size());
+  ASSERT_TRUE(orvella::isKeyFrame(units[0]));
+  auto groupOf = [&](size_t i) {
+    while (!orvella::isKeyFrame(units[i])) --i;
+    return i;
+  };
   std::lock_guard lock(live.viewer.mutex);
-  EXPECT_EQ(
-      std::vector<std::string>(live.viewer.pictures.begin(), live.viewer.pictures.begin() + 24),
-      std::vector<std::string>(expected.begin(), expected.begin() + 24));
+  for (size_t p = 0, at = 0; p < 24; ++p) {
+    const auto found = std::find(expected.begin(), expected.end(), live.viewer.pictures[p]);
+    ASSERT_NE(found, expected.end()) << "picture " << p << " is none of ffmpeg's";
+    const size_t i = found - expected.begin();
+    const bool next = p > 0 && i > at && groupOf(i) == groupOf(at);
+    const bool key = i == groupOf(i) && (p == 0 || groupOf(i) != groupOf(at));
+    ASSERT_TRUE(next || key) << "picture " << p << " is ffmpeg's " << i << ", after " << at;
+    at = i;
+  }
   ASSERT_FALSE(live.viewer.rawTypes.empty());
   EXPECT_EQ(live.viewer.rawTypes[0], 0);  // a key frame first
-  EXPECT_EQ(live.viewer.rawTypes[1], 1);
+  EXPECT_NE(std::find(live.viewer.rawTypes.begin(), live.viewer.rawTypes.end(), 1),
+            live.viewer.rawTypes.end());
   EXPECT_TRUE(live.viewer.messages.empty());
 }
 

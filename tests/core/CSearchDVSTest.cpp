@@ -122,17 +122,27 @@ int threadCount() {
   return n;
 }
 
+// Waits (up to five seconds) until the kernel no longer lists a thread that has been joined: the
+// joiner is woken before the thread's entry is removed.
+void waitUntilGone(pid_t tid) {
+  const std::string entry = "/proc/self/task/" + std::to_string(tid);
+  for (int i = 0; i < 500 && access(entry.c_str(), F_OK) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 // The count once a thread has been started and joined: some runtimes (ThreadSanitizer's) add a
 // helper thread of their own at the first start.
 int baselineThreadCount() {
-  std::thread([] {}).join();
+  pid_t tid = 0;
+  std::thread([&] { tid = gettid(); }).join();
+  waitUntilGone(tid);
   return threadCount();
 }
 
-// The count once it has come down to `expected`, or after a second: a joined thread may still be
-// listed for a moment, as the kernel wakes the joiner before it has removed the thread's entry.
+// The count once it has come down to `expected`, or after five seconds: a joined thread may still
+// be listed for a moment.
 int threadCountSettled(int expected) {
-  for (int i = 0; i < 100 && threadCount() != expected; ++i)
+  for (int i = 0; i < 500 && threadCount() != expected; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return threadCount();
 }

@@ -44,9 +44,7 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
   // Enough for the player to take one of its buffers from the audio ring.
   ASSERT_TRUE(m_view.waitFor([&] { return m_view.audio.size() >= 24 * 1024; }, 10));
   // The same sound goes through the audio ring to the speaker, whose device writes it to a file.
-  const std::vector<std::string> first = sim->camera(kDid)->sentAudio();
-  ASSERT_GE(first.size(), 2u);
-  const std::string firstTwo = decodeBlock(first[0]) + decodeBlock(first[1]);
+  const std::string firstTwo = m_view.read([&] { return m_view.audio.substr(0, 2 * 1024); });
   EXPECT_TRUE(pollUntil(
       [&] {
         std::string played;
@@ -56,13 +54,16 @@ TEST_F(CameraMedia, CameraSoundArrivesAsPcmAndTalkBackReachesTheCamera) {
       10));
   ASSERT_EQ(m_manager->StopPPPPAudio(kDid), 1);
 
-  // Every block the camera sent, decoded in order.
+  // Every block the camera sent once the player had started, decoded in order: the camera starts
+  // on the request, before the player is up, and what comes before is not played.
   const std::vector<std::string> sent = sim->camera(kDid)->sentAudio();
   const std::string heard = m_view.read([&] { return m_view.audio; });
   ASSERT_EQ(heard.size() % 1024, 0u);
-  ASSERT_LE(heard.size() / 1024, sent.size());
+  size_t start = 0;
+  while (start < sent.size() && decodeBlock(sent[start]) != heard.substr(0, 1024)) ++start;
+  ASSERT_LE(start + heard.size() / 1024, sent.size()) << "the first block heard was not sent";
   for (size_t b = 0; b < heard.size() / 1024; ++b) {
-    EXPECT_EQ(heard.substr(b * 1024, 1024), decodeBlock(sent[b])) << "block " << b;
+    EXPECT_EQ(heard.substr(b * 1024, 1024), decodeBlock(sent[start + b])) << "block " << b;
   }
 
   // The microphone at its real pace: faster, it outruns the recorder's three buffers whenever the

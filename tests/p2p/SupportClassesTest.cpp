@@ -34,30 +34,30 @@ TEST(CMsgQueue, KeepsOrderAndRefusesWhenFull) {
   EXPECT_EQ(queue.postMsg(_msgPacket_get()), 1);
 }
 
-// Two receiving threads post while one reader pops, as a session's threads do: every message is
-// either taken by the queue and popped once, or refused and kept by its poster.
+// Two receiving threads post while one reader pops, as a session's threads do: a message the full
+// queue refuses stays its poster's, who posts it again, and every message is popped once.
 TEST(CMsgQueue, HandsMessagesAcrossThreadsWithoutLossOrDuplicates) {
   CMsgQueue queue(128);
   constexpr int kPerPoster = 2000;
-  std::atomic<int> accepted{0};
-  std::atomic<bool> postersDone{false};
   auto poster = [&](int id) {
     for (int i = 0; i < kPerPoster; ++i) {
       p2p_message* m = _msgPacket_get();
       m->len = id * kPerPoster + i;
-      if (queue.postMsg(m) > 0)
-        ++accepted;
-      else
-        _msgPacket_free(m);
+      for (int tries = 0; queue.postMsg(m) <= 0; ++tries) {
+        if (tries == 10000000) {
+          _msgPacket_free(m);
+          return;
+        }
+        std::this_thread::yield();
+      }
     }
   };
   std::vector<bool> seen(2 * kPerPoster, false);
   int popped = 0;
   std::thread reader([&] {
-    for (int spins = 0; spins < 10000000; ++spins) {
+    for (int spins = 0; spins < 100000000 && popped < 2 * kPerPoster; ++spins) {
       p2p_message* m = queue.popUp();
       if (!m) {
-        if (postersDone) break;
         std::this_thread::yield();
         continue;
       }
@@ -70,14 +70,9 @@ TEST(CMsgQueue, HandsMessagesAcrossThreadsWithoutLossOrDuplicates) {
   std::thread a(poster, 0), b(poster, 1);
   a.join();
   b.join();
-  postersDone = true;
   reader.join();
-  while (p2p_message* m = queue.popUp()) {  // whatever the reader left after its last look
-    ++popped;
-    _msgPacket_free(m);
-  }
-  EXPECT_EQ(popped, accepted.load());
-  EXPECT_GT(accepted.load(), 128);
+  EXPECT_EQ(popped, 2 * kPerPoster);
+  EXPECT_EQ(queue.popUp(), nullptr);
 }
 
 PPPP_Session_Node* node(int handle, int socket, const sockaddr_in& remote) {

@@ -190,7 +190,7 @@ TEST(TextTest, InvalidAndTruncatedUtf8) {
   }
 }
 
-TEST(DatesTest, FormatsParseAndWeekday) {
+TEST(DatesTest, FormatsAndWeekday) {
   setenv("TZ", "Asia/Shanghai", 1);
   tzset();
   time_t t = 1700000000;  // 2023-11-14 22:13:20 UTC, a Tuesday
@@ -200,11 +200,7 @@ TEST(DatesTest, FormatsParseAndWeekday) {
   EXPECT_EQ(utcDescription19(t), "2023-11-14 22:13:20");
   EXPECT_EQ(localOffsetFromGMT(t), 8 * 3600);
   EXPECT_EQ(weekdayUTC(t), 3);
-  time_t back = 0;
-  ASSERT_TRUE(parseDate("2023-11-15_06:13:20", "yyyy-MM-dd_HH:mm:ss", false, back));
-  EXPECT_EQ(back, t);
-  for (const char* bad : {"2023-13-01", "2023-11-1", "2023-11-01x", "abcd-11-01"})
-    EXPECT_FALSE(parseDate(bad, "yyyy-MM-dd", true, back)) << bad;
+  EXPECT_EQ(formatDate(t, "HH:mm, 100% dd", true), "22:13, 100% 14");
   unsetenv("TZ");
   tzset();
 }
