@@ -134,19 +134,38 @@ void PlayViewController::scheduleOnMain(double delay, void (PlayViewController::
 // ---- Loading ------------------------------------------------------------------------------------
 
 void PlayViewController::viewDidLoad() {
+  measureScreen();
+  view()->setBackgroundColor(Color::black());
+  if (labelRecord) labelRecord->setAdjustsFontSizeToFitWidth(true);
+  if (imgView) imgView->setBackgroundColor(Color::black());
+  buildWidgets();
+  connectControls();
+  buildSteeringArrows();
+  buildTapView();
+  buildLabels();
+  showConnecting();
+  orvella::UserDefaults::standard().setBool(kFullScreenKey, true);
+  askCameraClock();
+  if (!startStream()) return;
+  getCameraParams();
+
+  scheduleOnMain(1.0, &PlayViewController::playViewTouch);
+  if (imgView) {
+    imgStartWidth = imgView->frame().width();
+    imgStartHeight = imgView->frame().height();
+  }
+}
+
+void PlayViewController::measureScreen() {
   const Rect screen = orvella::Application::shared().screenBounds();
   L = static_cast<int>(screen.height());
   S = static_cast<int>(screen.width());
   const Rect app = orvella::Application::shared().applicationFrame();
   m_nScreenWidth = static_cast<int>(app.height());
   m_nScreenHeight = static_cast<int>(app.width());
+}
 
-  view()->setBackgroundColor(Color::black());
-  if (labelRecord) labelRecord->setAdjustsFontSizeToFitWidth(true);
-  if (imgView) imgView->setBackgroundColor(Color::black());
-  buildWidgets();
-  connectControls();
-
+void PlayViewController::buildSteeringArrows() {
   for (auto* arrow : {imgUp.get(), imgDown.get(), imgLeft.get(), imgRight.get()})
     if (arrow) arrow->setHidden(true);
   int tag = 0;
@@ -162,7 +181,9 @@ void PlayViewController::viewDidLoad() {
             static_cast<PlayViewController&>(*self).ptzImageTouched(g.view()->tag());
         }));
   }
+}
 
+void PlayViewController::buildTapView() {
   tapView = std::make_shared<orvella::View>(Rect(0, 0, L, S));
   tapView->setBackgroundColor(grey(0.392, 0.5));
   std::weak_ptr<ViewController> weak = weak_from_this();
@@ -172,8 +193,9 @@ void PlayViewController::viewDidLoad() {
       }));
   view()->addSubview(tapView);
   view()->sendSubviewToBack(tapView.get());
+}
 
-  buildLabels();
+void PlayViewController::showConnecting() {
   if (timeoutLabel) timeoutLabel->setHidden(true);
   if (progressView) {
     progressView->setHidden(false);
@@ -183,9 +205,10 @@ void PlayViewController::viewDidLoad() {
     LblProgress->setText(localized("Connecting"));
     LblProgress->setHidden(false);
   }
-  orvella::UserDefaults::standard().setBool(kFullScreenKey, true);
+}
 
-  // The camera's clock gives the time zone of the time label.
+// The camera's clock gives the time zone of the time label.
+void PlayViewController::askCameraClock() {
   if (isP2P) {
     if (m_pPPPPChannelMgt) {
       m_pPPPPChannelMgt->SetDateTimeDelegate(strDID.c_str(), this);
@@ -194,29 +217,39 @@ void PlayViewController::viewDidLoad() {
   } else if (netUtiles) {
     netUtiles->setDateProtocol(this);
   }
+}
 
+// False when the live stream could not be asked for; the view then closes.
+bool PlayViewController::startStream() {
   if (isP2P) {
     if (!m_pPPPPChannelMgt ||
         m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) == 0) {
       performOnMain([](PlayViewController& self) { self.StopPlay(0); });
-      return;
+      return false;
     }
   } else {
     if (netUtiles) netUtiles->setImageNotifyProtocol(this);
     StartPlay();
   }
-  getCameraParams();
-
-  scheduleOnMain(1.0, &PlayViewController::playViewTouch);
-  if (imgView) {
-    imgStartWidth = imgView->frame().width();
-    imgStartHeight = imgView->frame().height();
-  }
+  return true;
 }
 
 void PlayViewController::buildWidgets() {
   const bool phone = OrvellaAppDelegate::isiPhone();
+  buildDialogs(phone);
+  buildSideBar(phone);
+  buildToolBars(phone);
+  buildPictureSliders();
+  for (orvella::View* v : std::initializer_list<orvella::View*>{
+           setDialog.get(), preDialog.get(), seeMoreDialog.get(), waveDialog.get(),
+           alarmDialog.get(), verScrollToolBar.get(), playTopToolBar.get(), playBottomToolBar.get(),
+           labelContrast.get(), labelBrightness.get(), sliderContrast.get(),
+           sliderBrightness.get()})
+    view()->addSubview(v->shared_from_this());
+  placeArrowButtons();
+}
 
+void PlayViewController::buildDialogs(bool phone) {
   setDialog = std::make_shared<MySetDialog>(Rect(-80, 50, 80, 180), 4);
   setDialog->setBackgroundColor(grey(0.5, 0.8));
   setDialog->setBtnImag("Led.png", 0);
@@ -241,7 +274,11 @@ void PlayViewController::buildWidgets() {
   waveDialog = dialog(Rect(100, -180, 120, 120), {"50Hz", "60Hz"}, 4);
   alarmDialog = dialog(Rect((L - 120) * 0.5, -120, 120, 120),
                        {localized("play_alarmopen"), localized("play_alarmclose")}, 5);
+  setDialog->setDiaDelegate(this);
+  preDialog->setDiaDelegate(this);
+}
 
+void PlayViewController::buildSideBar(bool phone) {
   verScrollToolBar = std::make_shared<MyVerticalScrollToolBar>(Rect(-50, 41, 40, phone ? 200 : 440),
                                                                10, 1.0f, phone);
   verScrollToolBar->setBtnTitle(localized("play_mode"), 0);
@@ -252,7 +289,9 @@ void PlayViewController::buildWidgets() {
   for (int i = 0; i < 9; ++i) verScrollToolBar->setBtnImag(sideImages[i], i + 1);
   verScrollToolBar->setMType(0);
   verScrollToolBar->setDelegate(this);
+}
 
+void PlayViewController::buildToolBars(bool phone) {
   auto bar = [&](const Rect& frame, int type) {
     auto b = std::make_shared<MyPlayToolbar>(frame, 8);
     if (!phone) b->setMSpace(10);
@@ -285,8 +324,10 @@ void PlayViewController::buildWidgets() {
   playBottomToolBar->SetBtnTitle("QVGA", 6);
   playBottomToolBar->SetBtnTitleColor(Color::white(), orvella::ControlState::Normal, 6);
   for (int i : {0, 1, 3, 4}) playBottomToolBar->SetBtnEnable(false, i);
+}
 
-  // The picture sliders' values follow the camera; moving them is a camera control.
+// The picture sliders' values follow the camera; moving them is a camera control.
+void PlayViewController::buildPictureSliders() {
   auto backdrop = [&](double x) {
     auto label = std::make_shared<orvella::Label>(Rect(x, (S - 170) * 0.5, 30, 170));
     label->setBackgroundColor(Color{0, 0, 0, 0.5});
@@ -308,17 +349,10 @@ void PlayViewController::buildWidgets() {
   sliderContrast = slider(50);
   labelBrightness = backdrop(L - 50);
   sliderBrightness = slider(L - 50);
+}
 
-  for (auto* d : {setDialog.get(), waveDialog.get(), alarmDialog.get()}) d->setDiaDelegate(this);
-  preDialog->setDiaDelegate(this);
-  for (orvella::View* v : std::initializer_list<orvella::View*>{
-           setDialog.get(), preDialog.get(), seeMoreDialog.get(), waveDialog.get(),
-           alarmDialog.get(), verScrollToolBar.get(), playTopToolBar.get(), playBottomToolBar.get(),
-           labelContrast.get(), labelBrightness.get(), sliderContrast.get(),
-           sliderBrightness.get()})
-    view()->addSubview(v->shared_from_this());
-
-  // Arrow buttons and the microphone: their actions are camera controls and talk-back.
+// Arrow buttons and the microphone: their actions are camera controls and talk-back.
+void PlayViewController::placeArrowButtons() {
   const double side = 45;
   const std::pair<orvella::Button*, Rect> arrows[] = {
       {btnLeft.get(), Rect(0, (S - side) * 0.5, side, side)},

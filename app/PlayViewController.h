@@ -163,7 +163,20 @@ class PlayViewController : public orvella::ViewController,
  private:
   // Runs f on the main thread later, unless the view is gone by then.
   void performOnMain(std::function<void(PlayViewController&)> f);
+  // viewDidLoad's steps.
+  void measureScreen();
+  void buildSteeringArrows();
+  void buildTapView();
+  void showConnecting();
+  void askCameraClock();
+  bool startStream();
+  // The dialogs, side bar, tool bars and picture sliders, over the laid-out views.
   void buildWidgets();
+  void buildDialogs(bool phone);
+  void buildSideBar(bool phone);
+  void buildToolBars(bool phone);
+  void buildPictureSliders();
+  void placeArrowButtons();
   void buildLabels();
   void StartPlay();
   void startP2PStream();
