@@ -141,6 +141,8 @@ void MoreViewController::initPanes() {
     // Name and spinner sit over the pane: touches go through them to its gestures.
     p.label->setUserInteractionEnabled(false);
     p.label->setHidden(true);
+    // White over bright video could not be read without a dark strip behind it.
+    p.label->setBackgroundColor(Color{0, 0, 0, 0.45});
     p.processView->setUserInteractionEnabled(false);
     p.processView->setHidesWhenStopped(false);
     p.processView->startAnimating();

@@ -134,19 +134,38 @@ void PlayViewController::scheduleOnMain(double delay, void (PlayViewController::
 // ---- Loading ------------------------------------------------------------------------------------
 
 void PlayViewController::viewDidLoad() {
+  measureScreen();
+  view()->setBackgroundColor(Color::black());
+  if (labelRecord) labelRecord->setAdjustsFontSizeToFitWidth(true);
+  if (imgView) imgView->setBackgroundColor(Color::black());
+  buildWidgets();
+  connectControls();
+  buildSteeringArrows();
+  buildTapView();
+  buildLabels();
+  showConnecting();
+  orvella::UserDefaults::standard().setBool(kFullScreenKey, true);
+  askCameraClock();
+  if (!startStream()) return;
+  getCameraParams();
+
+  scheduleOnMain(1.0, &PlayViewController::playViewTouch);
+  if (imgView) {
+    imgStartWidth = imgView->frame().width();
+    imgStartHeight = imgView->frame().height();
+  }
+}
+
+void PlayViewController::measureScreen() {
   const Rect screen = orvella::Application::shared().screenBounds();
   L = static_cast<int>(screen.height());
   S = static_cast<int>(screen.width());
   const Rect app = orvella::Application::shared().applicationFrame();
   m_nScreenWidth = static_cast<int>(app.height());
   m_nScreenHeight = static_cast<int>(app.width());
+}
 
-  view()->setBackgroundColor(Color::black());
-  if (labelRecord) labelRecord->setAdjustsFontSizeToFitWidth(true);
-  if (imgView) imgView->setBackgroundColor(Color::black());
-  buildWidgets();
-  connectControls();
-
+void PlayViewController::buildSteeringArrows() {
   for (auto* arrow : {imgUp.get(), imgDown.get(), imgLeft.get(), imgRight.get()})
     if (arrow) arrow->setHidden(true);
   int tag = 0;
@@ -162,7 +181,9 @@ void PlayViewController::viewDidLoad() {
             static_cast<PlayViewController&>(*self).ptzImageTouched(g.view()->tag());
         }));
   }
+}
 
+void PlayViewController::buildTapView() {
   tapView = std::make_shared<orvella::View>(Rect(0, 0, L, S));
   tapView->setBackgroundColor(grey(0.392, 0.5));
   std::weak_ptr<ViewController> weak = weak_from_this();
@@ -172,8 +193,9 @@ void PlayViewController::viewDidLoad() {
       }));
   view()->addSubview(tapView);
   view()->sendSubviewToBack(tapView.get());
+}
 
-  buildLabels();
+void PlayViewController::showConnecting() {
   if (timeoutLabel) timeoutLabel->setHidden(true);
   if (progressView) {
     progressView->setHidden(false);
@@ -183,40 +205,51 @@ void PlayViewController::viewDidLoad() {
     LblProgress->setText(localized("Connecting"));
     LblProgress->setHidden(false);
   }
-  orvella::UserDefaults::standard().setBool(kFullScreenKey, true);
+}
 
-  // The camera's clock gives the time zone of the time label.
+// The camera's clock gives the time zone of the time label.
+void PlayViewController::askCameraClock() {
   if (isP2P) {
     if (m_pPPPPChannelMgt) {
       m_pPPPPChannelMgt->SetDateTimeDelegate(strDID.c_str(), this);
-      m_pPPPPChannelMgt->PPPPSetSystemParams(strDID.c_str(), 4, nullptr, 0);
+      m_pPPPPChannelMgt->PPPPSetSystemParams(strDID.c_str(), MSG_TYPE_GET_PARAMS, nullptr, 0);
     }
   } else if (netUtiles) {
     netUtiles->setDateProtocol(this);
   }
+}
 
+// False when the live stream could not be asked for; the view then closes.
+bool PlayViewController::startStream() {
   if (isP2P) {
     if (!m_pPPPPChannelMgt ||
         m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) == 0) {
       performOnMain([](PlayViewController& self) { self.StopPlay(0); });
-      return;
+      return false;
     }
   } else {
     if (netUtiles) netUtiles->setImageNotifyProtocol(this);
     StartPlay();
   }
-  getCameraParams();
-
-  scheduleOnMain(1.0, &PlayViewController::playViewTouch);
-  if (imgView) {
-    imgStartWidth = imgView->frame().width();
-    imgStartHeight = imgView->frame().height();
-  }
+  return true;
 }
 
 void PlayViewController::buildWidgets() {
   const bool phone = OrvellaAppDelegate::isiPhone();
+  buildDialogs(phone);
+  buildSideBar(phone);
+  buildToolBars(phone);
+  buildPictureSliders();
+  for (orvella::View* v : std::initializer_list<orvella::View*>{
+           setDialog.get(), preDialog.get(), seeMoreDialog.get(), waveDialog.get(),
+           alarmDialog.get(), verScrollToolBar.get(), playTopToolBar.get(), playBottomToolBar.get(),
+           labelContrast.get(), labelBrightness.get(), sliderContrast.get(),
+           sliderBrightness.get()})
+    view()->addSubview(v->shared_from_this());
+  placeArrowButtons();
+}
 
+void PlayViewController::buildDialogs(bool phone) {
   setDialog = std::make_shared<MySetDialog>(Rect(-80, 50, 80, 180), 4);
   setDialog->setBackgroundColor(grey(0.5, 0.8));
   setDialog->setBtnImag("Led.png", 0);
@@ -241,7 +274,11 @@ void PlayViewController::buildWidgets() {
   waveDialog = dialog(Rect(100, -180, 120, 120), {"50Hz", "60Hz"}, 4);
   alarmDialog = dialog(Rect((L - 120) * 0.5, -120, 120, 120),
                        {localized("play_alarmopen"), localized("play_alarmclose")}, 5);
+  setDialog->setDiaDelegate(this);
+  preDialog->setDiaDelegate(this);
+}
 
+void PlayViewController::buildSideBar(bool phone) {
   verScrollToolBar = std::make_shared<MyVerticalScrollToolBar>(Rect(-50, 41, 40, phone ? 200 : 440),
                                                                10, 1.0f, phone);
   verScrollToolBar->setBtnTitle(localized("play_mode"), 0);
@@ -252,7 +289,9 @@ void PlayViewController::buildWidgets() {
   for (int i = 0; i < 9; ++i) verScrollToolBar->setBtnImag(sideImages[i], i + 1);
   verScrollToolBar->setMType(0);
   verScrollToolBar->setDelegate(this);
+}
 
+void PlayViewController::buildToolBars(bool phone) {
   auto bar = [&](const Rect& frame, int type) {
     auto b = std::make_shared<MyPlayToolbar>(frame, 8);
     if (!phone) b->setMSpace(10);
@@ -285,8 +324,10 @@ void PlayViewController::buildWidgets() {
   playBottomToolBar->SetBtnTitle("QVGA", 6);
   playBottomToolBar->SetBtnTitleColor(Color::white(), orvella::ControlState::Normal, 6);
   for (int i : {0, 1, 3, 4}) playBottomToolBar->SetBtnEnable(false, i);
+}
 
-  // The picture sliders' values follow the camera; moving them is a camera control.
+// The picture sliders' values follow the camera; moving them is a camera control.
+void PlayViewController::buildPictureSliders() {
   auto backdrop = [&](double x) {
     auto label = std::make_shared<orvella::Label>(Rect(x, (S - 170) * 0.5, 30, 170));
     label->setBackgroundColor(Color{0, 0, 0, 0.5});
@@ -308,17 +349,10 @@ void PlayViewController::buildWidgets() {
   sliderContrast = slider(50);
   labelBrightness = backdrop(L - 50);
   sliderBrightness = slider(L - 50);
+}
 
-  for (auto* d : {setDialog.get(), waveDialog.get(), alarmDialog.get()}) d->setDiaDelegate(this);
-  preDialog->setDiaDelegate(this);
-  for (orvella::View* v : std::initializer_list<orvella::View*>{
-           setDialog.get(), preDialog.get(), seeMoreDialog.get(), waveDialog.get(),
-           alarmDialog.get(), verScrollToolBar.get(), playTopToolBar.get(), playBottomToolBar.get(),
-           labelContrast.get(), labelBrightness.get(), sliderContrast.get(),
-           sliderBrightness.get()})
-    view()->addSubview(v->shared_from_this());
-
-  // Arrow buttons and the microphone: their actions are camera controls and talk-back.
+// Arrow buttons and the microphone: their actions are camera controls and talk-back.
+void PlayViewController::placeArrowButtons() {
   const double side = 45;
   const std::pair<orvella::Button*, Rect> arrows[] = {
       {btnLeft.get(), Rect(0, (S - side) * 0.5, side, side)},
@@ -466,7 +500,7 @@ void PlayViewController::btnExit() {
 }
 
 orvella::ImagePtr PlayViewController::lastPicture() {
-  if (m_videoFormat == 2) {
+  if (m_videoFormat == REC_VIDEO_FORMAT_H264) {
     std::lock_guard<std::mutex> g(m_YUVDataLock);
     if (m_pYUVData.empty()) return nullptr;
     return APICommon::YUV420ToImage(m_pYUVData.data(), m_nWidth, m_nHeight);
@@ -490,7 +524,7 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
     orvella::ImagePtr image = APICommon::YUV420ToImage(yuv, width, height);
     if (!bPlaying.exchange(true)) {
       if (image) noteVideoSize(image->width(), image->height());
-      m_StreamCodecType = 1;
+      m_StreamCodecType = STREAM_CODEC_H264;
       performOnMain([](PlayViewController& self) { self.hideProgress(); });
     }
     performOnMain([text, image](PlayViewController& self) {
@@ -499,7 +533,7 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
     });
   } else {
     if (!bPlaying) {
-      m_StreamCodecType = 1;
+      m_StreamCodecType = STREAM_CODEC_H264;
       bPlaying = true;
       createGLViewAndWait();
       if (isStop) return;
@@ -545,8 +579,8 @@ void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp
   if (isStop || !image) return;
   isDataComeback = true;
   const std::string text = timeText(timestamp);
-  int unknown = -1;
-  if (m_videoFormat.compare_exchange_strong(unknown, 3))
+  int unknown = kVideoFormatUnknown;
+  if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
   if (!bPlaying.exchange(true)) {
     noteVideoSize(image->width(), image->height());
@@ -561,9 +595,9 @@ void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp
 void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timestamp) {
   if (isStop) return;
   networkspeed += length;
-  m_StreamCodecType = 0;
-  int unknown = -1;
-  if (m_videoFormat.compare_exchange_strong(unknown, 3))
+  m_StreamCodecType = STREAM_CODEC_JPEG;
+  int unknown = kVideoFormatUnknown;
+  if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
   if (!bPlaying.exchange(true))
     performOnMain([](PlayViewController& self) {
@@ -583,8 +617,8 @@ void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timest
 void PlayViewController::H264Data(const uint8_t* frame, int length, int type, unsigned timestamp,
                                   const char* /*did*/) {
   if (isStop) return;
-  int unknown = -1;
-  if (m_videoFormat.compare_exchange_strong(unknown, 2))
+  int unknown = kVideoFormatUnknown;
+  if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_H264))
     performOnMain([](PlayViewController& self) { self.enableButton(); });
   checkSpaceWhileRecording(m_recording.h264Frame(frame, length, type, timezone, timestamp));
 }
@@ -786,13 +820,15 @@ void PlayViewController::setDisplayMode() {
     return;
   if (imgView) imgView->setFrame(frame);
   if (myGLViewController) myGLViewController->view()->setFrame(frame);
-  playBottomToolBar->SetBtnImage(
-      m_nDisplayMode == 2 ? "ptz_playmode_fullscreen" : "ptz_playmode_standard",
-      orvella::ControlState::Normal, 7);
+  playBottomToolBar->SetBtnImage(m_nDisplayMode == VIDEO_DISPLAY_STRETCHED
+                                     ? "ptz_playmode_fullscreen"
+                                     : "ptz_playmode_standard",
+                                 orvella::ControlState::Normal, 7);
 }
 
 void PlayViewController::btnSwitchScreen() {
-  m_nDisplayMode = m_nDisplayMode == 0 ? 2 : 0;
+  m_nDisplayMode =
+      m_nDisplayMode == VIDEO_DISPLAY_NATURAL ? VIDEO_DISPLAY_STRETCHED : VIDEO_DISPLAY_NATURAL;
   setDisplayMode();
 }
 
@@ -824,10 +860,10 @@ void PlayViewController::UpdateVieoDisplay() {
   orvella::UserDefaults& defaults = orvella::UserDefaults::standard();
   if (defaults.boolForKey(kFullScreenKey)) {
     log("全屏");
-    m_nDisplayMode = 2;
+    m_nDisplayMode = VIDEO_DISPLAY_STRETCHED;
     setDisplayMode();
     defaults.setBool(kFullScreenKey, false);
-    m_nDisplayMode = 0;
+    m_nDisplayMode = VIDEO_DISPLAY_NATURAL;
   }
 }
 

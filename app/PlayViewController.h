@@ -14,8 +14,10 @@
 #include "app/MyVerticalScrollToolBarDelegate.h"
 #include "app/PresetDialogDelegate.h"
 #include "app/SlideAnimation.h"
+#include "app/VideoLayout.h"
 #include "core/NotifyMessageProtocol.h"
 #include "core/PPPPObjectProtocol.h"
+#include "core/RecordFile.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -161,7 +163,20 @@ class PlayViewController : public orvella::ViewController,
  private:
   // Runs f on the main thread later, unless the view is gone by then.
   void performOnMain(std::function<void(PlayViewController&)> f);
+  // viewDidLoad's steps.
+  void measureScreen();
+  void buildSteeringArrows();
+  void buildTapView();
+  void showConnecting();
+  void askCameraClock();
+  bool startStream();
+  // The dialogs, side bar, tool bars and picture sliders, over the laid-out views.
   void buildWidgets();
+  void buildDialogs(bool phone);
+  void buildSideBar(bool phone);
+  void buildToolBars(bool phone);
+  void buildPictureSliders();
+  void placeArrowButtons();
   void buildLabels();
   void StartPlay();
   void startP2PStream();
@@ -278,8 +293,10 @@ class PlayViewController : public orvella::ViewController,
   std::atomic<bool> isDataComeback{false};
   std::atomic<bool> isDelayOpenAudio{false};
   std::atomic<bool> bPlaying{false};
-  std::atomic<int> m_videoFormat{-1};
-  std::atomic<int> m_StreamCodecType{1};
+  // A REC_VIDEO_FORMAT once the first picture came.
+  static constexpr int kVideoFormatUnknown = -1;
+  std::atomic<int> m_videoFormat{kVideoFormatUnknown};
+  std::atomic<int> m_StreamCodecType{STREAM_CODEC_H264};
   std::atomic<bool> m_bGetStreamCodecType{false};
   std::atomic<bool> bGetVideoParams{false};
   std::atomic<int> networkspeed{0};
@@ -303,7 +320,7 @@ class PlayViewController : public orvella::ViewController,
   orvella::TimerPtr reconnectCheckTimer;
   int m_nTimeoutSec = kRelayTimeoutSec;
   int ddnsDisconnectNumber = 0;
-  int m_nDisplayMode = 0;
+  int m_nDisplayMode = VIDEO_DISPLAY_NATURAL;
   int m_nScreenWidth = 0, m_nScreenHeight = 0;
   int L = 0, S = 0;
   bool m_bToolBarShow = true;

@@ -50,8 +50,8 @@ void PlayViewController::btnTakePicture() {
 
 // The last JPEG picture, or the last decoded frame; none before the first frame.
 orvella::ImagePtr PlayViewController::pictureToSave() {
-  if (m_videoFormat == 3) return m_pPicPathMgt ? imageSnapshot : nullptr;
-  if (m_videoFormat == 2) return lastPicture();
+  if (m_videoFormat == REC_VIDEO_FORMAT_JPEG) return m_pPicPathMgt ? imageSnapshot : nullptr;
+  if (m_videoFormat == REC_VIDEO_FORMAT_H264) return lastPicture();
   return nullptr;
 }
 
@@ -71,7 +71,7 @@ bool PlayViewController::savePicture(const orvella::ImagePtr& picture) {
 // ---- Recording ----------------------------------------------------------------------------------
 
 void PlayViewController::btnRecordVidoe() {
-  if (m_videoFormat == -1) return;
+  if (m_videoFormat == kVideoFormatUnknown) return;
   if (m_recording.exists())
     stopRecording();
   else

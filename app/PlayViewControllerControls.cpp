@@ -235,7 +235,7 @@ void PlayViewController::btnResolution() {
   if (isP2P && !(bGetVideoParams && m_bGetStreamCodecType)) return;
   const int current = nResolution;
   int next;
-  if (m_StreamCodecType == 0) {
+  if (m_StreamCodecType == STREAM_CODEC_JPEG) {
     next = current == kVGA ? kQVGA : kVGA;
   } else if (current == kVGA) {
     next = kQVGA;

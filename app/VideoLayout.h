@@ -2,8 +2,15 @@
 
 #include "platform/ui/Geometry.h"
 
-// Where the live picture goes in an area of areaWidth x areaHeight: mode 0 natural size (fitted
-// when larger), 1 fitted, 2 stretched, any other nothing; centred, in whole points. An unknown
+// How the live picture fills its area.
+enum VIDEO_DISPLAY_MODE {
+  VIDEO_DISPLAY_NATURAL = 0,  // natural size, fitted when larger
+  VIDEO_DISPLAY_FITTED = 1,
+  VIDEO_DISPLAY_STRETCHED = 2,
+};
+
+// Where the live picture goes in an area of areaWidth x areaHeight for a VIDEO_DISPLAY_MODE (any
+// other mode gives nothing); centred, in whole points. An unknown
 // video size (0) gives no rectangle (false).
 bool videoRectForMode(int mode, int videoWidth, int videoHeight, int areaWidth, int areaHeight,
                       orvella::Rect& out);

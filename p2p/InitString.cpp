@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "p2p/P2PMessage.h"
+#include "p2p/PPPP_API.h"
 
 namespace {
 
@@ -126,15 +127,15 @@ int _Utils_GetServer(const char* scrambled, sockaddr_in* servers) {
 }
 
 int deal_initString(const char* initString, sockaddr_in* servers) {
-  if (!initString) return -5;
+  if (!initString) return PPPP_ERR_BAD_INIT_STRING;
   // The working buffer holds 1024 bytes; a longer string would not fit it.
-  if (std::strlen(initString) > P2P_MAX_INIT_STRING) return -5;
+  if (std::strlen(initString) > P2P_MAX_INIT_STRING) return PPPP_ERR_BAD_INIT_STRING;
   char work[P2P_MAX_INIT_STRING + 1];
   std::strcpy(work, initString);
   if (char* dash = std::strchr(work, '-')) *dash = '\0';
-  if (work[0] == '\0') return -5;
+  if (work[0] == '\0') return PPPP_ERR_BAD_INIT_STRING;
   for (int i = 0; i < P2P_MAX_SERVERS; ++i) servers[i] = sockaddr_in{};
   const int count = _Utils_GetServer(work, servers);
-  if (count < 1 || count > P2P_MAX_SERVERS) return -7;
+  if (count < 1 || count > P2P_MAX_SERVERS) return PPPP_ERR_BAD_SERVER_LIST;
   return count;
 }

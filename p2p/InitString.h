@@ -15,11 +15,13 @@ inline constexpr char P2P_DEFAULT_INIT_STRING[] =
     "IHEZOGOXCNDISEWYKVDIWAGWOGPCFPWYSEDIKVWYTHEZOGOXIFDISEWYKVDIIHGWRQTWFSBIYOSROPMHGHJHOBXLUXPS-"
     "RTKLUSPNNNWZFFRWLUWXXFBEKNDYYQVWUFNMPNSB";
 
-// Fills `servers` (room for three) from the init string; returns the server count 1 to 3, -5 for
-// no string, an empty first piece or a string of 1024 characters or more, -7 for an unusable list.
+// Fills `servers` (room for three) from the init string; returns the server count 1 to 3,
+// PPPP_ERR_BAD_INIT_STRING for no string, an empty first piece or a string of 1024 characters or
+// more, PPPP_ERR_BAD_SERVER_LIST for an unusable list.
 int deal_initString(const char* initString, sockaddr_in* servers);
 // Unscrambles, parses and resolves: the declared count, -1 when unscrambling or a lookup failed,
-// -5 for a count of 0. Up to three host tokens are stored, whatever the count says.
+// PPPP_ERR_BAD_INIT_STRING for a count of 0. Up to three host tokens are stored, whatever the count
+// says.
 int _Utils_GetServer(const char* scrambled, sockaddr_in* servers);
 // The plain text of a scrambled text (an odd last letter is ignored), to be released with free(),
 // or null when a letter pair is not in the code table.

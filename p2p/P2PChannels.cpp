@@ -280,7 +280,7 @@ void CP2PChannels::setSesstionDataQueue(unsigned int size) {
 }
 
 int CP2PChannels::WriteData(int channel, const char* buf, int n) {
-  if (!validChannel(channel)) return -14;
+  if (!validChannel(channel)) return PPPP_ERR_NO_CHANNEL;
   const bool wasEmpty = m_send[channel]->getSize() == 0;
   const int taken = m_send[channel]->writeData(buf, n);
   // The resend pacing widened while nothing was queued; fresh data after a quiet spell must not
@@ -297,14 +297,14 @@ void CP2PChannels::restartPacing() {
 }
 
 int CP2PChannels::ReadData(int channel, char* buf, int n, unsigned short* nextSeq) {
-  if (!validChannel(channel)) return -14;
+  if (!validChannel(channel)) return PPPP_ERR_NO_CHANNEL;
   const int missing = m_recv[channel]->readData(buf, n, nextSeq);
   if (m_parkedCount > 0) signalWork();  // the room freed may take a parked packet
   return missing;
 }
 
 int CP2PChannels::GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize) {
-  if (!validChannel(channel)) return -14;
+  if (!validChannel(channel)) return PPPP_ERR_NO_CHANNEL;
   if (writeSize != nullptr) *writeSize = m_send[channel]->getSize();
   if (readSize != nullptr) *readSize = m_recv[channel]->getRealSize();
   return 0;

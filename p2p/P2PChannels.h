@@ -75,7 +75,7 @@ class CP2PChannels {
   // Maximum payload of the eight send queues, once the path is known.
   void setSesstionDataQueue(unsigned int size);
 
-  // API side. Channels above 7 give -14.
+  // API side. Channels above 7 give PPPP_ERR_NO_CHANNEL.
   int WriteData(int channel, const char* buf, int n);
   int ReadData(int channel, char* buf, int n, unsigned short* nextSeq);
   int GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "p2p/DataPacket.h"
+#include "p2p/PPPP_API.h"
 
 namespace {
 
@@ -162,15 +163,15 @@ void set_list(p2p_view* out, uint32_t declared, int entrySize) {
 int p2p_result_status(uint32_t word) {
   switch (word) {
     case P2P_RESULT_ACCEPTED:
-      return 0;
+      return PPPP_OK;
     case P2P_RESULT_INVALID_ID:
-      return -4;
+      return PPPP_ERR_INVALID_ID;
     case P2P_RESULT_NOT_ONLINE:
-      return -6;
+      return PPPP_ERR_DEVICE_NOT_ONLINE;
     case P2P_RESULT_ID_REFUSED:
-      return -8;
+      return PPPP_ERR_ID_REFUSED;
     default:
-      return -9;
+      return PPPP_ERR_REFUSED;
   }
 }
 

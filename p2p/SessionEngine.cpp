@@ -138,7 +138,7 @@ void CSessionEngine::onAlive(const sockaddr_in& from) {
   // An alive names no device: only a peer that already showed our ID, or our relay, may use it,
   // and only to connect a session still connecting: a failed one stays failed.
   if (!connecting() || !trusted(from)) return;
-  setReady(m_rec.status == 2 ? 0 : 1, from);
+  setReady(m_rec.status == PPPP_CONNECTING ? 0 : 1, from);
 }
 
 CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
@@ -162,7 +162,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
   const int before = m_rec.status;
 
   // A punch order is counted whatever its size; every other short message is ignored.
-  if (v.type == MSG_PUNCH_TO && (m_rec.status == 2 || device)) ++m_punchOrders;
+  if (v.type == MSG_PUNCH_TO && (m_rec.status == PPPP_CONNECTING || device)) ++m_punchOrders;
   if (decoded != P2P_DECODE_OK) return Verdict::Handled;
 
   switch (v.type) {
@@ -170,7 +170,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       m_rec.info.wanAddr = v.addr[0];
       break;
     case MSG_P2P_REQ_ACK:
-      if (m_rec.status == 2) {
+      if (m_rec.status == PPPP_CONNECTING) {
         int mapped = p2p_result_status(v.result);
         if (mapped != PPPP_ERR_REFUSED) m_rec.reqAnswer = mapped;
       }
@@ -179,7 +179,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       if (connecting() && v.result != 0) fail(p2p_result_status(v.result));
       break;
     case MSG_PUNCH_TO:
-      if (m_rec.status == 2 || device)
+      if (m_rec.status == PPPP_CONNECTING || device)
         sendTo(v.addr[0], [&](p2p_message* m) { return pack_punchPkt(m, m_rec.devId); });
       break;
     case MSG_PUNCH_PKT:
@@ -189,7 +189,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       if (connecting() && v.devId == m_rec.devId) becomeReady(0, from);
       break;
     case MSG_LIST_REQ_ACK:
-      if (m_rec.status == 1 || device) {
+      if (m_rec.status == PPPP_CONNECTING_RELAY || device) {
         for (int i = 0; i < v.listCount; ++i) {
           sockaddr_in relay = p2p_view_relay(v, i);
           trust(relay);
@@ -198,16 +198,17 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       }
       break;
     case MSG_RLY_HELLO_ACK:
-      if (m_rec.status == 1 || device) sendTo(from, pack_rlyPort);
+      if (m_rec.status == PPPP_CONNECTING_RELAY || device) sendTo(from, pack_rlyPort);
       break;
     case MSG_RLY_PORT_ACK:
-      if (m_rec.status == 1 || device) onRelayPortAnswer(v, from);
+      if (m_rec.status == PPPP_CONNECTING_RELAY || device) onRelayPortAnswer(v, from);
       break;
     case MSG_RLY_REQ_ACK:
-      if ((m_rec.status == 1 || device) && v.result != 0) fail(p2p_result_status(v.result));
+      if ((m_rec.status == PPPP_CONNECTING_RELAY || device) && v.result != 0)
+        fail(p2p_result_status(v.result));
       break;
     case MSG_HELLO_TO:
-      if (m_rec.status == 1 || device) {
+      if (m_rec.status == PPPP_CONNECTING_RELAY || device) {
         trust(v.addr[0]);
         sendTo(v.addr[0], [&](p2p_message* m) {
           return pack_helloToAck(m, v.magic, m_rec.devId, m_rec.info.mode);
@@ -271,7 +272,7 @@ bool CSessionEngine::idleSecond() {
     if (m_idleSeconds > m_rec.deadline) {
       fail(PPPP_ERR_TIME_OUT);
     } else if (m_idleSeconds % kLoginEvery == 0) {
-      m_rec.status = 2;
+      m_rec.status = PPPP_CONNECTING;
       sendLogin();
     }
     return true;
@@ -280,10 +281,10 @@ bool CSessionEngine::idleSecond() {
     fail(m_punchOrders > 0 ? PPPP_ERR_PUNCH_FAILED : PPPP_ERR_TIME_OUT);
   } else {
     if (m_requests < 2) {
-      m_rec.status = 2;
+      m_rec.status = PPPP_CONNECTING;
       sendP2PRequest();
     } else if (m_rec.reqAnswer == 0) {
-      m_rec.status = 1;
+      m_rec.status = PPPP_CONNECTING_RELAY;
       sendToServers([&](p2p_message* m) { return pack_listReq(m, m_rec.devId); });
     } else {
       fail(m_rec.reqAnswer);

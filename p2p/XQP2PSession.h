@@ -39,7 +39,7 @@ class CXQP2PSession {
   int GetSessionInfo(PPPP_Session* out);
   int LanSearch();
   int ReadData(unsigned char channel, char* buf, int n, unsigned short* nextSeq);
-  // Queues what fits now; returns the bytes taken or a non-zero status / -14.
+  // Queues what fits now; returns the bytes taken or a non-zero status / PPPP_ERR_NO_CHANNEL.
   int WriteData(unsigned char channel, const char* buf, int n);
   int GetChnlBuffer(unsigned char channel, unsigned* writeSize, unsigned* readSize);
   // Sends up to `count` of the oldest unacknowledged packets at once.

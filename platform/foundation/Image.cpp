@@ -53,6 +53,19 @@ int64_t pngRawBytes(const std::string& bytes) {
   return height * ((width * kChannels[type] * depth + 7) / 8 + 1);
 }
 
+// True when every chunk's declared length fits in the bytes that came: the decoder grows its
+// buffer for compressed data by what a chunk declares before reading it.
+bool pngChunksFit(const std::string& bytes) {
+  size_t at = 8;  // after the signature
+  while (at + 12 <= bytes.size()) {
+    const uint64_t length = bigEndian32(bytes, at);
+    if (length > bytes.size() - at - 12) return false;
+    if (bytes.compare(at + 4, 4, "IEND") == 0) return true;
+    at += 12 + static_cast<size_t>(length);
+  }
+  return at == bytes.size();
+}
+
 }  // namespace
 
 std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes) {
@@ -88,7 +101,8 @@ std::shared_ptr<const Image> Image::fromPNG(const std::string& bytes) {
   // them all before it inflates.
   const int64_t raw = pngRawBytes(bytes);
   if (!stbi_info_from_memory(data, size, &width, &height, &channels) ||
-      !plausibleSize(width, height) || raw < 0 || raw > kMaxDeflateRatio * size)
+      !plausibleSize(width, height) || raw < 0 || raw > kMaxDeflateRatio * size ||
+      !pngChunksFit(bytes))
     return nullptr;
   stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
   if (!pixels) return nullptr;
