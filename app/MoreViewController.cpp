@@ -473,7 +473,7 @@ void MoreViewController::updateImg(const std::string& did) {
       picture = std::move(m_paneImg[i]);
       m_paneImg[i].reset();
     }
-    if (!picture) return;
+    if (!picture) continue;
     const Pane p = pane(i);
     p.imgView->setImage(std::move(picture));
     p.processView->setHidden(true);
