@@ -29,10 +29,6 @@ class BarButtonItem {
   void setTag(int tag) { m_tag = tag; }
   bool isEnabled() const { return m_enabled; }
   void setEnabled(bool enabled);
-  // What a tap on a titled or system item does (custom views handle their own touches).
-  void tap() {
-    if (m_enabled && m_action) m_action();
-  }
 
  private:
   void makeButton();
