@@ -1,13 +1,16 @@
 // CH264Decoder against the ffmpeg command line decoding the same file single-threaded to null.
-// Streams are made with the ffmpeg CLI at start: camera-like main profile without B-frames.
-// Our side includes the YUV hand-over copy of every picture, as every consumer does it; the
-// command line's side includes its process start and file reading.
+// Streams are made with the ffmpeg CLI at start: camera-like main profile without B-frames, and
+// two heavier ones (high profile with four slices a picture, main profile with B-frames).
+// Our side works as every consumer does: each access unit is copied into the decoder's room (the
+// ring read) and each picture taken in the hand-over layout, the held ones at the end included;
+// the command line's side includes its process start and file reading.
 //
 //   h264_decode [--file=STREAM.h264 ...] [benchmark options]   (each file is decoded as well)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,12 +32,19 @@ orvella::test::TempDir& folder() {
   return dir;
 }
 
-const Stream& stream(int width, int height, int frames) {
-  static std::map<int, Stream> made;
-  Stream& s = made[height];
+struct StreamRecipe {
+  int width;
+  int height;
+  int frames;
+  const char* x264Args;
+};
+
+const Stream& stream(const std::string& name, const StreamRecipe& r) {
+  static std::map<std::string, Stream> made;
+  Stream& s = made[name];
   if (s.path.empty()) {
-    s.path = orvella::test::makeH264(folder(), std::to_string(height) + ".h264", width, height,
-                                     frames, "-profile:v main -bf 0 -preset veryfast");
+    s.path =
+        orvella::test::makeH264(folder(), name + ".h264", r.width, r.height, r.frames, r.x264Args);
     std::string bytes;
     orvella::readFile(s.path, bytes);
     s.units = orvella::test::splitAccessUnits(bytes);
@@ -65,17 +75,21 @@ void decodeAgainstFfmpegCli(benchmark::State& state, const Stream& s) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     CH264Decoder decoder;
-    std::vector<unsigned char> yuv;
+    int width = 0;
+    int height = 0;
+    const auto takePicture = [&] {
+      int length = 0;
+      benchmark::DoNotOptimize(decoder.GetYUVFrame(length));
+      ++pictures;
+    };
     for (const std::string& unit : s.units) {
-      int width = 0;
-      int height = 0;
-      if (decoder.DecoderFrame(reinterpret_cast<unsigned char*>(const_cast<char*>(unit.data())),
-                               static_cast<int>(unit.size()), width, height) != 0) {
-        yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
-        decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size()));
-        ++pictures;
+      unsigned char* room = decoder.AccessUnitBuffer(static_cast<int>(unit.size()));
+      std::memcpy(room, unit.data(), unit.size());
+      if (decoder.DecoderFrame(room, static_cast<int>(unit.size()), width, height) != 0) {
+        takePicture();
       }
     }
+    while (decoder.DecoderFlush(width, height) != 0) takePicture();
     ours += secondsSince(start);
 
     start = std::chrono::steady_clock::now();
@@ -92,15 +106,31 @@ void decodeAgainstFfmpegCli(benchmark::State& state, const Stream& s) {
   state.counters["ratio"] = (static_cast<double>(pictures) / ours) / (frames / theirs);
 }
 
-void BM_DecodeAgainstFfmpegCli(benchmark::State& state) {
-  decodeAgainstFfmpegCli(state,
-                         stream(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                static_cast<int>(state.range(2))));
+const std::string kMain = "-profile:v main -bf 0 -preset veryfast";
+
+void BM_DecodeAgainstFfmpegCli(benchmark::State& state, const std::string& name,
+                               StreamRecipe recipe) {
+  decodeAgainstFfmpegCli(state, stream(name, recipe));
 }
 
-BENCHMARK(BM_DecodeAgainstFfmpegCli)
-    ->Args({640, 480, 300})
-    ->Args({1920, 1080, 120})
+BENCHMARK_CAPTURE(BM_DecodeAgainstFfmpegCli, 480p_main, "480p-main",
+                  StreamRecipe{640, 480, 300, kMain.c_str()})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_DecodeAgainstFfmpegCli, 1080p_main, "1080p-main",
+                  StreamRecipe{1920, 1080, 120, kMain.c_str()})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_DecodeAgainstFfmpegCli, 1080p_high_4_slices, "1080p-high-4-slices",
+                  StreamRecipe{1920, 1080, 120,
+                               "-profile:v high -preset veryfast -x264-params slices=4"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_DecodeAgainstFfmpegCli, 1440p_main_B, "1440p-main-B",
+                  StreamRecipe{2560, 1440, 120, "-profile:v main -bf 3 -preset veryfast"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

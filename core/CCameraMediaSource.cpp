@@ -10,9 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/CH264Decoder.h"
 #include "core/MediaTypes.h"
@@ -200,33 +198,31 @@ void CCameraMediaSource::RecvAVProcess() {
 
 void CCameraMediaSource::PlayProcess() {
   CH264Decoder decoder;
-  std::vector<uint8_t> yuv;  // keeps its storage from picture to picture
+  const auto room = [&decoder](int size) { return decoder.AccessUnitBuffer(size); };
   while (m_bPlayRunning) {
     int length = 0;
     VIDEO_BUF_HEAD head;
-    std::unique_ptr<uint8_t[]> frame =
-        m_pRing->GetStock() > 0 ? m_pRing->ReadOneFrame1(length, head) : nullptr;
+    uint8_t* frame = m_pRing->GetStock() > 0 ? m_pRing->ReadOneFrame(length, head, room) : nullptr;
     if (frame && m_Reader.mode() == ENUM_VIDEO_MODE_H264) {
       int width = 0;
       int height = 0;
       // Decoded without the process-wide lock (the decoder is this thread's); the hand-over
       // takes it, as a receiver may show several cameras.
-      if (decoder.DecoderFrame(frame.get(), length, width, height) && width > 0 && height > 0) {
-        yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
+      if (decoder.DecoderFrame(frame, length, width, height) && width > 0 && height > 0) {
+        int yuvLength = 0;
+        const uint8_t* yuv = decoder.GetYUVFrame(yuvLength);
         std::lock_guard handOver(g_DecoderLock);
-        if (decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) && m_pFrameReceiver) {
-          m_pFrameReceiver->YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, 0,
-                                      "");
+        if (yuv && m_pFrameReceiver) {
+          m_pFrameReceiver->YUVNotify(yuv, yuvLength, width, height, 0, "");
         }
       }
       std::lock_guard guard(m_Lock);
       if (m_pFrameReceiver) {
-        m_pFrameReceiver->H264Data(frame.get(), length, static_cast<int>(head.frametype), 0, "");
+        m_pFrameReceiver->H264Data(frame, length, static_cast<int>(head.frametype), 0, "");
       }
     } else if (frame && m_pFrameReceiver) {
-      m_pFrameReceiver->AVData(frame.get(), length, 0);
+      m_pFrameReceiver->AVData(frame, length, 0);
     }
-    frame.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(kPlayRoundMs));
   }
 }

@@ -107,19 +107,30 @@ int CCircleBuf::Read1(void* destination, int n) {
   return n;
 }
 
-std::unique_ptr<uint8_t[]> CCircleBuf::ReadOneFrame1(int& length, VIDEO_BUF_HEAD& head) {
+uint8_t* CCircleBuf::ReadOneFrame(int& length, VIDEO_BUF_HEAD& head,
+                                  const std::function<uint8_t*(int)>& room) {
   std::lock_guard<std::mutex> guard(m_lock);
   length = 0;
   uint8_t bytes[VIDEO_BUF_HEAD::kSize];
   if (m_nStock == 0 || Read1(bytes, sizeof bytes) == 0) return nullptr;
   const VIDEO_BUF_HEAD read = VIDEO_BUF_HEAD::Load(bytes);
-  // A corrupt length must not allocate: the payload can only be what the ring still holds.
+  // A corrupt length must not ask for room: the payload can only be what the ring still holds.
   if (read.len == 0 || read.len > static_cast<uint32_t>(m_nStock)) return nullptr;
   const int n = static_cast<int>(read.len);
-  std::unique_ptr<uint8_t[]> payload(new (std::nothrow) uint8_t[n]);
-  if (!payload || Read1(payload.get(), n) == 0) return nullptr;
+  uint8_t* payload = room(n);
+  if (payload == nullptr || Read1(payload, n) == 0) return nullptr;
   head = read;
   length = n;
+  return payload;
+}
+
+std::unique_ptr<uint8_t[]> CCircleBuf::ReadOneFrame1(int& length, VIDEO_BUF_HEAD& head) {
+  std::unique_ptr<uint8_t[]> payload;
+  ReadOneFrame(length, head, [&payload](int n) {
+    payload.reset(new (std::nothrow) uint8_t[n]);
+    return payload.get();
+  });
+  if (length == 0) payload.reset();
   return payload;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -50,6 +51,11 @@ class CCircleBuf {
   // One whole frame: its payload (owned by the caller) and head, or null with length 0. A head
   // whose length exceeds what the ring holds is consumed and dropped without allocating.
   std::unique_ptr<uint8_t[]> ReadOneFrame1(int& length, VIDEO_BUF_HEAD& head);
+  // As ReadOneFrame1, but the payload goes into the room that room(n) gives for its n bytes (a
+  // decoder's own buffer, say), which is returned. room runs under the ring's lock and must not
+  // use the ring; when it gives null the frame is dropped.
+  uint8_t* ReadOneFrame(int& length, VIDEO_BUF_HEAD& head,
+                        const std::function<uint8_t*(int)>& room);
 
   int GetStock();
   // Waits until something is held, Wake is called, or `limit` passed; true when something is held.

@@ -1,9 +1,13 @@
 #include "core/CH264Decoder.h"
 
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 }
@@ -18,6 +22,12 @@ namespace {
 constexpr int kTableEntries = 256;
 constexpr int kClampEntries = 768;
 constexpr int kMaxHeldPictures = 16;
+// Access-unit room grows in powers of two from here, so key frames of varying size rarely
+// allocate.
+constexpr size_t kMinUnitRoom = 64 * 1024;
+// Behind the last plane of a picture: FFmpeg's allocator leaves as much for reads past a plane's
+// end (a row of chroma motion compensation, 16 bytes plus an alignment of 64).
+constexpr int kPictureTail = 16 + 64;
 
 // The hand-over is planar 8-bit 4:2:0; other layouts cannot be copied out as one.
 bool isHandOverFormat(const AVFrame* frame) {
@@ -27,6 +37,18 @@ bool isHandOverFormat(const AVFrame* frame) {
 // A picture the decoder had to patch up is not shown; the pictures after it still are.
 bool isDamaged(const AVFrame* frame) {
   return frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
+}
+
+int handOverLength(int width, int height) { return width * height * 3 / 2; }
+
+// Whether the picture's planes already lie as the hand-over wants them: Y, U and V one after the
+// other without row padding.
+bool isInHandOverLayout(const AVFrame* frame, int width, int height) {
+  const int quarter = (width / 2) * (height / 2);
+  return width % 2 == 0 && height % 2 == 0 && frame->linesize[0] == width &&
+         frame->linesize[1] == width / 2 && frame->linesize[2] == width / 2 &&
+         frame->data[1] == frame->data[0] + static_cast<ptrdiff_t>(width) * height &&
+         frame->data[2] == frame->data[1] + quarter;
 }
 
 void copyPlane(unsigned char*& dst, const uint8_t* src, int lineSize, int width, int rows) {
@@ -51,10 +73,13 @@ CH264Decoder::CH264Decoder() {
     return;
   }
   // Live video wants each picture as soon as its access unit is in: frame threading would hold
-  // pictures back by one per thread.
+  // pictures back by one per thread (and would call GetPictureBuffer from its threads).
   m_pCodecCtx->thread_count = 1;
+  m_pCodecCtx->thread_type = FF_THREAD_SLICE;
   // Show only pictures decoded from intact references.
   m_pCodecCtx->flags &= ~AV_CODEC_FLAG_OUTPUT_CORRUPT;
+  m_pCodecCtx->opaque = this;
+  m_pCodecCtx->get_buffer2 = &CH264Decoder::GetPictureBuffer;
   std::lock_guard<std::mutex> lock(g_Lock);
   if (avcodec_open2(m_pCodecCtx, m_pCodec, nullptr) == 0) {
     m_pFrame = av_frame_alloc();
@@ -72,7 +97,10 @@ CH264Decoder::~CH264Decoder() {
   av_frame_free(&m_pFrame);
   av_frame_free(&m_pReceived);
   av_packet_free(&m_pPacket);
+  av_buffer_unref(&m_pUnit);
   avcodec_free_context(&m_pCodecCtx);
+  // Freed once the last picture from it is let go.
+  av_buffer_pool_uninit(&m_pPicturePool);
   av_freep(&m_pCoefficients);
   av_freep(&m_pClamp);
 }
@@ -89,20 +117,38 @@ int CH264Decoder::DecoderFrame(unsigned char* data, int length, int& width, int&
   int gotPicture = 0;
   // An empty packet would put the decoder into draining mode for good.
   if (data != nullptr && length > 0) {
+    // Our own room goes by reference (FFmpeg takes one of its own); other bytes FFmpeg copies,
+    // with its read padding, before use.
+    const bool own = m_pUnit != nullptr && data == m_pUnit->data && length == m_nUnitLength;
+    m_pPacket->buf = own ? m_pUnit : nullptr;
     m_pPacket->data = data;
     m_pPacket->size = length;
-    // Without a buffer reference FFmpeg copies the bytes (with its read padding) before use.
     int sent = avcodec_send_packet(m_pCodecCtx, m_pPacket);
     if (avcodec_receive_frame(m_pCodecCtx, m_pReceived) == 0) gotPicture = TakeReceived();
     if (sent == AVERROR(EAGAIN)) {
       avcodec_send_packet(m_pCodecCtx, m_pPacket);
     }
+    m_pPacket->buf = nullptr;  // lent, still the decoder's
     av_packet_unref(m_pPacket);
   }
   // A picture carries its own size: reordered pictures may precede a size change in the stream.
   width = gotPicture ? m_nPictureWidth : m_pCodecCtx->width;
   height = gotPicture ? m_nPictureHeight : m_pCodecCtx->height;
   return gotPicture;
+}
+
+unsigned char* CH264Decoder::AccessUnitBuffer(int length) {
+  if (length < 1 || length > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return nullptr;
+  const size_t needed = static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+  // Never written while FFmpeg still holds it.
+  if (m_pUnit == nullptr || m_pUnit->size < needed || !av_buffer_is_writable(m_pUnit)) {
+    av_buffer_unref(&m_pUnit);
+    m_pUnit = av_buffer_alloc(std::bit_ceil(std::max(needed, kMinUnitRoom)));
+    if (m_pUnit == nullptr) return nullptr;
+  }
+  m_nUnitLength = length;
+  std::memset(m_pUnit->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  return m_pUnit->data;
 }
 
 int CH264Decoder::DecoderFlush(int& width, int& height) {
@@ -165,6 +211,64 @@ int CH264Decoder::GetYUVBuffer(unsigned char* dst, int length) {
     copyPlane(dst, m_pFrame->data[2], m_pFrame->linesize[2], w / 2, h / 2);
   }
   return 1;
+}
+
+const unsigned char* CH264Decoder::GetYUVFrame(int& length) {
+  length = 0;
+  const int w = m_nPictureWidth;
+  const int h = m_nPictureHeight;
+  if (w < 1 || h < 1) return nullptr;
+  const int bytes = handOverLength(w, h);
+  if (isInHandOverLayout(m_pFrame, w, h)) {
+    length = bytes;
+    return m_pFrame->data[0];
+  }
+  m_YUVCopy.resize(static_cast<size_t>(bytes));
+  if (!GetYUVBuffer(m_YUVCopy.data(), bytes)) return nullptr;
+  length = bytes;
+  return m_YUVCopy.data();
+}
+
+int CH264Decoder::GetPictureBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
+  const int w = frame->width;
+  const int h = frame->height;
+  int alignedWidth = w;
+  int alignedHeight = h;
+  int lineAlign[AV_NUM_DATA_POINTERS] = {};
+  avcodec_align_dimensions2(context, &alignedWidth, &alignedHeight, lineAlign);
+  // Planes must start and rows must step at FFmpeg's alignment, and the decoder must write no
+  // wider than the picture; a picture taller than its shown rows (1088 for 1080) is copied out.
+  const bool fits = (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) &&
+                    w % 2 == 0 && h % 2 == 0 && alignedWidth == w && lineAlign[0] > 0 &&
+                    lineAlign[1] > 0 && lineAlign[2] > 0 && w % lineAlign[0] == 0 &&
+                    (w / 2) % lineAlign[1] == 0 && (w / 2) % lineAlign[2] == 0;
+  if (!fits) return avcodec_default_get_buffer2(context, frame, flags);
+  // Rows the decoder may read past the picture's end.
+  const int64_t tail = static_cast<int64_t>(alignedHeight - h) * w + kPictureTail;
+  const int64_t bytes = static_cast<int64_t>(handOverLength(w, h)) + tail;
+  if (bytes > INT_MAX) return avcodec_default_get_buffer2(context, frame, flags);
+  return static_cast<CH264Decoder*>(context->opaque)
+      ->GetHandOverBuffer(frame, static_cast<int>(bytes));
+}
+
+int CH264Decoder::GetHandOverBuffer(AVFrame* frame, int bytes) {
+  if (m_pPicturePool == nullptr || m_nPicturePoolSize != bytes) {
+    av_buffer_pool_uninit(&m_pPicturePool);
+    m_pPicturePool = av_buffer_pool_init(static_cast<size_t>(bytes), nullptr);
+    m_nPicturePoolSize = m_pPicturePool != nullptr ? bytes : 0;
+    if (m_pPicturePool == nullptr) return AVERROR(ENOMEM);
+  }
+  frame->buf[0] = av_buffer_pool_get(m_pPicturePool);
+  if (frame->buf[0] == nullptr) return AVERROR(ENOMEM);
+  const int w = frame->width;
+  const int h = frame->height;
+  frame->data[0] = frame->buf[0]->data;
+  frame->data[1] = frame->data[0] + static_cast<ptrdiff_t>(w) * h;
+  frame->data[2] = frame->data[1] + static_cast<ptrdiff_t>(w / 2) * (h / 2);
+  frame->linesize[0] = w;
+  frame->linesize[1] = frame->linesize[2] = w / 2;
+  frame->extended_data = frame->data;
+  return 0;
 }
 
 int CH264Decoder::YUV4202RGB565(unsigned char* yuv, unsigned char* rgb, int width, int height) {

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
+struct AVBufferPool;
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVCodec;
 struct AVFrame;
@@ -19,8 +22,13 @@ extern std::mutex g_DecoderLock;
 // One H.264 access unit in, at most one picture out, handed over as planar YUV 4:2:0.
 // Used by one thread for its whole life; feed all frames of one stream to the same decoder.
 //
-// Hand-over: after DecoderFrame returns non-zero the caller allocates W*H*3/2 bytes and calls
-// GetYUVBuffer. That buffer belongs to the caller; a receiver that keeps the picture copies it.
+// Hand-over: after DecoderFrame returns non-zero the caller takes the picture from GetYUVFrame
+// (or copies it out with GetYUVBuffer into W*H*3/2 bytes of its own); a receiver that keeps the
+// picture copies it.
+//
+// Without copies: a consumer reads each access unit straight into AccessUnitBuffer, which FFmpeg
+// then takes by reference, and pictures whose size FFmpeg's alignment allows are decoded straight
+// into the hand-over layout, which GetYUVFrame hands out as it is.
 class CH264Decoder {
  public:
   CH264Decoder();
@@ -28,7 +36,14 @@ class CH264Decoder {
   CH264Decoder(const CH264Decoder&) = delete;
   CH264Decoder& operator=(const CH264Decoder&) = delete;
 
-  // Decodes one access unit (with its start codes). data is only read and stays the caller's.
+  // Room for an access unit of length bytes. Given to DecoderFrame with that length, it goes to
+  // FFmpeg by reference instead of being copied. Stays the decoder's and holds its bytes until the
+  // next call (so they can still be passed on after decoding); reused once FFmpeg has let go of it.
+  // Null when length is below 1 or memory ran out.
+  unsigned char* AccessUnitBuffer(int length);
+
+  // Decodes one access unit (with its start codes). data is only read; unless it is the decoder's
+  // own AccessUnitBuffer, it stays the caller's and FFmpeg copies it.
   // width and height receive the size of the picture that came out, or the decoder's current
   // size when none did (0 before it has learnt one). Returns 1 with a picture, else 0.
   int DecoderFrame(unsigned char* data, int length, int& width, int& height);
@@ -41,6 +56,11 @@ class CH264Decoder {
   // Copies the last picture into dst without row padding: Y, then U, then V. Returns 0 when dst is
   // null or length is below the W*H + 2*(W/2)*(H/2) bytes the picture needs, else 1.
   int GetYUVBuffer(unsigned char* dst, int length);
+
+  // The last picture in the hand-over layout, length W*H*3/2: the decoder's own picture when it was
+  // decoded in that layout, else a copy in storage the decoder keeps. Read only; valid until the
+  // next DecoderFrame or DecoderFlush. Null with length 0 before the first picture.
+  const unsigned char* GetYUVFrame(int& length);
 
   // YUV frame (U at width*height, V at width*height*5/4) to RGB565 pixels; rgb holds
   // width*height*2 bytes. Returns height/2.
@@ -59,6 +79,10 @@ class CH264Decoder {
   void CreateYUVTab_16();
   // Moves m_pReceived into m_pFrame when it can be handed over; 1 then, else 0.
   int TakeReceived();
+  // FFmpeg's picture allocator: the hand-over layout from m_pPicturePool where the picture's size
+  // allows it, else FFmpeg's own.
+  static int GetPictureBuffer(AVCodecContext* context, AVFrame* frame, int flags);
+  int GetHandOverBuffer(AVFrame* frame, int bytes);
 
   // Owned; null when the decoder could not be made (every DecoderFrame then returns 0).
   AVCodecContext* m_pCodecCtx = nullptr;
@@ -70,6 +94,16 @@ class CH264Decoder {
   AVFrame* m_pReceived = nullptr;
   // Owned; reused for every access unit, never owns the caller's bytes.
   AVPacket* m_pPacket = nullptr;
+  // One reference, the decoder's; FFmpeg takes its own while it needs the bytes.
+  AVBufferRef* m_pUnit = nullptr;
+  // Bytes asked for with the last AccessUnitBuffer.
+  int m_nUnitLength = 0;
+  // Owned; pictures in the hand-over layout, each m_nPicturePoolSize bytes. Pictures still held
+  // keep a replaced pool alive until they are let go.
+  AVBufferPool* m_pPicturePool = nullptr;
+  int m_nPicturePoolSize = 0;
+  // GetYUVFrame's copy of a picture not decoded in the hand-over layout.
+  std::vector<unsigned char> m_YUVCopy;
   // Size of the picture in m_pFrame; 0 until one came out.
   int m_nPictureWidth = 0;
   int m_nPictureHeight = 0;

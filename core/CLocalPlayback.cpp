@@ -194,14 +194,15 @@ bool CLocalPlayback::WriteRetrying(const std::function<int()>& write, int pauseM
 void CLocalPlayback::PlayUpProcess() {
   if (!Wait(kStartDelayMs)) return;
   CH264Decoder decoder;
+  const auto room = [&decoder](int size) { return decoder.AccessUnitBuffer(size); };
   uint32_t previousTime = 0;
   VIDEO_BUF_HEAD last{};
   while (m_Run.Running()) {
     int length = 0;
     VIDEO_BUF_HEAD head;
-    std::unique_ptr<uint8_t[]> frame;
+    uint8_t* frame = nullptr;
     if (!m_bPause) {
-      frame = m_pVideoBuf->ReadOneFrame1(length, head);
+      frame = m_pVideoBuf->ReadOneFrame(length, head, room);
       // Reader done first, then the ring found empty: nothing can follow.
       if (!frame && m_bReaderDone && m_pVideoBuf->GetStock() == 0) {
         PresentHeldPictures(decoder, last);
@@ -214,7 +215,7 @@ void CLocalPlayback::PlayUpProcess() {
       Wait(kPollMs);
       continue;
     }
-    PresentFrame(decoder, head, frame.get(), length);
+    PresentFrame(decoder, head, frame, length);
     last = head;
     // Pictures are paced by this wait alone; the recorded times only mark the first picture.
     if (previousTime != 0 && !CustomSleep(kFramePauseMs)) return;
@@ -247,12 +248,12 @@ void CLocalPlayback::PresentHeldPictures(CH264Decoder& decoder, const VIDEO_BUF_
 
 void CLocalPlayback::HandOver(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head, int width,
                               int height) {
-  const int yuvLength = width * height * 3 / 2;
-  std::vector<unsigned char> yuv(static_cast<size_t>(yuvLength));
-  if (!decoder.GetYUVBuffer(yuv.data(), yuvLength)) return;
+  int yuvLength = 0;
+  const unsigned char* yuv = decoder.GetYUVFrame(yuvLength);
+  if (!yuv) return;
   std::lock_guard<std::mutex> guard(m_Lock);
   if (PlaybackProtocol* delegate = m_pDelegate)
-    delegate->PlaybackData(yuv.data(), yuvLength, width, height, head.camtimestamp, head.timezone);
+    delegate->PlaybackData(yuv, yuvLength, width, height, head.camtimestamp, head.timezone);
 }
 
 void CLocalPlayback::updateTimeProcess() {

@@ -503,39 +503,39 @@ bool CPPPPChannel::WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t*
 
 namespace {
 
-// Decodes one access unit into yuv, which keeps its storage from frame to frame; false when no
-// picture came out.
-bool decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width, int& height,
-                   std::vector<uint8_t>& yuv) {
-  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0) return false;
-  yuv.resize(static_cast<size_t>(width) * height * 3 / 2);
-  return decoder.GetYUVBuffer(yuv.data(), static_cast<int>(yuv.size())) != 0;
+// Decodes one access unit; its picture in the hand-over layout (the decoder's, valid until its next
+// frame), or null when none came out.
+const uint8_t* decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& width, int& height,
+                             int& length) {
+  length = 0;
+  if (decoder.DecoderFrame(frame, n, width, height) == 0 || width <= 0 || height <= 0)
+    return nullptr;
+  return decoder.GetYUVFrame(length);
 }
 
 }  // namespace
 
-std::unique_ptr<uint8_t[]> CPPPPChannel::NextFrame(CCircleBuf& ring,
-                                                   const std::atomic<int>& codecState, int& codec,
-                                                   int& n, VIDEO_BUF_HEAD& head) {
+uint8_t* CPPPPChannel::NextFrame(CCircleBuf& ring, const std::atomic<int>& codecState,
+                                 CH264Decoder& decoder, int& codec, int& n, VIDEO_BUF_HEAD& head) {
   codec = codecState;
   // Both waits end as soon as the reader stores a frame (the codec is decided before the first).
   if (codec == STREAM_CODEC_UNKNOWN) {
     ring.WaitForStock(std::chrono::milliseconds(100));
     return nullptr;
   }
-  std::unique_ptr<uint8_t[]> frame = ring.ReadOneFrame1(n, head);
+  uint8_t* frame =
+      ring.ReadOneFrame(n, head, [&decoder](int size) { return decoder.AccessUnitBuffer(size); });
   if (!frame) ring.WaitForStock(std::chrono::milliseconds(10));
   return frame;
 }
 
 void CPPPPChannel::PlayProcess() {
   CH264Decoder decoder;
-  std::vector<uint8_t> yuv;
   while (m_bPlayRunning) {
     int codec = STREAM_CODEC_UNKNOWN;
     int n = 0;
     VIDEO_BUF_HEAD head;
-    std::unique_ptr<uint8_t[]> frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, codec, n, head);
+    uint8_t* frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, decoder, codec, n, head);
     if (!frame) continue;
     if (codec == STREAM_CODEC_H264) {
       // The decoder is this thread's own, so cameras decode side by side. The process-wide lock
@@ -543,40 +543,37 @@ void CPPPPChannel::PlayProcess() {
       // and is called for one camera's picture at a time.
       int width = 0;
       int height = 0;
-      if (decodePicture(decoder, frame.get(), n, width, height, yuv)) {
+      int length = 0;
+      if (const uint8_t* yuv = decodePicture(decoder, frame, n, width, height, length)) {
         std::lock_guard<std::mutex> handOver(g_DecoderLock);
         m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
-          r.YUVNotify(yuv.data(), static_cast<int>(yuv.size()), width, height, head.timestamp,
-                      m_szDID);
+          r.YUVNotify(yuv, length, width, height, head.timestamp, m_szDID);
         });
       }
       m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
-        r.H264Data(frame.get(), n, static_cast<int>(head.frametype), head.timestamp, m_szDID);
+        r.H264Data(frame, n, static_cast<int>(head.frametype), head.timestamp, m_szDID);
       });
     } else {
       orvella::log("image.length=%d", n);
       orvella::ImagePtr image =
-          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame.get()), n));
+          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame), n));
       m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
         r.ImageNotify(image, head.timestamp, m_szDID);
-        r.ImageData(frame.get(), n, head.timestamp);
+        r.ImageData(frame, n, head.timestamp);
       });
     }
-    frame.reset();
     SleepMs(10);
   }
 }
 
 void CPPPPChannel::PlaybackPlayerProcess() {
   CH264Decoder decoder;
-  std::vector<uint8_t> yuv;
   uint32_t previous = 0;
   while (m_bPlaybackPlayerRunning) {
     int codec = STREAM_CODEC_UNKNOWN;
     int n = 0;
     VIDEO_BUF_HEAD head;
-    std::unique_ptr<uint8_t[]> frame =
-        NextFrame(*m_pPlaybackVideoBuf, m_nPlaybackCodec, codec, n, head);
+    uint8_t* frame = NextFrame(*m_pPlaybackVideoBuf, m_nPlaybackCodec, decoder, codec, n, head);
     if (!frame) continue;
     if (previous != 0) {
       const int64_t d = static_cast<int64_t>(head.timestamp) - previous;
@@ -588,20 +585,20 @@ void CPPPPChannel::PlaybackPlayerProcess() {
       m_PlaybackSlot.Call([&](PPPPObjectProtocol& playback) {
         int width = 0;
         int height = 0;
-        if (!decodePicture(decoder, frame.get(), n, width, height, yuv)) return;
-        const int length = static_cast<int>(yuv.size());
+        int length = 0;
+        const uint8_t* yuv = decodePicture(decoder, frame, n, width, height, length);
+        if (!yuv) return;
         m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
-          r.YUVNotify(yuv.data(), length, width, height, head.sec, m_szDID);
+          r.YUVNotify(yuv, length, width, height, head.sec, m_szDID);
         });
-        playback.YUVNotify(yuv.data(), length, width, height, head.sec, m_szDID);
+        playback.YUVNotify(yuv, length, width, height, head.sec, m_szDID);
       });
     } else {
       orvella::ImagePtr image =
-          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame.get()), n));
+          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame), n));
       m_PlaybackSlot.Call(
           [&](PPPPObjectProtocol& playback) { playback.ImageNotify(image, head.sec, m_szDID); });
     }
-    frame.reset();
     SleepMs(10);
   }
 }

@@ -13,6 +13,8 @@
 #include "core/PPPPObjectProtocol.h"
 #include "p2p/PPPP_API.h"
 
+class CH264Decoder;
+
 // One camera session over the P2P library: connects by device ID and reconnects after losses,
 // sends the queued requests on channel 0 and dispatches the replies, reads the media channels,
 // decodes live and SD-card video for the receivers and writes talk-back. Created, found and
@@ -67,10 +69,10 @@ class CPPPPChannel : public CCommandProtocol {
   void LiveDataProcess();
   void AudioProcess();
   void PlaybackDataProcess();
-  // The next frame for a consumer, or null (after a short sleep) while the codec is unknown or
-  // the ring is empty.
-  std::unique_ptr<uint8_t[]> NextFrame(CCircleBuf& ring, const std::atomic<int>& codecState,
-                                       int& codec, int& n, VIDEO_BUF_HEAD& head);
+  // The next frame for a consumer, read into the decoder's room (valid until the next frame), or
+  // null (after a short sleep) while the codec is unknown or the ring is empty.
+  static uint8_t* NextFrame(CCircleBuf& ring, const std::atomic<int>& codecState,
+                            CH264Decoder& decoder, int& codec, int& n, VIDEO_BUF_HEAD& head);
   void PlayProcess();
   void PlaybackPlayerProcess();
   void TalkProcess();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/CH264Decoder.h"
@@ -13,18 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at + 2 <= size) {
     const size_t length = data[at] | (data[at + 1] << 8);
     at += 2;
-    std::vector<unsigned char> unit(data + at, data + at + std::min(length, size - at));
-    at += unit.size();
+    const int n = static_cast<int>(std::min(length, size - at));
+    // The decoder's own room, as the consumers read their rings into it.
+    unsigned char* unit = decoder.AccessUnitBuffer(n);
+    if (unit != nullptr) std::memcpy(unit, data + at, n);
+    at += n;
     int width = 0;
     int height = 0;
-    if (decoder.DecoderFrame(unit.data(), static_cast<int>(unit.size()), width, height) == 0) {
+    if (decoder.DecoderFrame(unit, n, width, height) == 0) {
       continue;
     }
-    const int yuvLength = width * height * 3 / 2;
-    std::vector<unsigned char> yuv(yuvLength);
-    if (decoder.GetYUVBuffer(yuv.data(), yuvLength) == 1) {
+    int yuvLength = 0;
+    if (const unsigned char* yuv = decoder.GetYUVFrame(yuvLength)) {
       std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 2);
-      decoder.YUV4202RGB565(yuv.data(), rgb.data(), width, height);
+      decoder.YUV4202RGB565(const_cast<unsigned char*>(yuv), rgb.data(), width, height);
     }
   }
   return 0;

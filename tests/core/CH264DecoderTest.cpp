@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "platform/foundation/Documents.h"
@@ -18,21 +20,33 @@ struct Picture {
   std::string md5;
 };
 
-// Feeds every access unit to one decoder and follows the hand-over for each picture.
+// Feeds every access unit to one decoder and follows the hand-over for each picture. Every other
+// unit arrives in the decoder's own room, as the consumers read their rings, the rest in the
+// caller's bytes; the picture handed out equals the one copied out.
 std::vector<Picture> decodeAll(CH264Decoder& decoder, const std::vector<std::string>& units) {
   std::vector<Picture> pictures;
+  bool inOwnRoom = true;
   for (const std::string& unit : units) {
     std::string bytes = unit;
+    const int n = static_cast<int>(bytes.size());
+    unsigned char* data = reinterpret_cast<unsigned char*>(bytes.data());
+    if (inOwnRoom) {
+      data = decoder.AccessUnitBuffer(n);
+      std::memcpy(data, bytes.data(), bytes.size());
+    }
+    inOwnRoom = !inOwnRoom;
     int width = -1;
     int height = -1;
-    if (decoder.DecoderFrame(reinterpret_cast<unsigned char*>(bytes.data()),
-                             static_cast<int>(bytes.size()), width, height) == 0) {
+    if (decoder.DecoderFrame(data, n, width, height) == 0) {
       continue;
     }
-    const int length = width * height * 3 / 2;
-    std::vector<uint8_t> yuv(length);
-    EXPECT_EQ(decoder.GetYUVBuffer(yuv.data(), length), 1);
-    pictures.push_back({width, height, orvella::test::md5Hex(yuv.data(), yuv.size())});
+    int length = 0;
+    const unsigned char* yuv = decoder.GetYUVFrame(length);
+    EXPECT_EQ(length, width * height * 3 / 2);
+    std::vector<uint8_t> copy(length);
+    EXPECT_EQ(decoder.GetYUVBuffer(copy.data(), length), 1);
+    EXPECT_TRUE(yuv != nullptr && std::equal(copy.begin(), copy.end(), yuv));
+    pictures.push_back({width, height, orvella::test::md5Hex(copy.data(), copy.size())});
   }
   return pictures;
 }
