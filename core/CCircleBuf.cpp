@@ -107,6 +107,11 @@ int CCircleBuf::Read1(void* destination, int n) {
   return n;
 }
 
+void CCircleBuf::Skip1(int n) {
+  m_nReadPos = (m_nReadPos + n) % m_nSize;
+  m_nStock -= n;
+}
+
 uint8_t* CCircleBuf::ReadOneFrame(int& length, VIDEO_BUF_HEAD& head,
                                   const std::function<uint8_t*(int)>& room) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -118,7 +123,11 @@ uint8_t* CCircleBuf::ReadOneFrame(int& length, VIDEO_BUF_HEAD& head,
   if (read.len == 0 || read.len > static_cast<uint32_t>(m_nStock)) return nullptr;
   const int n = static_cast<int>(read.len);
   uint8_t* payload = room(n);
-  if (payload == nullptr || Read1(payload, n) == 0) return nullptr;
+  if (payload == nullptr) {
+    Skip1(n);  // the whole frame goes, so the next read starts at a head
+    return nullptr;
+  }
+  Read1(payload, n);
   head = read;
   length = n;
   return payload;

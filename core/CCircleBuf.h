@@ -67,6 +67,7 @@ class CCircleBuf {
 
  private:
   int Read1(void* destination, int n);  // caller holds m_lock
+  void Skip1(int n);                    // caller holds m_lock; n at most the stock
   void CopyIn(const void* bytes, int n);
 
   uint8_t* m_pBuf = nullptr;

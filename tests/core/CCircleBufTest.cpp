@@ -145,6 +145,33 @@ TEST(CCircleBuf, ReadOneFrame1DropsAHeadThatPromisesMoreThanHeld) {
   EXPECT_EQ(ring.GetStock(), 4) << "the head is consumed, the bytes behind it stay";
 }
 
+TEST(CCircleBuf, ReadOneFrameDropsTheWholeFrameWhenGivenNoRoom) {
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(100), 1);
+  const std::string first = "no room", second = "second";
+  ASSERT_EQ(ring.WriteFrame({VIDEO_BUF_HEAD::kSessionMark, 1, 0, 7, 0, 0, 0}, first.data(), 7), 35);
+  ASSERT_EQ(ring.WriteFrame({VIDEO_BUF_HEAD::kSessionMark, 2, 0, 6, 1, 0, 0}, second.data(), 6),
+            34);
+
+  int length = -1;
+  VIDEO_BUF_HEAD head;
+  int asked = 0;
+  EXPECT_EQ(ring.ReadOneFrame(length, head,
+                              [&asked](int n) -> uint8_t* {
+                                asked = n;
+                                return nullptr;
+                              }),
+            nullptr);
+  EXPECT_EQ(asked, 7);
+  EXPECT_EQ(length, 0);
+
+  uint8_t room[16];
+  ASSERT_EQ(ring.ReadOneFrame(length, head, [&room](int) { return room; }), room);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(room), length), second);
+  EXPECT_EQ(head.timestamp, 2u);
+  EXPECT_EQ(ring.GetStock(), 0);
+}
+
 TEST(CCircleBuf, HeadIsLittleEndianWords) {
   VIDEO_BUF_HEAD h{0x00FF00FF, 0x01020304, 5, 6, 3, -1, 9};
   uint8_t b[VIDEO_BUF_HEAD::kSize];
