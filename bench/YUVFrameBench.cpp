@@ -2,11 +2,11 @@
 // CPU path of the screens without the GL view, and swscale's YUV420P to RGBA as the reference.
 //
 // Like with like: the screens keep every picture they are given, so the CPU path makes a fresh
-// image per call. swscale gets the same duty: a freshly allocated RGBA destination per call (its
-// context is made once, as a caller would keep it), freed at the end of the call, as a dropped
-// image is. Both read the
-// same frame; swscale runs with its default bilinear flag, which at equal sizes takes its unscaled
-// YUV to RGB converter.
+// image per call (the whole of YUV420ToImage: its pixel vector, zero-filled before it is written,
+// and the image around it). swscale gets the same duty: a freshly allocated RGBA destination per
+// call, not zeroed, freed at the end of the call as a dropped image is; its context is made once,
+// as a caller would keep it. Both read the same frame; at equal sizes swscale takes its unscaled
+// YUV to RGB converter, so its filter flag (bilinear) does not matter.
 #include <benchmark/benchmark.h>
 
 extern "C" {
