@@ -104,30 +104,32 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"PaddedRows", 352, 288, "-profile:v baseline", 0}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
-TEST(H264Decoder, FollowsAResolutionChangeMidStream) {
+// Sizes decoded straight into the hand-over layout (two of them, one after the other) and one whose
+// rows FFmpeg pads: pictures of the old size are let go while the new size is decoded.
+TEST(H264Decoder, FollowsResolutionChangesMidStream) {
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{640, 480}, {1280, 720}, {352, 288}};
   TempDir dir;
-  const std::string first =
-      orvella::test::makeH264(dir, "a.h264", 640, 480, 12, "-profile:v baseline");
-  const std::string second =
-      orvella::test::makeH264(dir, "b.h264", 352, 288, 12, "-profile:v baseline");
-  ASSERT_FALSE(first.empty());
-  ASSERT_FALSE(second.empty());
-  std::vector<std::string> units = accessUnits(first);
-  for (const std::string& unit : accessUnits(second)) {
-    units.push_back(unit);
-  }
-  std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(first);
-  for (const std::string& md5 : orvella::test::ffmpegFrameMd5s(second)) {
-    expected.push_back(md5);
+  std::vector<std::string> units;
+  std::vector<std::string> expected;
+  for (const auto& size : sizes) {
+    const std::string path =
+        orvella::test::makeH264(dir, std::to_string(size.width) + ".h264", size.width, size.height,
+                                12, "-profile:v baseline");
+    ASSERT_FALSE(path.empty());
+    for (const std::string& unit : accessUnits(path)) units.push_back(unit);
+    for (const std::string& md5 : orvella::test::ffmpegFrameMd5s(path)) expected.push_back(md5);
   }
 
   CH264Decoder decoder;
   const std::vector<Picture> pictures = decodeAll(decoder, units);
 
-  ASSERT_EQ(pictures.size(), 24u);
+  ASSERT_EQ(pictures.size(), 36u);
   for (size_t i = 0; i < pictures.size(); ++i) {
-    EXPECT_EQ(pictures[i].width, i < 12 ? 640 : 352) << i;
-    EXPECT_EQ(pictures[i].height, i < 12 ? 480 : 288) << i;
+    EXPECT_EQ(pictures[i].width, sizes[i / 12].width) << i;
+    EXPECT_EQ(pictures[i].height, sizes[i / 12].height) << i;
     EXPECT_EQ(pictures[i].md5, expected[i]) << "picture " << i;
   }
 }
