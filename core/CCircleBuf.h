@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,9 +53,15 @@ class CCircleBuf {
   std::unique_ptr<uint8_t[]> ReadOneFrame1(int& length, VIDEO_BUF_HEAD& head);
 
   int GetStock();
-  // Waits until something is held, Wake is called, or `limit` passed; true when something is held.
+  // Waits until something is held, Wake or Release is called, or `limit` passed; true when
+  // something is held.
   bool WaitForStock(std::chrono::milliseconds limit);
-  // Ends the waits under way at once (a reader being stopped).
+  // Waits until n bytes are held, `running` drops, Wake or Release is called, or `limit` passed.
+  // A stopper clears the flag before it calls Wake, so no stop is missed.
+  void WaitForStock(int n, std::chrono::milliseconds limit, const std::atomic<int>& running);
+  // Likewise until a write of n bytes would fit; at once without storage, where nothing fits.
+  void WaitForRoom(int n, std::chrono::milliseconds limit, const std::atomic<int>& running);
+  // Ends the waits under way at once (a reader or writer being stopped).
   void Wake();
   // Drops everything held; storage is kept.
   void Reset();
@@ -62,6 +69,9 @@ class CCircleBuf {
  private:
   int Read1(void* destination, int n);  // caller holds m_lock
   void CopyIn(const void* bytes, int n);
+  template <class Ready>
+  bool WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,
+                 const std::atomic<int>* running, Ready ready);
 
   uint8_t* m_pBuf = nullptr;
   int m_nSize = 0;
@@ -71,4 +81,5 @@ class CCircleBuf {
   unsigned m_wakes = 0;
   std::mutex m_lock;
   std::condition_variable m_stocked;
+  std::condition_variable m_roomMade;
 };
