@@ -2,12 +2,14 @@
 // pictures lost on the way, and the CPU time and memory a streaming session costs, beside the
 // ffmpeg command line decoding the same stream in real time single-threaded in the same run.
 // Run it inside scripts/netns-run: the session broadcasts LAN searches. The simulated cameras run
-// in this process, so CPU figures include the camera's side of each stream.
+// in a child process, and the time the benchmark's receiver spends telling the frames apart (an
+// MD5 of each picture) is taken out, so the CPU figures are the application's own.
 //
 //   camera_latency [--sessions=N ...] [benchmark options]   (default 1 and 4 sessions)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,13 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/CameraProcess.h"
 #include "bench/RunBenchmarks.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
-#include "sim/CamSim.h"
 #include "tests/core/MediaFixtures.h"
 
 namespace {
@@ -38,14 +40,22 @@ using orvella::test::TempDir;
 
 constexpr int kFrames = 125;  // five seconds of video, looped by the camera
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Records when each picture came out, and which frame of the stream it was.
 class LatencyView : public PPPPObjectProtocol {
  public:
   explicit LatencyView(const std::map<std::string, int>& indexOf) : m_indexOf(indexOf) {}
   void YUVNotify(const uint8_t* yuv, int length, int, int, unsigned, const char*) override {
     const Clock::time_point at = Clock::now();
+    const double cpu0 = threadCpuSeconds();
     auto it = m_indexOf.find(orvella::test::md5Hex(yuv, static_cast<size_t>(length)));
     std::lock_guard<std::mutex> g(m_mutex);
+    m_ownCpu += threadCpuSeconds() - cpu0;
     if (it == m_indexOf.end()) return;
     if (it->second < m_last) ++m_loops;  // the camera started its stream over
     m_last = it->second;
@@ -61,6 +71,11 @@ class LatencyView : public PPPPObjectProtocol {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_shown;
   }
+  // CPU seconds this receiver has spent telling pictures apart.
+  double ownCpu() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_ownCpu;
+  }
 
  private:
   const std::map<std::string, int>& m_indexOf;
@@ -68,14 +83,18 @@ class LatencyView : public PPPPObjectProtocol {
   std::condition_variable m_changed;
   int m_last = -1;
   int m_loops = 0;
+  double m_ownCpu = 0;
   std::vector<std::pair<int, Clock::time_point>> m_shown;
 };
+
+constexpr double kMeasuredSeconds = 10;
 
 struct Stream {
   TempDir dir;
   std::string path;
   std::string bytes;
   std::map<std::string, int> indexOf;
+  std::string referencePath;  // the stream played over for the measured time, for ffmpeg
 };
 
 const Stream& stream640() {
@@ -86,6 +105,11 @@ const Stream& stream640() {
     orvella::readFile(st->path, st->bytes);
     const auto md5s = orvella::test::ffmpegFrameMd5s(st->path);
     for (size_t i = 0; i < md5s.size(); ++i) st->indexOf.emplace(md5s[i], static_cast<int>(i));
+    // ffmpeg cannot loop a raw H.264 file (its -stream_loop stops after one pass), so the
+    // reference decodes the stream written out as often as the measured time needs.
+    st->referencePath = st->dir.path() + "/reference.h264";
+    std::ofstream reference(st->referencePath, std::ios::binary);
+    for (int pass = 0; pass * kFrames < kMeasuredSeconds * 25; ++pass) reference << st->bytes;
     return st;
   }();
   return *s;
@@ -97,17 +121,13 @@ std::string didOf(int i) {
   return did;
 }
 
-constexpr double kMeasuredSeconds = 10;
-
 // CPU share of one core that `ffmpeg -threads 1 -re` takes to decode the stream in real time for
 // the measured time; negative when it cannot run.
 double ffmpegReferencePercent(const std::string& path) {
-  const std::string seconds = std::to_string(static_cast<int>(kMeasuredSeconds));
   const pid_t pid = fork();
   if (pid == 0) {
-    execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-re",
-           "-stream_loop", "-1", "-i", path.c_str(), "-t", seconds.c_str(), "-f", "null", "-",
-           static_cast<char*>(nullptr));
+    execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-re", "-i",
+           path.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid < 0) return -1;
@@ -123,7 +143,7 @@ double ffmpegReferencePercent(const std::string& path) {
 }
 
 // The simulator with `cameras` cameras streaming the 640x480 stream, and the library on it.
-std::unique_ptr<orvella::CamSim> startSim(int cameras) {
+std::unique_ptr<CameraProcess> startSim(int cameras) {
   orvella::SimConfig config;
   for (int i = 0; i < cameras; ++i) {
     orvella::DeviceConfig d;
@@ -136,7 +156,7 @@ std::unique_ptr<orvella::CamSim> startSim(int cameras) {
     c.h264 = stream640().bytes;
     config.cameras.push_back(c);
   }
-  auto sim = std::make_unique<orvella::CamSim>(config);
+  auto sim = std::make_unique<CameraProcess>(config);
   PPPP_Initialize(encStr("1;127.0.0.1").c_str());
   return sim;
 }
@@ -185,12 +205,17 @@ void BM_LiveLatency640x480(benchmark::State& state) {
     }
     // Settle for a second, then measure ten seconds of streaming.
     for (auto& v : views) v->waitFor(25, 10);
-    const double cpu0 = cpuSeconds();
+    const auto observerCpu = [&] {
+      double sum = 0;
+      for (auto& v : views) sum += v->ownCpu();
+      return sum;
+    };
+    const double cpu0 = cpuSeconds() - observerCpu();
     const Clock::time_point t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
     const Clock::time_point t1 = Clock::now();
     const double wall = std::chrono::duration<double>(t1 - t0).count();
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = cpuSeconds() - observerCpu() - cpu0;
     const double rss = residentMiB() - rssBefore;
 
     // Latency of every picture shown; lost: frames the cameras sent in the measured time (and a
@@ -199,8 +224,9 @@ void BM_LiveLatency640x480(benchmark::State& state) {
     size_t shown = 0;
     size_t sentInTime = 0;
     size_t shownOfThem = 0;
+    const auto sentByCamera = sim->liveSendTimes();
     for (int i = 0; i < sessions; ++i) {
-      const auto sent = sim->camera(didOf(i))->liveSendTimes();
+      const auto& sent = sentByCamera[static_cast<size_t>(i)];
       std::vector<bool> out(sent.size(), false);
       for (const auto& [frame, at] : views[i]->shown()) {
         if (frame >= static_cast<int>(sent.size())) continue;
@@ -223,7 +249,7 @@ void BM_LiveLatency640x480(benchmark::State& state) {
     state.counters["rss_MiB_per_session"] = rss / sessions;
     manager.StopAll();
     PPPP_DeInitialize();
-    const double reference = ffmpegReferencePercent(stream640().path);
+    const double reference = ffmpegReferencePercent(stream640().referencePath);
     state.counters["ffmpeg_cpu_pct"] = reference;
     if (reference > 0)
       state.counters["cpu_ratio"] = state.counters["cpu_pct_per_session"] / reference;

@@ -9,9 +9,7 @@
 // counts the pictures, which shows what the sessions and decoding cost without the view's picture
 // conversion and main-thread work.
 #include <benchmark/benchmark.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "app/MoreViewController.h"
+#include "bench/CameraProcess.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
@@ -33,7 +32,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/Application.h"
-#include "sim/CamSim.h"
 #include "sim/SimH264Stream.h"
 #include "store/CameraListMgt.h"
 #include "tests/core/MediaFixtures.h"
@@ -60,23 +58,7 @@ double cpuSeconds(int who) {
   return seconds(r.ru_utime) + seconds(r.ru_stime);
 }
 
-// The simulated cameras in a child process, with a socket to it: a byte sent asks for the frames
-// each camera sent per second over the last measured run (one double per camera back); closing it
-// ends the child, as does the end of its parent.
-struct Cameras {
-  pid_t pid = -1;
-  int socket = -1;
-};
-
-Cameras startCameras(const std::vector<std::string>& streams) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return {};
-  const pid_t pid = fork();
-  if (pid != 0) {
-    close(ends[1]);
-    return {pid, ends[0]};
-  }
-  close(ends[0]);
+std::unique_ptr<CameraProcess> startCameras(const std::vector<std::string>& streams) {
   orvella::SimConfig config;
   for (int i = 0; i < kPanes; ++i) {
     config.devices.push_back({.did = didOf(i), .lan = true});
@@ -87,32 +69,20 @@ Cameras startCameras(const std::vector<std::string>& streams) {
     camera.fps = kFps;
     config.cameras.push_back(camera);
   }
-  orvella::CamSim sim(config);
-  for (int i = 0; i < 10 * 600 && getppid() != 1; ++i) {
-    pollfd asked{ends[1], POLLIN, 0};
-    if (poll(&asked, 1, 100) != 1) continue;
-    char byte = 0;
-    if (read(ends[1], &byte, 1) != 1) break;
-    std::array<double, kPanes> fps{};
-    const auto since = orvella::SimCamera::Clock::now() - std::chrono::seconds(kSeconds);
-    for (int c = 0; c < kPanes; ++c) {
-      const auto sent = sim.camera(didOf(c))->liveSendTimes();
-      fps[c] = static_cast<double>(
-                   std::count_if(sent.begin(), sent.end(), [&](auto t) { return t >= since; })) /
-               kSeconds;
-    }
-    if (write(ends[1], fps.data(), sizeof fps) != static_cast<ssize_t>(sizeof fps)) break;
-  }
-  _exit(0);
+  return std::make_unique<CameraProcess>(config);
 }
 
 // The frames per second each camera sent over the last kSeconds; zeros when it does not answer.
-std::array<double, kPanes> cameraRates(const Cameras& cameras) {
+std::array<double, kPanes> cameraRates(CameraProcess& cameras) {
   std::array<double, kPanes> fps{};
-  const char ask = 1;
-  if (write(cameras.socket, &ask, 1) != 1 ||
-      read(cameras.socket, fps.data(), sizeof fps) != static_cast<ssize_t>(sizeof fps))
-    fps = {};
+  const auto since = CameraProcess::Clock::now() - std::chrono::seconds(kSeconds);
+  const auto sent = cameras.liveSendTimes();
+  for (int c = 0; c < kPanes; ++c) {
+    const auto& times = sent[static_cast<size_t>(c)];
+    fps[c] = static_cast<double>(
+                 std::count_if(times.begin(), times.end(), [&](auto t) { return t >= since; })) /
+             kSeconds;
+  }
   return fps;
 }
 
@@ -172,9 +142,9 @@ void BM_FourPanes320x240(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    const Cameras cameras = startCameras(streams);
-    if (cameras.pid < 0) {
-      state.SkipWithError("the cameras could not be started");
+    const std::unique_ptr<CameraProcess> cameras = startCameras(streams);
+    if (!cameras->ok()) {
+      state.SkipWithError(cameras->error().c_str());
       break;
     }
     orvella::MainLoop::main().adoptCurrentThread();
@@ -223,7 +193,7 @@ void BM_FourPanes320x240(benchmark::State& state) {
                   WEXITSTATUS(status) == 0 && decoded;
       }
       const double ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu0;
-      const std::array<double, kPanes> sent = cameraRates(cameras);
+      const std::array<double, kPanes> sent = cameraRates(*cameras);
       if (!panes)
         for (int i = 0; i < kPanes; ++i) shown[i] = counters[i].pictures;
       more->btnEdit();
@@ -243,8 +213,6 @@ void BM_FourPanes320x240(benchmark::State& state) {
       state.counters["panes_over_ffmpeg"] = ffmpegCpu > 0 ? cpu / ffmpegCpu : 0;
     }
     PPPP_DeInitialize();
-    close(cameras.socket);
-    waitpid(cameras.pid, nullptr, 0);
   }
   orvella::setLogSink(nullptr);
 }

@@ -1,7 +1,20 @@
-// A YUV frame to pixels the window can show: the GL path (copy in, upload, draw, read back) against
-// the CPU path of the screens without the GL view (RGB565 tables, RGB888, image).
+// A YUV frame to pixels the window can show: the GL path (copy in, upload, draw, read back), the
+// CPU path of the screens without the GL view, and swscale's YUV420P to RGBA as the reference.
+//
+// Like with like: the screens keep every picture they are given, so the CPU path makes a fresh
+// image per call (the whole of YUV420ToImage: its pixel vector, zero-filled before it is written,
+// and the image around it). swscale gets the same duty: a freshly allocated RGBA destination per
+// call, not zeroed, freed at the end of the call as a dropped image is; its context is made once,
+// as a caller would keep it. Both read the same frame; at equal sizes swscale takes its unscaled
+// YUV to RGB converter, so its filter flag (bilinear) does not matter.
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
 #include <vector>
 
 #include "core/APICommon.h"
@@ -39,6 +52,34 @@ void CPUConversion(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(CPUConversion)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+
+struct SwsContextFree {
+  void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+struct AvFree {
+  void operator()(uint8_t* bytes) const { av_free(bytes); }
+};
+
+void SwscaleToRGBA(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::vector<unsigned char> frame = testFrame(width, height);
+  const std::unique_ptr<SwsContext, SwsContextFree> context(
+      sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGBA,
+                     SWS_BILINEAR, nullptr, nullptr, nullptr));
+  const uint8_t* planes[3] = {frame.data(), frame.data() + width * height,
+                              frame.data() + width * height * 5 / 4};
+  const int strides[3] = {width, width / 2, width / 2};
+  for (auto _ : state) {
+    const std::unique_ptr<uint8_t, AvFree> rgba(
+        static_cast<uint8_t*>(av_malloc(static_cast<size_t>(width) * height * 4)));
+    uint8_t* const out[1] = {rgba.get()};
+    const int outStride[1] = {width * 4};
+    benchmark::DoNotOptimize(sws_scale(context.get(), planes, strides, 0, height, out, outStride));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SwscaleToRGBA)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,8 +3,11 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -59,56 +62,81 @@ orvella::ImagePtr stretch(const orvella::Image& source, int width, int height) {
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }
 
-// The RGB565 conversion's tables, made once: its coefficients, and a clamp of every sum it can
-// form (-256 to 511) to 0..255 with the bits RGB565 drops cleared, per component.
-struct YUVTables {
-  int32_t uBlue[256], uGreen[256], vGreen[256], vRed[256];
-  uint8_t red[768], green[768], blue[768];
+// The RGB565 conversion's coefficient tables, made once. Their entries lie within -226..225, so
+// 16 bits hold them and every sum below, and the per-pixel work runs in 16-bit lanes.
+struct ChromaCoefficients {
+  int16_t uBlue[256], uGreen[256], vGreen[256], vRed[256];
 };
 
-const YUVTables& yuvTables() {
-  static const YUVTables tables = [] {
-    YUVTables t{};
-    CH264Decoder::YUVCoefficients(t.uBlue, t.uGreen, t.vGreen, t.vRed);
-    for (int e = 0; e < 768; ++e) {
-      const int i = std::clamp(e - 256, 0, 255);
-      t.red[e] = t.blue[e] = static_cast<uint8_t>(i & 0xF8);
-      t.green[e] = static_cast<uint8_t>(i & 0xFC);
-    }
-    return t;
+const ChromaCoefficients& chromaCoefficients() {
+  static const ChromaCoefficients coefficients = [] {
+    int32_t uBlue[256], uGreen[256], vGreen[256], vRed[256];
+    CH264Decoder::YUVCoefficients(uBlue, uGreen, vGreen, vRed);
+    ChromaCoefficients c{};
+    std::copy(std::begin(uBlue), std::end(uBlue), c.uBlue);
+    std::copy(std::begin(uGreen), std::end(uGreen), c.uGreen);
+    std::copy(std::begin(vGreen), std::end(vGreen), c.vGreen);
+    std::copy(std::begin(vRed), std::end(vRed), c.vRed);
+    return c;
   }();
-  return tables;
+  return coefficients;
 }
 
-// Straight to RGBA in one pass, with the colours the RGB565 and RGB888 steps give (even sizes):
-// each U and V pair is looked up once for the 2x2 pixels it covers.
+// What a clamp table of the RGB565 step and then the RGB888 step make of a component's sum: 0..255
+// with the low bits RGB565 drops cleared.
+uint16_t component(int16_t sum, uint16_t keptBits) {
+  return static_cast<uint16_t>(std::clamp<int16_t>(sum, 0, 255)) & keptBits;
+}
+
+// What a pair of rows adds to luma for each component, per column: each U and V pair is looked up
+// once and spread over the two columns it covers.
+struct ChromaOffsets {
+  std::vector<int16_t> red, green, blue;
+};
+
+void spreadChroma(const unsigned char* u, const unsigned char* v, int width, ChromaOffsets& out) {
+  const ChromaCoefficients& c = chromaCoefficients();
+  for (int x = 0; x < width; x += 2, ++u, ++v) {
+    out.red[x] = out.red[x + 1] = c.vRed[*v];
+    out.green[x] = out.green[x + 1] = static_cast<int16_t>(-c.uGreen[*u] - c.vGreen[*v]);
+    out.blue[x] = out.blue[x + 1] = c.uBlue[*u];
+  }
+}
+
+// One row of RGBA pixels. Plain element-wise work the compiler vectorises; each pixel is written
+// as two 16-bit halves, red and green then blue and alpha (little-endian).
+void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int width, uint8_t* out) {
+  static_assert(std::endian::native == std::endian::little);
+  const int16_t* red = chroma.red.data();
+  const int16_t* green = chroma.green.data();
+  const int16_t* blue = chroma.blue.data();
+  for (int x = 0; x < width; ++x) {
+    const int16_t y = luma[x];
+    const uint16_t redGreen =
+        static_cast<uint16_t>(component(static_cast<int16_t>(y + red[x]), 0xF8) |
+                              component(static_cast<int16_t>(y + green[x]), 0xFC) << 8);
+    const uint16_t blueAlpha =
+        static_cast<uint16_t>(component(static_cast<int16_t>(y + blue[x]), 0xF8) | 0xFF00);
+    std::memcpy(out + 4 * x, &redGreen, 2);
+    std::memcpy(out + 4 * x + 2, &blueAlpha, 2);
+  }
+}
+
+// Straight to RGBA in one pass, with the colours the RGB565 and RGB888 steps give (even sizes).
 orvella::ImagePtr convertYUVOnePass(const unsigned char* yuv, int width, int height) {
-  const YUVTables& t = yuvTables();
   const size_t pixels = static_cast<size_t>(width) * height;
   const unsigned char* u = yuv + pixels;
   const unsigned char* v = u + pixels / 4;
   std::vector<uint8_t> rgba(pixels * 4);
-  for (int row = 0; row < height; row += 2) {
-    const unsigned char* y0 = yuv + static_cast<size_t>(row) * width;
-    const unsigned char* y1 = y0 + width;
-    uint8_t* out0 = rgba.data() + static_cast<size_t>(row) * width * 4;
-    uint8_t* out1 = out0 + static_cast<size_t>(width) * 4;
-    for (int x = 0; x < width; x += 2, ++u, ++v) {
-      // The tables start at -256.
-      const uint8_t* red = t.red + 256 + t.vRed[*v];
-      const uint8_t* green = t.green + 256 - t.uGreen[*u] - t.vGreen[*v];
-      const uint8_t* blue = t.blue + 256 + t.uBlue[*u];
-      const auto pixel = [&](uint8_t* out, int luma) {
-        out[0] = red[luma];
-        out[1] = green[luma];
-        out[2] = blue[luma];
-        out[3] = 0xFF;
-      };
-      pixel(out0 + 4 * x, y0[x]);
-      pixel(out0 + 4 * x + 4, y0[x + 1]);
-      pixel(out1 + 4 * x, y1[x]);
-      pixel(out1 + 4 * x + 4, y1[x + 1]);
-    }
+  ChromaOffsets chroma{std::vector<int16_t>(width), std::vector<int16_t>(width),
+                       std::vector<int16_t>(width)};
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (int row = 0; row < height; row += 2, u += width / 2, v += width / 2) {
+    spreadChroma(u, v, width, chroma);
+    const unsigned char* y = yuv + static_cast<size_t>(row) * width;
+    uint8_t* out = rgba.data() + row * rowBytes;
+    convertRow(y, chroma, width, out);
+    convertRow(y + width, chroma, width, out + rowBytes);
   }
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }

@@ -67,10 +67,10 @@ void SimDevice::connectTo(const sockaddr_in& peer, bool relayed) {
     m_peer = peer;
     m_relayed = relayed;
     m_lastHeard = std::chrono::steady_clock::now();
-    // Bytes meant for an earlier client are not the new one's. Those written before the first
-    // session are: a client may be connected, and write, before the device hears it is.
-    if (m_channels)
-      for (auto& box : m_outbox) box.clear();
+    // A session replaced without an end leaves bytes that were its client's. Once a session has
+    // ended, what is written is the next client's: it may be connected, and written to, before
+    // the device hears it is.
+    if (m_connected) clearOutbox();
     m_channels = std::make_unique<CP2PChannels>();
     m_channels->setSesstionDataQueue(_Utils_ifPrivateIP(peer) ? 1024 : 512);
     m_connected = true;
@@ -132,7 +132,7 @@ void SimDevice::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
       if (fromPeer) {
         sendMsg(from, pack_close);
         std::lock_guard<std::mutex> g(m_mutex);
-        m_connected = false;
+        endSession();
       }
       break;
     case MSG_DRW:
@@ -204,13 +204,23 @@ bool SimDevice::peerTimedOut() {
          std::chrono::milliseconds(kSilentTicks * tickMs);
 }
 
+// Caller holds m_mutex. Bytes not yet sent were the ending session's client's.
+void SimDevice::endSession() {
+  m_connected = false;
+  clearOutbox();
+}
+
+void SimDevice::clearOutbox() {
+  for (auto& box : m_outbox) box.clear();
+}
+
 void SimDevice::tick() {
   bool timedOut = false;
   {
     std::lock_guard<std::mutex> g(m_mutex);
     if (!m_connected || m_silent || !m_channels) return;
     timedOut = peerTimedOut();
-    if (timedOut) m_connected = false;
+    if (timedOut) endSession();
   }
   if (timedOut) {
     sendMsg(m_peer, pack_close);
@@ -247,7 +257,7 @@ void SimDevice::closeSession() {
     if (!m_channels) return;
     sendMsg(m_peer, pack_close);
     std::lock_guard<std::mutex> g(m_mutex);
-    m_connected = false;
+    endSession();
   });
 }
 

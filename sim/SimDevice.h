@@ -67,6 +67,8 @@ class SimDevice {
   void connectTo(const sockaddr_in& peer, bool relayed);
   void tick();
   bool peerTimedOut();
+  void endSession();   // caller holds m_mutex
+  void clearOutbox();  // caller holds m_mutex
   void pumpOut();
   void pumpIn();
   void sendMsg(const sockaddr_in& to, const std::function<int(p2p_message*)>& pack);

@@ -128,13 +128,14 @@ void SimLoop::receive(int sock) {
   }
 }
 
-int SimLoop::nextWaitMs() {
+// To the nanosecond: a wait rounded down to whole milliseconds spins until the work is due.
+timespec SimLoop::nextWait() {
   auto now = Clock::now();
   auto next = now + std::chrono::milliseconds(100);
   if (!m_pending.empty()) next = std::min(next, m_pending.begin()->first);
   for (auto& p : m_periodic) next = std::min(next, p.next);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
-  return ms < 0 ? 0 : static_cast<int>(ms);
+  const auto ns = std::max<int64_t>(0, std::chrono::nanoseconds(next - now).count());
+  return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
 void SimLoop::runDue() {
@@ -163,7 +164,8 @@ void SimLoop::run() {
     fds.clear();
     fds.push_back({m_wake, POLLIN, 0});
     for (auto& [sock, handler] : m_handlers) fds.push_back({sock, POLLIN, 0});
-    int ready = poll(fds.data(), fds.size(), nextWaitMs());
+    const timespec wait = nextWait();
+    int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
     if (ready > 0) {
       if (fds[0].revents) {
         uint64_t v;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -62,7 +63,7 @@ class SimLoop {
   void receive(int sock);
   void deliver(Pending& p);
   void schedule(int sock, bool incoming, const uint8_t* data, int len, const sockaddr_in& peer);
-  int nextWaitMs();
+  timespec nextWait();
   void runDue();
 
   // Datagrams between two of our own sockets meet the faults once, on receipt.

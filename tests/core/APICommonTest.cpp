@@ -80,6 +80,64 @@ TEST(APICommonTest, EveryYUVValueGivesTheColourOfTheRGB565Steps) {
   }
 }
 
+// Frames whose luma runs through all 256 values under every value of one chroma plane, laid out so
+// that each 2x2 block takes four of them: every (Y, U) or every (Y, V) pair occurs.
+std::vector<unsigned char> everyLumaUnderEveryChroma(bool chromaIsU) {
+  constexpr int kWidth = 512, kHeight = 128;
+  std::vector<unsigned char> frame(kWidth * kHeight * 3 / 2);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      frame[y * kWidth + x] = static_cast<unsigned char>(x / 2 + (y / 2) * 4 + (y % 2) * 2 + x % 2);
+  unsigned char* swept = frame.data() + kWidth * kHeight + (chromaIsU ? 0 : kWidth * kHeight / 4);
+  unsigned char* other = frame.data() + kWidth * kHeight + (chromaIsU ? kWidth * kHeight / 4 : 0);
+  for (int row = 0; row < kHeight / 2; ++row) {
+    for (int column = 0; column < kWidth / 2; ++column) {
+      swept[row * kWidth / 2 + column] = static_cast<unsigned char>(column);
+      other[row * kWidth / 2 + column] = static_cast<unsigned char>(row * 4 + column * 7);
+    }
+  }
+  return frame;
+}
+
+std::vector<unsigned char> patterned(int width, int height) {
+  std::vector<unsigned char> frame(width * height * 3 / 2);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i * 53 + i / 7);
+  return frame;
+}
+
+TEST(APICommonTest, OnePassMatchesTheStepsForEveryWidthAndValuePair) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<unsigned char> frame;
+  } cases[] = {
+      {"smallest", 2, 2, patterned(2, 2)},
+      {"one chroma column past a multiple of two", 6, 2, patterned(6, 2)},
+      {"past a multiple of eight", 18, 4, patterned(18, 4)},
+      {"past a multiple of sixteen", 46, 6, patterned(46, 6)},
+      {"every Y under every U", 512, 128, everyLumaUnderEveryChroma(true)},
+      {"every Y under every V", 512, 128, everyLumaUnderEveryChroma(false)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t pixels = static_cast<size_t>(c.width) * c.height;
+    std::vector<unsigned char> rgb565(pixels * 2), rgb888(pixels * 3);
+    CH264Decoder steps;
+    steps.YUV4202RGB565(c.frame.data(), rgb565.data(), c.width, c.height);
+    RGB565toRGB888(rgb565.data(), rgb888.data(), c.width, c.height);
+
+    ImagePtr image = APICommon::YUV420ToImage(c.frame.data(), c.width, c.height);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->rgba().size(), pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+      const uint8_t* p = &image->rgba()[4 * i];
+      ASSERT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                (std::vector<int>{rgb888[3 * i], rgb888[3 * i + 1], rgb888[3 * i + 2], 0xFF}))
+          << "pixel " << i % c.width << "," << i / c.width;
+    }
+  }
+}
+
 TEST(APICommonTest, RGB888RowsKeepTheirOrder) {
   const unsigned char rgb[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2
   ImagePtr image = APICommon::RGB888toImage(rgb, 2, 2);
