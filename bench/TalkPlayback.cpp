@@ -1,15 +1,12 @@
 // Wake-ups (voluntary context switches) and CPU of one camera on the phone's side: a P2P session
 // idle on line, talking back with a silent microphone, and playing an SD-card recording; and the
-// live video of a camera reached by address. The simulated cameras run in a child process, so
-// only the phone's threads are counted: the session's own, the P2P library's and SDL's audio
-// capture (disk driver, real-time pace).
-// Run inside scripts/netns-run: the session broadcasts LAN searches.
+// live video of a camera reached by address. The simulated cameras run in a child process
+// (CameraProcess), so only the phone's threads are counted: the session's own, the P2P library's
+// and SDL's audio capture (disk driver, real-time pace). Run inside scripts/netns-run: the session
+// broadcasts LAN searches.
 //   scripts/netns-run build/bench/bench/talk_playback --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/CameraProcess.h"
 #include "bench/RunBenchmarks.h"
 #include "core/CCameraMediaSource.h"
 #include "core/PPPPChannelManagement.h"
@@ -28,8 +26,6 @@
 #include "p2p/PPPP_API.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
-#include "sim/CamSim.h"
-#include "sim/SimHttpCamera.h"
 #include "tests/core/MediaFixtures.h"
 
 namespace {
@@ -44,23 +40,10 @@ constexpr uint16_t kHttpPort = 8091;
 constexpr double kSettleSeconds = 2;
 constexpr double kMeasuredSeconds = 10;
 
-// The cameras in a child process, forked before this process starts any thread. The P2P camera's
-// recording is ten seconds of 640x480 video played four times over, which it sends at once, as
-// cameras do: the phone paces it. The camera reached by address streams the same video at 25 fps.
-// Returns once they are up (-1 when they could not start).
-pid_t startCameras(const std::string& h264Path, const std::string& h264) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid != 0) {
-    close(ready[1]);
-    char up = 0;
-    const bool started = pid > 0 && read(ready[0], &up, 1) == 1 && up == 1;
-    close(ready[0]);
-    return started ? pid : -1;
-  }
-  close(ready[0]);
-  auto units = orvella::splitAccessUnits(h264);
+// The P2P camera. Its recording is ten seconds of 640x480 video played four times over, which
+// it sends at once, as cameras do: the phone paces it.
+orvella::SimConfig p2pCamera(const std::string& h264) {
+  const std::vector<std::string> units = orvella::splitAccessUnits(h264);
   std::vector<std::string> frames;
   for (int i = 0; i < 4; ++i) frames.insert(frames.end(), units.begin(), units.end());
   orvella::SimConfig config;
@@ -74,16 +57,16 @@ pid_t startCameras(const std::string& h264Path, const std::string& h264) {
   camera.h264 = h264;
   camera.sdFiles = {{kRecording, std::make_shared<const std::vector<std::string>>(frames), {}}};
   config.cameras.push_back(camera);
-  orvella::CamSim sim(config);
+  return config;
+}
+
+// The camera reached by address streams the same video at 25 fps.
+orvella::HttpCameraConfig httpCamera(const std::string& h264Path) {
   orvella::HttpCameraConfig http;
   http.port = kHttpPort;
   http.pwd = kPwd;
   http.h264Path = h264Path;
-  orvella::SimHttpCamera httpCamera(http);
-  const char up = sim.ok() && httpCamera.ok() ? 1 : 0;
-  if (write(ready[1], &up, 1) != 1 || up == 0) _exit(1);
-  for (int i = 0; i < 36000; ++i) usleep(100000);  // the parent ends it long before
-  _exit(0);
+  return http;
 }
 
 struct Usage {
@@ -228,9 +211,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "ffmpeg could not make the recording\n");
     return 1;
   }
-  const pid_t camera = startCameras(path, h264);
-  if (camera < 0) {
-    fprintf(stderr, "the simulated cameras did not start\n");
+  const CameraProcess cameras(p2pCamera(h264), {httpCamera(path)});
+  if (!cameras.ok()) {
+    fprintf(stderr, "%s\n", cameras.error().c_str());
     return 1;
   }
   PPPP_Initialize(encStr("1;127.0.0.1").c_str());
@@ -238,7 +221,5 @@ int main(int argc, char** argv) {
   std::vector<char*> rest(argv, argv + argc);
   const int result = runBenchmarks(rest);
   PPPP_DeInitialize();
-  kill(camera, SIGTERM);
-  waitpid(camera, nullptr, 0);
   return result;
 }
