@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -41,7 +42,9 @@ bool writeTimes(int fd, const std::vector<CameraProcess::Clock::time_point>& tim
 
 }  // namespace
 
-CameraProcess::CameraProcess(const orvella::SimConfig& config) : m_cameras(config.cameras.size()) {
+CameraProcess::CameraProcess(const orvella::SimConfig& config,
+                             const std::vector<orvella::HttpCameraConfig>& httpCameras)
+    : m_cameras(config.cameras.size()) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     m_error = "no socket pair for the cameras";
@@ -50,7 +53,7 @@ CameraProcess::CameraProcess(const orvella::SimConfig& config) : m_cameras(confi
   m_pid = fork();
   if (m_pid == 0) {
     close(ends[0]);
-    serve(ends[1], config);
+    serve(ends[1], config, httpCameras);
   }
   close(ends[1]);
   m_socket = ends[0];
@@ -86,10 +89,17 @@ std::vector<std::vector<CameraProcess::Clock::time_point>> CameraProcess::liveSe
 
 // The child: starts the simulator, says whether it runs, then answers each byte with the send
 // times until the socket closes; bounded to ten minutes in case the parent hangs.
-void CameraProcess::serve(int socket, const orvella::SimConfig& config) {
+void CameraProcess::serve(int socket, const orvella::SimConfig& config,
+                          const std::vector<orvella::HttpCameraConfig>& httpCameras) {
   orvella::CamSim sim(config);
-  const uint32_t length = static_cast<uint32_t>(sim.error().size());
-  if (!writeAll(socket, &length, sizeof length) || !writeAll(socket, sim.error().data(), length))
+  std::vector<std::unique_ptr<orvella::SimHttpCamera>> http;
+  std::string error = sim.error();
+  for (const orvella::HttpCameraConfig& c : httpCameras) {
+    http.push_back(std::make_unique<orvella::SimHttpCamera>(c));
+    if (error.empty() && !http.back()->ok()) error = "an HTTP camera did not start";
+  }
+  const uint32_t length = static_cast<uint32_t>(error.size());
+  if (!writeAll(socket, &length, sizeof length) || !writeAll(socket, error.data(), length))
     _exit(1);
   for (int turn = 0; turn < 10 * 600 && getppid() != 1; ++turn) {
     pollfd asked{socket, POLLIN, 0};

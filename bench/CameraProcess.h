@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "sim/CamSim.h"
+#include "sim/SimHttpCamera.h"
 
 class CameraProcess {
  public:
   using Clock = std::chrono::steady_clock;  // the same clock in both processes
 
-  explicit CameraProcess(const orvella::SimConfig& config);
+  // The HTTP cameras run beside the simulator; give them fixed ports to reach them.
+  explicit CameraProcess(const orvella::SimConfig& config,
+                         const std::vector<orvella::HttpCameraConfig>& httpCameras = {});
   ~CameraProcess();
   CameraProcess(const CameraProcess&) = delete;
   CameraProcess& operator=(const CameraProcess&) = delete;
@@ -26,7 +29,8 @@ class CameraProcess {
   std::vector<std::vector<Clock::time_point>> liveSendTimes();
 
  private:
-  [[noreturn]] static void serve(int socket, const orvella::SimConfig& config);
+  [[noreturn]] static void serve(int socket, const orvella::SimConfig& config,
+                                 const std::vector<orvella::HttpCameraConfig>& httpCameras);
 
   pid_t m_pid = -1;
   int m_socket = -1;

@@ -27,6 +27,9 @@ void copyText(char (&field)[N], const char* text) {
 }
 
 constexpr int kPlayRoundMs = 10;
+// Without a frame the play thread waits for the next one, or for Stop; its flag is still re-read
+// every 100 ms.
+constexpr std::chrono::milliseconds kFrameWait{100};
 constexpr int kConnectPollMs = 100;
 
 }  // namespace
@@ -43,7 +46,7 @@ CCameraMediaSource::CCameraMediaSource(const char* host, int port, tag_ENUM_VIDE
 CCameraMediaSource::~CCameraMediaSource() { Stop(); }
 
 int CCameraMediaSource::Start() {
-  m_bPlayRunning = true;
+  m_bPlayRunning = 1;
   m_PlayThread = std::thread(&CCameraMediaSource::PlayProcess, this);
   m_bRecvRunning = true;
   m_RecvThread = std::thread(&CCameraMediaSource::RecvAVProcess, this);
@@ -51,7 +54,8 @@ int CCameraMediaSource::Start() {
 }
 
 int CCameraMediaSource::Stop() {
-  m_bPlayRunning = false;
+  m_bPlayRunning = 0;
+  m_pRing->Wake();
   if (m_PlayThread.joinable()) m_PlayThread.join();
   m_bRecvRunning = false;
   {
@@ -203,7 +207,11 @@ void CCameraMediaSource::PlayProcess() {
     int length = 0;
     VIDEO_BUF_HEAD head;
     uint8_t* frame = m_pRing->GetStock() > 0 ? m_pRing->ReadOneFrame(length, head, room) : nullptr;
-    if (frame && m_Reader.mode() == ENUM_VIDEO_MODE_H264) {
+    if (!frame) {
+      m_pRing->WaitForStock(VIDEO_BUF_HEAD::kSize, kFrameWait, m_bPlayRunning);
+      continue;
+    }
+    if (m_Reader.mode() == ENUM_VIDEO_MODE_H264) {
       int width = 0;
       int height = 0;
       // Decoded without the process-wide lock (the decoder is this thread's); the hand-over
@@ -220,7 +228,7 @@ void CCameraMediaSource::PlayProcess() {
       if (m_pFrameReceiver) {
         m_pFrameReceiver->H264Data(frame, length, static_cast<int>(head.frametype), 0, "");
       }
-    } else if (frame && m_pFrameReceiver) {
+    } else if (m_pFrameReceiver) {
       m_pFrameReceiver->AVData(frame, length, 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPlayRoundMs));

@@ -55,7 +55,7 @@ class CCameraMediaSource {
   char m_szUser[64] = {};
   char m_szPwd[64] = {};
   std::atomic<bool> m_bRecvRunning{false};
-  std::atomic<bool> m_bPlayRunning{false};
+  std::atomic<int> m_bPlayRunning{0};
   std::thread m_PlayThread;
   std::mutex m_Lock;        // guards the raw-frame callback
   std::mutex m_SocketLock;  // the socket is closed once, by whichever side ends first

@@ -8,6 +8,22 @@
 using orvella::loadLE32;
 using orvella::storeLE32;
 
+namespace {
+
+// Tells the writers waiting for room, once the ring's lock is released: declared before the guard.
+class RoomNotice {
+ public:
+  explicit RoomNotice(std::condition_variable& roomMade) : m_roomMade(roomMade) {}
+  ~RoomNotice() { m_roomMade.notify_all(); }
+  RoomNotice(const RoomNotice&) = delete;
+  RoomNotice& operator=(const RoomNotice&) = delete;
+
+ private:
+  std::condition_variable& m_roomMade;
+};
+
+}  // namespace
+
 void VIDEO_BUF_HEAD::Store(uint8_t out[kSize]) const {
   const uint32_t words[] = {
       head, timestamp, sec, len, frametype, static_cast<uint32_t>(timezone), camtimestamp};
@@ -30,6 +46,7 @@ int CCircleBuf::Create(int n) {
   if (n <= 0) return 0;
   auto* storage = new (std::nothrow) uint8_t[n];
   if (storage == nullptr) return 0;
+  const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
   delete[] m_pBuf;
   m_pBuf = storage;
@@ -39,10 +56,15 @@ int CCircleBuf::Create(int n) {
 }
 
 void CCircleBuf::Release() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  delete[] m_pBuf;
-  m_pBuf = nullptr;
-  m_nSize = m_nStock = m_nReadPos = m_nWritePos = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    delete[] m_pBuf;
+    m_pBuf = nullptr;
+    m_nSize = m_nStock = m_nReadPos = m_nWritePos = 0;
+    ++m_wakes;  // what a waiter waits for cannot come without storage
+  }
+  m_stocked.notify_all();
+  m_roomMade.notify_all();
 }
 
 void CCircleBuf::CopyIn(const void* bytes, int n) {
@@ -82,6 +104,7 @@ int CCircleBuf::WriteFrame(const VIDEO_BUF_HEAD& head, const void* payload, int 
 }
 
 int CCircleBuf::Read(void* destination, int n) {
+  const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
   return Read1(destination, n);
 }
@@ -114,6 +137,7 @@ void CCircleBuf::Skip1(int n) {
 
 uint8_t* CCircleBuf::ReadOneFrame(int& length, VIDEO_BUF_HEAD& head,
                                   const std::function<uint8_t*(int)>& room) {
+  const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
   length = 0;
   uint8_t bytes[VIDEO_BUF_HEAD::kSize];
@@ -148,11 +172,29 @@ int CCircleBuf::GetStock() {
   return m_nStock;
 }
 
-bool CCircleBuf::WaitForStock(std::chrono::milliseconds limit) {
+template <class Ready>
+bool CCircleBuf::WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,
+                           const std::atomic<int>* running, Ready ready) {
   std::unique_lock<std::mutex> guard(m_lock);
   const unsigned wakes = m_wakes;
-  return m_stocked.wait_for(guard, limit, [&] { return m_nStock > 0 || m_wakes != wakes; }) &&
-         m_nStock > 0;
+  return changed.wait_for(guard, limit, [&] {
+    return ready() || m_wakes != wakes || (running != nullptr && running->load() == 0);
+  }) && ready();
+}
+
+bool CCircleBuf::WaitForStock(std::chrono::milliseconds limit) {
+  return WaitUntil(m_stocked, limit, nullptr, [this] { return m_nStock > 0; });
+}
+
+void CCircleBuf::WaitForStock(int n, std::chrono::milliseconds limit,
+                              const std::atomic<int>& running) {
+  WaitUntil(m_stocked, limit, &running, [&] { return m_nStock >= n; });
+}
+
+void CCircleBuf::WaitForRoom(int n, std::chrono::milliseconds limit,
+                             const std::atomic<int>& running) {
+  WaitUntil(m_roomMade, limit, &running,
+            [&] { return m_pBuf == nullptr || m_nSize - m_nStock >= n; });
 }
 
 void CCircleBuf::Wake() {
@@ -161,9 +203,11 @@ void CCircleBuf::Wake() {
     ++m_wakes;
   }
   m_stocked.notify_all();
+  m_roomMade.notify_all();
 }
 
 void CCircleBuf::Reset() {
+  const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
   m_nStock = m_nReadPos = m_nWritePos = 0;
 }

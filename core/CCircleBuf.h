@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -58,9 +59,15 @@ class CCircleBuf {
                         const std::function<uint8_t*(int)>& room);
 
   int GetStock();
-  // Waits until something is held, Wake is called, or `limit` passed; true when something is held.
+  // Waits until something is held, Wake or Release is called, or `limit` passed; true when
+  // something is held.
   bool WaitForStock(std::chrono::milliseconds limit);
-  // Ends the waits under way at once (a reader being stopped).
+  // Waits until n bytes are held, `running` drops, Wake or Release is called, or `limit` passed.
+  // A stopper clears the flag before it calls Wake, so no stop is missed.
+  void WaitForStock(int n, std::chrono::milliseconds limit, const std::atomic<int>& running);
+  // Likewise until a write of n bytes would fit; at once without storage, where nothing fits.
+  void WaitForRoom(int n, std::chrono::milliseconds limit, const std::atomic<int>& running);
+  // Ends the waits under way at once (a reader or writer being stopped).
   void Wake();
   // Drops everything held; storage is kept.
   void Reset();
@@ -69,6 +76,9 @@ class CCircleBuf {
   int Read1(void* destination, int n);  // caller holds m_lock
   void Skip1(int n);                    // caller holds m_lock; n at most the stock
   void CopyIn(const void* bytes, int n);
+  template <class Ready>
+  bool WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,
+                 const std::atomic<int>* running, Ready ready);
 
   uint8_t* m_pBuf = nullptr;
   int m_nSize = 0;
@@ -78,4 +88,5 @@ class CCircleBuf {
   unsigned m_wakes = 0;
   std::mutex m_lock;
   std::condition_variable m_stocked;
+  std::condition_variable m_roomMade;
 };

@@ -27,7 +27,9 @@ constexpr int kMaxReadChunk = 32768;
 constexpr unsigned kReadTimeout = 100000;
 constexpr int kTimeoutsBeforeGivingUp = 6;
 constexpr int kWaitRounds = 29;  // of 100 ms before reconnecting
-constexpr std::chrono::milliseconds kCommandWait{100};
+// A thread waiting for work is woken by its arrival or by its stop; its flags are still re-read
+// every 100 ms.
+constexpr std::chrono::milliseconds kWorkWait{100};
 
 // What a connect result becomes when it is final.
 int statusOfConnectFailure(int result) {
@@ -54,18 +56,19 @@ CPPPPChannel::CPPPPChannel(CCircleBuf* pVideoBuf, CCircleBuf* pPlaybackVideoBuf,
     : CCommandProtocol(did, user, pwd),
       m_pVideoBuf(pVideoBuf),
       m_pPlaybackVideoBuf(pPlaybackVideoBuf),
-      m_Audio(CSessionAudio::Hooks{[this](const char* cgi) { cgi_get_common(cgi); },
-                                   [this] { return m_bPlaybackStarted.load() != 0; },
-                                   [this] {
-                                     std::lock_guard<std::mutex> guard(m_OnDemandLock);
-                                     if (m_TalkThread.joinable()) {
-                                       m_bTalkRunning = 0;
-                                       m_TalkThread.join();
-                                     }
-                                     m_bTalkRunning = 1;
-                                     m_TalkThread = std::thread(&CPPPPChannel::TalkProcess, this);
-                                   },
-                                   [this] { JoinOnDemand(m_bTalkRunning, m_TalkThread); }}) {}
+      m_Audio(CSessionAudio::Hooks{
+          [this](const char* cgi) { cgi_get_common(cgi); },
+          [this] { return m_bPlaybackStarted.load() != 0; },
+          [this] {
+            std::lock_guard<std::mutex> guard(m_OnDemandLock);
+            if (m_TalkThread.joinable()) {
+              m_bTalkRunning = 0;
+              m_TalkThread.join();
+            }
+            m_bTalkRunning = 1;
+            m_TalkThread = std::thread(&CPPPPChannel::TalkProcess, this);
+          },
+          [this] { JoinOnDemand(m_bTalkRunning, m_TalkThread, m_Audio.TalkBuf()); }}) {}
 
 CPPPPChannel::~CPPPPChannel() { Stop(); }
 
@@ -85,6 +88,8 @@ void CPPPPChannel::SetStop() {
   m_bTalkRunning = 0;
   m_bPlaybackDataRunning = 0;
   m_CmdBuf.Wake();
+  m_Audio.TalkBuf().Wake();
+  m_pPlaybackVideoBuf->Wake();
 }
 
 void CPPPPChannel::Stop() {
@@ -99,6 +104,7 @@ void CPPPPChannel::Stop() {
     m_bReadEnable = 0;
   }
   m_CmdBuf.Wake();
+  m_pPlaybackVideoBuf->Wake();
   BreakOwnConnect();
   // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
   if (m_CommandThread.joinable()) m_CommandThread.join();
@@ -108,8 +114,8 @@ void CPPPPChannel::Stop() {
   m_Audio.StopTalk();
   m_Audio.StopAudio();
   m_CmdBuf.Release();
-  JoinOnDemand(m_bPlayRunning, m_PlayThread);
-  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread);
+  JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
+  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, *m_pPlaybackVideoBuf);
   PPPPClose();
 }
 
@@ -255,8 +261,7 @@ void CPPPPChannel::WriterLoop() {
       continue;
     }
     if (m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
-      // Woken by the next request; the buffer check above still runs every 100 ms at most.
-      m_CmdBuf.WaitForStock(kCommandWait);
+      m_CmdBuf.WaitForStock(kWorkWait);
       continue;
     }
     const CMD_QUEUE_HEAD head = CMD_QUEUE_HEAD::Load(headBytes);
@@ -291,9 +296,10 @@ void CPPPPChannel::JoinReaders() {
   }
 }
 
-void CPPPPChannel::JoinOnDemand(std::atomic<int>& flag, std::thread& thread) {
+void CPPPPChannel::JoinOnDemand(std::atomic<int>& flag, std::thread& thread, CCircleBuf& waitsOn) {
   std::lock_guard<std::mutex> guard(m_OnDemandLock);
   flag = 0;
+  waitsOn.Wake();
   if (thread.joinable()) thread.join();
 }
 
@@ -303,11 +309,12 @@ void CPPPPChannel::StopOtherThread() {
   m_bLiveDataRunning = 0;
   m_bTalkRunning = 0;
   m_bPlaybackDataRunning = 0;
+  m_pPlaybackVideoBuf->Wake();
   PPPPClose();
   JoinReaders();
-  JoinOnDemand(m_bTalkRunning, m_TalkThread);
-  JoinOnDemand(m_bPlayRunning, m_PlayThread);
-  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread);
+  JoinOnDemand(m_bTalkRunning, m_TalkThread, m_Audio.TalkBuf());
+  JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
+  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, *m_pPlaybackVideoBuf);
   m_CmdBuf.Reset();
 }
 
@@ -428,7 +435,7 @@ void CPPPPChannel::PlaybackDataProcess() {
   std::vector<unsigned char> pcm;
   while (m_bPlaybackDataRunning) {
     if (m_pPlaybackVideoBuf->GetStock() >= kVideoRingBytes) {
-      SleepMs(10);
+      m_pPlaybackVideoBuf->WaitForRoom(1, kWorkWait, m_bPlaybackDataRunning);
       continue;
     }
     AV_HEAD head;
@@ -494,7 +501,8 @@ bool CPPPPChannel::WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t*
   while (m_pPlaybackVideoBuf->WriteFrame(head, frame, n) == 0) {
     orvella::log("保存I帧失败");
     if (!m_bPlaybackStarted || !m_bPlaybackDataRunning) return false;
-    SleepMs(2);
+    // The player's reads make the room; stopping playback releases the ring, which ends the wait.
+    m_pPlaybackVideoBuf->WaitForRoom(VIDEO_BUF_HEAD::kSize + n, kWorkWait, m_bPlaybackDataRunning);
   }
   return true;
 }
@@ -609,13 +617,13 @@ int CPPPPChannel::cgi_livestream(int start, int streamid) {
   if (!m_bConnected) return 0;
   if (start == 1) {
     if (m_pVideoBuf->Create(kVideoRingBytes) == 0) return 0;
-    JoinOnDemand(m_bPlayRunning, m_PlayThread);
+    JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
     std::lock_guard<std::mutex> guard(m_OnDemandLock);
     m_nLiveCodec = STREAM_CODEC_UNKNOWN;
     m_bPlayRunning = 1;
     m_PlayThread = std::thread(&CPPPPChannel::PlayProcess, this);
   } else if (start == 0) {
-    JoinOnDemand(m_bPlayRunning, m_PlayThread);
+    JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
     m_pVideoBuf->Release();
   }
   return SendLiveStream(streamid);
@@ -644,7 +652,7 @@ int CPPPPChannel::StopPlayback() {
   SendPlaybackStop();
   m_bPlaybackStarted = 0;
   m_pPlaybackVideoBuf->Release();
-  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread);
+  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, *m_pPlaybackVideoBuf);
   return 1;
 }
 
@@ -656,10 +664,12 @@ void CPPPPChannel::TalkProcess() {
     unsigned unsent = 0;
     unsigned unread = 0;
     if (PPPP_Check_Buffer(m_hSessionHandle, SESSION_CHANNEL_TALK, &unsent, &unread) < 0) return;
-    if (unsent < kMaxUnsentTalk && m_Audio.ReadTalkFrame(adpcm) == 1) {
+    if (unsent >= kMaxUnsentTalk) {
+      SleepMs(10);  // the peer's acknowledgements make room: nothing here to wait on
+    } else if (m_Audio.ReadTalkFrame(adpcm) == 1) {
       if (SendTalk(adpcm, sizeof adpcm) == 0) return;
     } else {
-      SleepMs(10);
+      m_Audio.TalkBuf().WaitForStock(CSessionAudio::kTalkPcmBytes, kWorkWait, m_bTalkRunning);
     }
   }
 }

@@ -63,7 +63,8 @@ class CPPPPChannel : public CCommandProtocol {
   void StopOtherThread();
   void StartReaders();
   void JoinReaders();
-  void JoinOnDemand(std::atomic<int>& flag, std::thread& thread);
+  // Clears the flag, wakes the thread's wait on the ring and joins it.
+  void JoinOnDemand(std::atomic<int>& flag, std::thread& thread, CCircleBuf& waitsOn);
 
   void CommandRecvProcess();
   void LiveDataProcess();

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +23,15 @@ std::string readString(CCircleBuf& ring, int n) {
 
 int writeString(CCircleBuf& ring, const std::string& s) {
   return ring.Write(s.data(), static_cast<int>(s.size()));
+}
+
+// Whether a thread of this process is asleep (in the kernel, waiting), from its stat line.
+bool asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && line.compare(name + 2, 1, "S") == 0;
 }
 
 TEST(CCircleBuf, WriteAndReadAcrossTheEndKeepOrder) {
@@ -231,6 +245,66 @@ TEST(CCircleBuf, ProducerAndConsumerThreadsSeeWholeFramesInOrder) {
   producer.join();
   EXPECT_EQ(seen, stored);
   EXPECT_FALSE(stored.empty());
+}
+
+// Each way a wait for stock or room ends, acted on once the waiter sleeps in it. The waits' limit
+// is beyond the test's own time-out, so a wake-up that is lost shows as a hung test.
+TEST(CCircleBuf, WaitsEndWhenWhatTheyWaitForComesOrTheirThreadIsStopped) {
+  using Act = std::function<void(CCircleBuf&, std::atomic<int>&)>;
+  const Act stop = [](CCircleBuf& ring, std::atomic<int>& running) {
+    running = 0;
+    ring.Wake();
+  };
+  const Act release = [](CCircleBuf& ring, std::atomic<int>&) { ring.Release(); };
+  struct Case {
+    const char* name;
+    bool forRoom;  // else for stock
+    Act act;
+  };
+  const Case cases[] = {
+      {"a read makes room", true,
+       [](CCircleBuf& ring, std::atomic<int>&) { EXPECT_EQ(readString(ring, 8).size(), 8u); }},
+      {"a frame read makes room", true,
+       [](CCircleBuf& ring, std::atomic<int>&) {
+         int length = 0;
+         VIDEO_BUF_HEAD head;
+         EXPECT_NE(ring.ReadOneFrame1(length, head), nullptr);
+       }},
+      {"a reset makes room", true, [](CCircleBuf& ring, std::atomic<int>&) { ring.Reset(); }},
+      {"a released ring has nothing to wait for", true, release},
+      {"a stopped writer", true, stop},
+      {"a write brings the stock", false,
+       [](CCircleBuf& ring, std::atomic<int>&) { EXPECT_EQ(writeString(ring, "12345678"), 8); }},
+      {"a released ring ends a wait for stock", false, release},
+      {"a stopped reader", false, stop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCircleBuf ring;
+    ASSERT_EQ(ring.Create(64), 1);
+    if (c.forRoom) {
+      const std::vector<uint8_t> payload(64 - VIDEO_BUF_HEAD::kSize, 7);
+      VIDEO_BUF_HEAD head;
+      head.len = static_cast<uint32_t>(payload.size());
+      ASSERT_EQ(ring.WriteFrame(head, payload.data(), static_cast<int>(payload.size())), 64);
+    }
+    std::atomic<int> running{1};
+    std::atomic<pid_t> waiterTid{0};
+    std::thread waiter([&] {
+      waiterTid = static_cast<pid_t>(syscall(SYS_gettid));
+      constexpr auto kBeyondTheTestsTimeOut = std::chrono::minutes(15);
+      if (c.forRoom) {
+        ring.WaitForRoom(8, kBeyondTheTestsTimeOut, running);
+      } else {
+        ring.WaitForStock(8, kBeyondTheTestsTimeOut, running);
+      }
+    });
+    for (int i = 0; i < 10000 && (waiterTid == 0 || !asleep(waiterTid)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    c.act(ring, running);
+    waiter.join();
+  }
 }
 
 }  // namespace
