@@ -320,6 +320,7 @@ TEST_F(DesktopWindowTest, APersonAddsWatchesDeletesAndSwitchesCamerasWithMouseAn
   // The live view: video in the window's own pixels, then ✕.
   clickView(porch->NameLable.get());
   ASSERT_TRUE(waitUntil([&] { return dynamic_cast<PlayViewController*>(window().content()); }, 5));
+  const orvella::ViewController* live = window().content();
   const bool video = waitUntil(
       [&] {
         const orvella::Rect middle(width() / 4.0, height() / 4.0, width() / 2.0, height() / 2.0);
@@ -335,6 +336,9 @@ TEST_F(DesktopWindowTest, APersonAddsWatchesDeletesAndSwitchesCamerasWithMouseAn
     return at.x >= 0 && at.y >= 0 && at.x < width() && at.y < height();
   };
   ASSERT_TRUE(waitUntil([&] { return !exitShown(); }, 10)) << "the bars slide away";
+  // No ✕ also means no live view: one that closed by itself would leave the camera list under
+  // the next click, whose middle opens the camera again.
+  ASSERT_EQ(window().content(), live) << "the live view closed by itself";
   click({width() / 2.0, height() / 2.0});
   ASSERT_TRUE(waitUntil(exitShown, 5)) << "the bars back";
   clickView(buttonShowing("exitbutton.png"));
