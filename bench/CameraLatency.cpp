@@ -98,8 +98,9 @@ struct Stream {
 };
 
 const Stream& stream640() {
-  static Stream* s = [] {
-    auto* st = new Stream;
+  // Destroyed at exit, which removes its folder.
+  static const std::unique_ptr<Stream> s = [] {
+    auto st = std::make_unique<Stream>();
     st->path =
         orvella::test::makeH264(st->dir, "live.h264", 640, 480, kFrames, "-bf 0 -tune zerolatency");
     orvella::readFile(st->path, st->bytes);

@@ -132,7 +132,8 @@ void CSessionEngine::onRelayPortAnswer(const p2p_view& v, const sockaddr_in& fro
 void CSessionEngine::onAlive(const sockaddr_in& from) {
   if (m_rec.status == 0) {
     sendTo(from, pack_aliveAck);
-    m_rec.heartbeat = 0;
+    // Anyone is answered, but only the remote's alive keeps the session up.
+    if (fromRemote(from)) m_rec.heartbeat = 0;
     return;
   }
   // An alive names no device: only a peer that already showed our ID, or our relay, may use it,
@@ -248,7 +249,8 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
 
 bool CSessionEngine::fromRemote(const sockaddr_in& from) const {
   // Only the connected peer (the relay end when relayed) speaks for the session: anyone else's
-  // data, acknowledgements or alive answers would feed the channels or keep a dead peer alive.
+  // data, acknowledgements, alives or alive answers would feed the channels or keep a dead peer
+  // alive.
   return m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr);
 }
 

@@ -349,13 +349,16 @@ void SimCamera::run() {
       m_device.resume();
     }
     const auto framePeriod = std::chrono::microseconds(1000000 / std::max(1, m_config.fps));
+    // A stream belongs to a session: between sessions nothing is sent, or the next client would
+    // get the end of the last one's.
+    const bool inSession = m_device.connected();
     if (m_liveOn && now >= m_liveDue) {
-      sendLiveFrame();
+      if (inSession) sendLiveFrame();
       m_liveDue += framePeriod;
       if (m_liveDue < now) m_liveDue = now + framePeriod;  // fell behind: no bursts
     }
     if (m_audioOn && now >= m_audioDue) {
-      sendAudioBlock();
+      if (inSession) sendAudioBlock();
       m_audioDue += kAudioPeriod;
       if (m_audioDue < now) m_audioDue = now + kAudioPeriod;
     }

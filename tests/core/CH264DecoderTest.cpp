@@ -101,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"FourSlicesPerFrame", 640, 480, "-profile:v main -bf 0 -x264-params slices=4",
                    0},
         // Rows narrower than FFmpeg's aligned line size: the hand-over drops the padding.
-        StreamCase{"PaddedRows", 352, 288, "-profile:v baseline", 0}),
+        StreamCase{"PaddedRows", 352, 288, "-profile:v baseline", 0},
+        // Decoded 368 rows high, shown 360: the rows below the picture are not handed over.
+        StreamCase{"TallerDecodedThanShown", 640, 360, "-profile:v main -bf 0", 0}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 // Sizes decoded straight into the hand-over layout (two of them, one after the other) and one whose

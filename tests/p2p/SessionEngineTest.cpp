@@ -240,7 +240,7 @@ TEST_F(ConnectedEngineTest, CloseCountsOnlyFromTheRemoteAddress) {
   EXPECT_EQ(engine->status(), PPPP_ERR_CLOSED_BY_PEER);
 }
 
-TEST_F(ConnectedEngineTest, DataAcknowledgementsAndAliveAnswersCountOnlyFromTheRemote) {
+TEST_F(ConnectedEngineTest, DataAcknowledgementsAlivesAndAliveAnswersCountOnlyFromTheRemote) {
   data_Packet packet{};
   packet.len = 1;
   const uint16_t sns[1] = {0};
@@ -261,8 +261,9 @@ TEST_F(ConnectedEngineTest, DataAcknowledgementsAndAliveAnswersCountOnlyFromTheR
   }
   for (int i = 0; i < 3; ++i) engine->heartbeatTick();
   receive(stranger, pack_aliveAck);
+  receive(stranger, pack_alive);
   engine->heartbeatTick();
-  EXPECT_EQ(engine->status(), PPPP_ERR_PEER_SILENT) << "a stranger's alive answer kept it alive";
+  EXPECT_EQ(engine->status(), PPPP_ERR_PEER_SILENT) << "a stranger kept it alive";
 }
 
 TEST_F(ConnectedEngineTest, TheLosingPathsLateHandshakeLeavesTheFirstRemote) {

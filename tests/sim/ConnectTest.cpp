@@ -1,6 +1,7 @@
 // Connecting to simulated devices on each path, and moving bytes both ways over a lossy link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 #include <vector>
@@ -133,14 +134,20 @@ TEST_P(TransferTest, EachWayOnChannelsZeroToFourWithFivePercentLoss) {
     threads.emplace_back([&, ch] {
       size_t done = 0;
       int r = 0;
+      // A write that waits out its 3 s leaves an unknown part queued and cannot be repeated, so
+      // each write waits until the queue has room for all of it (128 packets of 512 bytes or more).
       while (done < bytes && std::chrono::steady_clock::now() < deadline) {
-        const int n = static_cast<int>(std::min<size_t>(64 << 10, bytes - done));
-        r = PPPP_Write(handle, static_cast<unsigned char>(ch), up[ch].data() + done, n);
-        if (r == n) {
-          done += n;
-        } else if (r != PPPP_ERR_SEND_QUEUE_FULL) {
-          break;
+        unsigned unsent = 0;
+        unsigned unread = 0;
+        r = PPPP_Check_Buffer(handle, static_cast<unsigned char>(ch), &unsent, &unread);
+        if (r == 0 && unsent > (32 << 10)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
         }
+        const int n = static_cast<int>(std::min<size_t>(16 << 10, bytes - done));
+        if (r == 0) r = PPPP_Write(handle, static_cast<unsigned char>(ch), up[ch].data() + done, n);
+        if (r != n) break;
+        done += n;
       }
       writeResult[ch] = done == bytes ? 0 : r;
     });
@@ -166,8 +173,13 @@ TEST_P(TransferTest, EachWayOnChannelsZeroToFourWithFivePercentLoss) {
   for (int ch = 0; ch < kChannels; ++ch) {
     for (int i = 0; i < 6000 && device->receivedSize(ch) < bytes; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(device->received(ch) == std::vector<uint8_t>(up[ch].begin(), up[ch].end()))
-        << "device received other bytes on channel " << ch;
+    const std::vector<uint8_t> received = device->received(ch);
+    const auto [differs, _] =
+        std::mismatch(received.begin(), received.end(), up[ch].begin(), up[ch].end(),
+                      [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+    EXPECT_TRUE(received.size() == bytes && differs == received.end())
+        << "device received other bytes on channel " << ch << ": " << received.size()
+        << " bytes, the first wrong at " << (differs - received.begin());
   }
   PPPP_ForceClose(handle);
 }
