@@ -336,6 +336,11 @@ void UiHarness::tapItem(BarButtonItem* item) {
   if (auto at = reach(item ? item->view().get() : nullptr, "the bar item")) tapAt(*at);
 }
 
+void UiHarness::tapBarItem(NavigationBar& bar, bool right) {
+  NavigationItem* item = bar.topItem();
+  tapItem(item == nullptr ? nullptr : right ? item->rightItem() : item->leftItem());
+}
+
 void UiHarness::tapTab(TabBarController* tabs, int index) {
   const int count = static_cast<int>(tabs->viewControllers().size());
   if (index < 0 || index >= count) {

@@ -81,6 +81,8 @@ class UiHarness {
   // Touches the bar's back control, or its first left item; false when it has neither.
   bool tapBack(NavigationBar* bar);
   void tapItem(BarButtonItem* item);
+  // Touches the right or left item of the bar's top item.
+  void tapBarItem(NavigationBar& bar, bool right);
   void tapTab(TabBarController* tabs, int index);
   AlertView* alert() const;
   // Touches button index (0 is the cancel button when there is one) of the front alert.

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/CameraEditViewController.h"
-#include "ui-common/CameraInfoCell.h"
 #include "app/CameraSearchViewController.h"
 #include "app/CameraViewController.h"
 #include "app/SearchListCell.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "sim/CamSim.h"
 #include "store/CameraListMgt.h"
+#include "ui-common/CameraInfoCell.h"
 #include "ui-common/mytoast.h"
 
 namespace {
@@ -126,7 +126,7 @@ class CameraFormTest : public ::testing::Test {
   }
   orvella::TextField* field(int row) const { return fieldRow(row)->textField.get(); }
   void pressBar(orvella::NavigationBar* bar, bool right) {
-    ui.tapItem(right ? bar->topItem()->rightItem() : bar->topItem()->leftItem());
+    ui.tapBarItem(*bar, right);
     ui.advance(0.5);
   }
   void pressDone() { pressBar(form()->navigationBar.get(), true); }

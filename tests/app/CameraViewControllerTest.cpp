@@ -143,10 +143,7 @@ class CameraListTest : public ::testing::Test {
     auto* bar = right ? item->rightItem() : item->leftItem();
     return dynamic_cast<orvella::Button*>(bar->customView().get());
   }
-  void tapBar(bool right) {
-    orvella::NavigationItem* item = screen->navigationBar->topItem();
-    ui.tapItem(right ? item->rightItem() : item->leftItem());
-  }
+  void tapBar(bool right) { ui.tapBarItem(*screen->navigationBar, right); }
   // The camera form, filled in by typing and sent with Done: a new camera from the add row, or
   // in edit mode the camera of an edit row.
   void submitForm(std::optional<int> editRow, const std::string& name, const std::string& did) {

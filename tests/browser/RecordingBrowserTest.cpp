@@ -123,10 +123,7 @@ class RecordingBrowserTest : public ::testing::Test {
     ui.selectRow(top<RecordDateViewController>()->tableView.get(), {0, dateRow});
     ASSERT_NE(top<RecordListViewController>(), nullptr);
   }
-  void press(orvella::NavigationBar& bar, bool right) {
-    orvella::NavigationItem* item = bar.topItem();
-    ui.tapItem(right ? item->rightItem() : item->leftItem());
-  }
+  void press(orvella::NavigationBar& bar, bool right) { ui.tapBarItem(bar, right); }
   void picture(const std::string& name) {
     const char* build = std::getenv("ORVELLA_BUILD_DIR");
     const std::string folder = std::string(build && *build ? build : ".") + "/screens/browser";

@@ -146,10 +146,7 @@ class SnapshotFixture : public ::testing::Test {
     auto* entry = right ? item->rightItem() : item->leftItem();
     return dynamic_cast<orvella::Button*>(entry->customView().get());
   }
-  void press(orvella::NavigationBar& bar, bool right) {
-    orvella::NavigationItem* item = bar.topItem();
-    ui.tapItem(right ? item->rightItem() : item->leftItem());
-  }
+  void press(orvella::NavigationBar& bar, bool right) { ui.tapBarItem(bar, right); }
   // Tool-bar items: 1 select all, 2 invert, 3 delete.
   void pressTool(int item) { ui.tapItem(grid()->toolBar()->items()[item].get()); }
   static std::string titleOf(orvella::NavigationBar& bar) {
