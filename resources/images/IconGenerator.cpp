@@ -460,6 +460,14 @@ std::function<void(cairo_t*, int, int)> gradient(Rgb top, Rgb bottom) {
   };
 }
 
+// A rounded tile of one colour, as desktops show application icons.
+std::function<void(cairo_t*, int, int)> tile(Rgb colour) {
+  return [colour](cairo_t* c, int w, int h) {
+    roundedRect(c, 0, 0, w, h, std::min(w, h) * 0.18);
+    fill(c, colour);
+  };
+}
+
 std::function<void(cairo_t*, int, int)> pill(Rgb colour, double alpha) {
   return [=](cairo_t* c, int w, int h) {
     roundedRect(c, 1, 1, w - 2, h - 2, 5);
@@ -548,6 +556,8 @@ std::vector<Picture> pictures() {
       {"navbk", 320, 44, gradient({0.1, 0.1, 0.1}, {0, 0, 0}), nullptr},
       // The background of each about row.
       {"about_back", 320, 44, gradient({0.1, 0.42, 0.72}, {0.02, 0.16, 0.34}), nullptr},
+      // The application's icon on the desktop (installed apart, not one of the screens' pictures).
+      {"orvella", 256, 256, tile(kBlue), camera(kWhite)},
   };
 }
 
