@@ -93,15 +93,15 @@ constexpr const char* kUsage =
     "Log: orvella.log in $ORVELLA_HOME (or --home) when set, else in $XDG_STATE_HOME/orvella,\n"
     "else ~/.local/state/orvella; the run before keeps its log as orvella.log.1.\n"
     "\n"
-    "Real cameras need a plain run. scripts/run starts the simulated cameras and orvella inside a\n"
-    "private network namespace (scripts/netns-run), where no real camera can be reached.\n"
+    "For real cameras run it plainly. The private network namespace (scripts/netns-run, which\n"
+    "scripts/run uses) is for the simulated cameras: no real camera can be reached inside it.\n"
     "\n"
     "Environment: ORVELLA_HOME, XDG_DATA_HOME, XDG_STATE_HOME, HOME (data and log folders);\n"
     "XDG_CONFIG_HOME (user-dirs.dirs: saved pictures go to XDG_PICTURES_DIR/Orvella, else\n"
     "~/Pictures/Orvella); ORVELLA_LANG, LC_ALL, LC_MESSAGES, LANG (\"zh...\" shows Chinese\n"
     "texts); DISPLAY, WAYLAND_DISPLAY (the window; without either only --headless runs);\n"
-    "ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders, else share/orvella beside the program);\n"
-    "ORVELLA_SCAN_IMAGE (the picture the QR scanner reads).\n";
+    "ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders; else ../share/orvella beside the\n"
+    "program, else the build's own); ORVELLA_SCAN_IMAGE (the picture the QR scanner reads).\n";
 
 enum OptionId {
   kHome = 256,
