@@ -331,8 +331,9 @@ TEST(OrvellaProgramTest, EveryOptionTheHelpListsIsAccepted) {
     EXPECT_TRUE(spellings.count(expected)) << expected << " missing from the help's options";
 }
 
-// A run that cannot work here ends at once with status 1 and one sentence that says why, before it
-// writes anything.
+// A run that cannot work here ends with status 1 and one sentence on standard error that says why:
+// before it writes anything when resources or a display are missing, after launching when the
+// window does not open (a display that is not there, where SDL would fall back to drawing nowhere).
 TEST(OrvellaProgramTest, ARunThatCannotStartSaysWhyInOneSentence) {
   const std::string program = programPath();
   ASSERT_FALSE(program.empty());
@@ -345,20 +346,24 @@ TEST(OrvellaProgramTest, ARunThatCannotStartSaysWhyInOneSentence) {
     std::string value;
     bool headless;
     std::string says;
+    bool launches;
   };
   const Case cases[] = {
       {"empty resource folder", "ORVELLA_RESOURCES", empty, true,
-       "orvella: the resource folder " + empty + " is damaged"},
+       "orvella: the resource folder " + empty + " is damaged", false},
       {"no resource folder", "ORVELLA_RESOURCES", folder.path + "/gone", true,
-       "orvella: the resource folder " + folder.path + "/gone is missing"},
+       "orvella: the resource folder " + folder.path + "/gone is missing", false},
       {"no display without --headless", "DISPLAY", "", false,
-       "orvella: there is no display to open the window on"},
+       "orvella: there is no display to open the window on", false},
+      {"a display that is not there", "DISPLAY", ":9876", false,
+       "orvella: cannot open the window: no display", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("ORVELLA_RESOURCES");
+    std::filesystem::remove_all(data);
     if (!c.value.empty()) setenv(c.variable, c.value.c_str(), 1);
     std::vector<std::string> args{program, "--home", data, "--seconds", "5"};
     if (c.headless) args.insert(args.end(), {"--headless", folder.path + "/screen.png"});
@@ -367,9 +372,16 @@ TEST(OrvellaProgramTest, ARunThatCannotStartSaysWhyInOneSentence) {
     std::string output;
     orvella::readFile(out, output);
     EXPECT_EQ(output.rfind(c.says, 0), 0u) << output;
-    EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
-    EXPECT_FALSE(std::filesystem::exists(data)) << "a refused run writes nothing";
+    if (c.launches) {
+      std::string log;
+      orvella::readFile(data + "/orvella.log", log);
+      EXPECT_NE(log.find("shell: no display"), std::string::npos) << "logged too: " << log;
+    } else {
+      EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
+      EXPECT_FALSE(std::filesystem::exists(data)) << "a refused run writes nothing";
+    }
   }
+  unsetenv("DISPLAY");
   unsetenv("ORVELLA_RESOURCES");
 }
 
