@@ -1,6 +1,6 @@
 // The desktop window: headless PNG output, and a real window on a private Xvfb display that takes
-// a click, shows GL video, takes typed keys and a minimise and turns with a landscape screen,
-// checked on screenshots read back from the X server.
+// a click, shows GL video, takes typed keys, a paste and a minimise and turns with a landscape
+// screen, checked on screenshots read back from the X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
