@@ -1,12 +1,12 @@
-// orvella: the application. Run it only inside scripts/netns-run (scripts/run does): the P2P
-// library searches the LAN by broadcast.
+// orvella: the application.
 //
 //   orvella [OPTION]...   (orvella --help lists them)
 //
 // It opens a desktop window; with --headless it opens none and rewrites FILE.png with the screen
 // every --interval seconds instead. The seeded cameras' password is read from a file (readable by
 // its owner only) or standard input, never an argument: every local user can read a process's
-// arguments.
+// arguments. The P2P library searches the LAN by broadcast, so runs against the simulated cameras
+// stay inside scripts/netns-run (scripts/run does that); real cameras need a plain run.
 #include <malloc.h>
 #include <sys/stat.h>
 
@@ -26,7 +26,9 @@
 #include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogFile.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Resources.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/render/PangoTextMeasurer.h"
 #include "platform/shell/Shell.h"
@@ -47,6 +49,7 @@ struct Options {
   orvella::ShellOptions shell;
   std::vector<std::vector<std::string>> p2pCameras, ipCameras;
   std::string passwordFile;
+  std::string crashMail;
   bool verbose = false;
 };
 
@@ -63,7 +66,7 @@ std::vector<std::string> fields(const std::string& text) {
 
 constexpr const char* kUsage =
     "usage: orvella [OPTION]...\n"
-    "Watch and manage network cameras. Run it inside scripts/netns-run (scripts/run does).\n"
+    "Watch and manage network cameras.\n"
     "\n"
     "  --home DIR               data folder (default $ORVELLA_HOME, else\n"
     "                           $XDG_DATA_HOME/orvella, else ~/.local/share/orvella)\n"
@@ -74,7 +77,8 @@ constexpr const char* kUsage =
     "  --headless FILE.png      no window: rewrite FILE.png with the screen every --interval\n"
     "  --interval S             seconds between headless pictures (default 1)\n"
     "  --seconds N              quit after N seconds (default: run until closed)\n"
-    "  --crash-mail ADDRESS     who the crash report mail is addressed to (no default)\n"
+    "  --crash-mail ADDRESS     who the crash report mail is addressed to (no default);\n"
+    "                           remembered for later runs\n"
     "  --seed-camera NAME,DID,USER\n"
     "                           add a P2P camera to the list if it is not there (repeatable)\n"
     "  --seed-ip-camera NAME,HOST,PORT,USER\n"
@@ -82,15 +86,22 @@ constexpr const char* kUsage =
     "  --seed-password-file FILE\n"
     "                           the seeded cameras' password: the first line of FILE (mode\n"
     "                           0600), or of standard input for -\n"
-    "  -v, --verbose            print every log line on standard error (by default they go to\n"
-    "                           orvella.log in the data folder)\n"
+    "  -v, --verbose            print every log line on standard error instead of the log\n"
     "  -h, --help               print this help and exit\n"
     "      --version            print the version and exit\n"
     "\n"
-    "Environment: ORVELLA_HOME, XDG_DATA_HOME, HOME (data folder); ORVELLA_LANG, LC_ALL,\n"
-    "LC_MESSAGES, LANG (\"zh...\" shows Chinese texts); DISPLAY (a window, else headless needs\n"
-    "--headless); ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders); ORVELLA_SCAN_IMAGE (the\n"
-    "picture the QR scanner reads).\n";
+    "Log: orvella.log in $ORVELLA_HOME (or --home) when set, else in $XDG_STATE_HOME/orvella,\n"
+    "else ~/.local/state/orvella; the run before keeps its log as orvella.log.1.\n"
+    "\n"
+    "For real cameras run it plainly. The private network namespace (scripts/netns-run, which\n"
+    "scripts/run uses) is for the simulated cameras: no real camera can be reached inside it.\n"
+    "\n"
+    "Environment: ORVELLA_HOME, XDG_DATA_HOME, XDG_STATE_HOME, HOME (data and log folders);\n"
+    "XDG_CONFIG_HOME (user-dirs.dirs: saved pictures go to XDG_PICTURES_DIR/Orvella, else\n"
+    "~/Pictures/Orvella); ORVELLA_LANG, LC_ALL, LC_MESSAGES, LANG (\"zh...\" shows Chinese\n"
+    "texts); DISPLAY, WAYLAND_DISPLAY (the window; without either only --headless runs);\n"
+    "ORVELLA_RESOURCES, ORVELLA_IMAGES (resource folders; else ../share/orvella beside the\n"
+    "program, else the build's own); ORVELLA_SCAN_IMAGE (the picture the QR scanner reads).\n";
 
 enum OptionId {
   kHome = 256,
@@ -160,7 +171,7 @@ std::string apply(int id, const char* value, Options& options) {
       options.shell.duration = number;
       return "";
     case kCrashMail:
-      orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, value);
+      options.crashMail = value;
       return "";
     case kSeedCamera:
       if (fields(value).size() != 3) return "--seed-camera wants NAME,DID,USER";
@@ -197,25 +208,45 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// Without --verbose the log lines, which follow every frame and request, go to a file in the data
-// folder; the terminal keeps only what the program itself has to say.
+// Without --verbose the log lines, which follow every frame and request, go to the log file; the
+// terminal keeps only what the program itself has to say.
 void routeLog(bool verbose) {
-  if (verbose) return;
-  const std::string home = orvella::homePath();
-  const std::string path = home + "/orvella.log";
-  orvella::createFolder(home);
-  auto file = std::shared_ptr<FILE>(fopen(path.c_str(), "w"), [](FILE* f) {
-    if (f) fclose(f);
-  });
-  if (!file) {
-    fprintf(stderr, "orvella: cannot write %s; log lines go to standard error\n", path.c_str());
-    return;
+  std::string error;
+  if (!verbose && !orvella::routeLogToFile(orvella::logFolderPath(), error))
+    fprintf(stderr, "orvella: %s; log lines go to standard error\n", error.c_str());
+}
+
+// Without a display SDL would fall back to drawing nowhere, and the run would show nothing.
+bool displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+// One sentence on standard error and false when the program cannot start here.
+bool canStart(const Options& options) {
+  if (const std::string problem = orvella::resourcesProblem(); !problem.empty()) {
+    fprintf(stderr, "orvella: %s; reinstall Orvella or set ORVELLA_RESOURCES to a complete copy.\n",
+            problem.c_str());
+    return false;
   }
-  fchmod(fileno(file.get()), 0600);
-  orvella::setLogSink([file](const std::string& line) {
-    fprintf(file.get(), "%s\n", line.c_str());
-    fflush(file.get());
-  });
+  if (options.shell.headlessPNG.empty() && !displayNamed()) {
+    fputs(
+        "orvella: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+        "is set); run it on a desktop, or with --headless FILE.png.\n",
+        stderr);
+    return false;
+  }
+  return true;
+}
+
+// The window's run; a window that cannot open says why on standard error too.
+int runShell(orvella::Window& window, const orvella::ShellOptions& options) {
+  orvella::Shell shell(options);
+  const int status = shell.run(window);
+  if (status != 0)
+    fprintf(stderr, "orvella: cannot open the window: %s.\n", shell.openError().c_str());
+  return status;
 }
 
 // The first line of the password file, or of standard input for "-"; false when a file others
@@ -262,9 +293,12 @@ int main(int argc, char** argv) {
   std::string seedPassword;
   if (!options.passwordFile.empty() && !readSeedPassword(options.passwordFile, seedPassword))
     return 2;
+  if (!canStart(options)) return 1;
   routeLog(options.verbose);
-  signal(SIGINT, stop);
-  signal(SIGTERM, stop);
+  // A closed terminal ends the run as orderly as Ctrl-C.
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, stop);
+  if (!options.crashMail.empty())
+    orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, options.crashMail);
   seedCameras(options, seedPassword);
 
   orvella::installPangoTextMeasurer();
@@ -274,7 +308,7 @@ int main(int argc, char** argv) {
   app.setDelegate(&delegate);
   app.launch(options.url);
   // A stop asked for while launching is not lost to the shell's start.
-  const int result = g_stop ? 0 : orvella::Shell::run(*app.window(), options.shell);
+  const int result = g_stop ? 0 : runShell(*app.window(), options.shell);
   app.terminate();
   app.setDelegate(nullptr);
   return result;

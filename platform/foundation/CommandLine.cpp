@@ -1,5 +1,6 @@
 #include "platform/foundation/CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,12 +8,29 @@
 
 namespace orvella {
 
+namespace {
+
+// getopt's short options from the table: every option whose id is a letter ("-v" for --verbose),
+// so that no short spelling the help offers can be missing.
+std::string shortOptions(const option* options) {
+  std::string letters = ":";
+  for (const option* o = options; o->name; ++o) {
+    if (!std::isalpha(o->val)) continue;
+    letters += static_cast<char>(o->val);
+    if (o->has_arg == required_argument) letters += ':';
+  }
+  return letters;
+}
+
+}  // namespace
+
 std::optional<int> parseCommandLine(int argc, char** argv, const option* options,
                                     const char* program, const char* usage, const char* version,
                                     const ApplyOption& apply) {
   opterr = 0;
   optind = 1;
-  for (int id; (id = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+  const std::string letters = shortOptions(options);
+  for (int id; (id = getopt_long(argc, argv, letters.c_str(), options, nullptr)) != -1;) {
     if (id == kHelpOption) {
       fputs(usage, stdout);
       return 0;

@@ -17,8 +17,9 @@ inline constexpr int kVersionOption = 255;
 using ApplyOption = std::function<std::string(int id, const char* value)>;
 
 // Reads argv with getopt_long against options (which hold --help and --version under the ids
-// above). Nothing when the program goes on to run; else the status to exit with: 0 after printing
-// usage or "program version" on standard output, 2 after a usage error on standard error.
+// above); an option whose id is a letter is also taken as "-letter". Nothing when the program goes
+// on to run; else the status to exit with: 0 after printing usage or "program version" on standard
+// output, 2 after a usage error on standard error.
 std::optional<int> parseCommandLine(int argc, char** argv, const option* options,
                                     const char* program, const char* usage, const char* version,
                                     const ApplyOption& apply);

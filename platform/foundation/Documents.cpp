@@ -12,12 +12,19 @@
 
 namespace orvella {
 
+std::string userHomePath() {
+  const char* user = getenv("HOME");
+  return user && *user ? user : ".";
+}
+
+std::string xdgFolder(const char* variable, const char* fallback) {
+  if (const char* folder = getenv(variable); folder && *folder) return folder;
+  return userHomePath() + "/" + fallback;
+}
+
 std::string homePath() {
   if (const char* home = getenv("ORVELLA_HOME"); home && *home) return home;
-  if (const char* data = getenv("XDG_DATA_HOME"); data && *data)
-    return std::string(data) + "/orvella";
-  const char* user = getenv("HOME");
-  return std::string(user && *user ? user : ".") + "/.local/share/orvella";
+  return xdgFolder("XDG_DATA_HOME", ".local/share") + "/orvella";
 }
 
 std::string documentsPath() {

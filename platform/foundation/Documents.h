@@ -4,6 +4,12 @@
 
 namespace orvella {
 
+// The user's home folder: $HOME, else the working folder.
+std::string userHomePath();
+
+// An XDG base folder: $variable when set, else ~/fallback ("XDG_STATE_HOME", ".local/state").
+std::string xdgFolder(const char* variable, const char* fallback);
+
 // The application's home: $ORVELLA_HOME, else $XDG_DATA_HOME/orvella, else ~/.local/share/orvella.
 std::string homePath();
 

@@ -35,6 +35,23 @@ double seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The driver SDL fell back to when it draws nowhere a person sees ("offscreen", "dummy") and was
+// not asked for by SDL_VIDEODRIVER; empty for a real display.
+std::string unseenVideoDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || (asked && SDL_strcasecmp(asked, driver) == 0)) return {};
+  return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ? driver : "";
+}
+
+// Ctrl+V: the clipboard's text into the field being edited.
+void pasteClipboard() {
+  if (!SDL_HasClipboardText()) return;
+  char* text = SDL_GetClipboardText();
+  if (text) Keyboard::shared().paste(text);
+  SDL_free(text);
+}
+
 std::vector<Point> pinchFingers(Point centre, double halfSpan) {
   return {{centre.x - halfSpan, centre.y}, {centre.x + halfSpan, centre.y}};
 }
@@ -97,11 +114,12 @@ bool Shell::open(Window& window) {
   g_quit = false;
   m_started = seconds();
   if (!m_options.headlessPNG.empty()) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    log("shell: no video: %s", SDL_GetError());
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return failToOpen(std::string("no video: ") + SDL_GetError());
   m_impl->sdl = true;
+  if (const std::string unseen = unseenVideoDriver(); !unseen.empty())
+    return failToOpen("no display: SDL could use only its " + unseen +
+                      " driver, which shows nothing");
   const int width = static_cast<int>(std::lround(window.frame().width()));
   const int height = static_cast<int>(std::lround(window.frame().height()));
   m_impl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
@@ -112,10 +130,7 @@ bool Shell::open(Window& window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (m_impl->window)
     m_impl->renderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!m_impl->renderer) {
-    log("shell: no window: %s", SDL_GetError());
-    return false;
-  }
+  if (!m_impl->renderer) return failToOpen(std::string("no window: ") + SDL_GetError());
   // Mouse positions arrive in points however the window is sized.
   SDL_RenderSetLogicalSize(m_impl->renderer, width, height);
   m_impl->shownWidth = width;
@@ -123,6 +138,12 @@ bool Shell::open(Window& window) {
   SDL_StartTextInput();
   Application::shared().setURLOpener([this](const std::string& url) { return openOnDesktop(url); });
   return true;
+}
+
+bool Shell::failToOpen(const std::string& reason) {
+  m_openError = reason;
+  log("shell: %s", reason.c_str());
+  return false;
 }
 
 Point Shell::toWindow(Point onScreen) const {
@@ -222,7 +243,9 @@ void Shell::handleEvents() {
         break;
       case SDL_KEYDOWN:
         if (!Responder::current()) break;
-        if (event.key.keysym.sym == SDLK_BACKSPACE)
+        if (event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & KMOD_CTRL))
+          pasteClipboard();
+        else if (event.key.keysym.sym == SDLK_BACKSPACE)
           Keyboard::shared().backspace();
         else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
           Keyboard::shared().pressReturn();

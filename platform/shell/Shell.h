@@ -24,10 +24,11 @@ struct ShellOptions {
 // (320 x 480 on a phone, 768 x 1024 on a tablet), turned to landscape while the front screen is
 // (the window's screen turns), as is the headless PNG; mouse points map back onto the window. The
 // mouse becomes one finger; Ctrl-drag and the wheel become a two-finger pinch; typed text,
-// Backspace and Return go to the first responder, and clicks on the drawn keyboard press its keys;
-// minimising the window sends the application to the background and restoring it brings it back.
-// URLs the application opens go to the desktop's handlers (xdg-email, xdg-open) while the window
-// is open; headless they are only logged. All calls belong to the main thread.
+// Backspace, Return and Ctrl+V (the clipboard's text) go to the first responder, and clicks on the
+// drawn keyboard press its keys; minimising the window sends the application to the background and
+// restoring it brings it back. URLs the application opens go to the desktop's handlers (xdg-email,
+// xdg-open) while the window is open; headless they are only logged. All calls belong to the main
+// thread.
 class Shell {
  public:
   explicit Shell(ShellOptions options);
@@ -35,8 +36,10 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
-  // Opens the window (nothing to open when headless); false, logged, when SDL cannot.
+  // Opens the window (nothing to open when headless); false, logged, when SDL cannot or finds no
+  // display to show it on (openError() says why).
   bool open(Window& window);
+  const std::string& openError() const { return m_openError; }
   // One turn: the window's events, the main loop's due work for up to one frame, a draw. False
   // once quitting.
   bool step();
@@ -47,7 +50,7 @@ class Shell {
   // Ends run() at its next turn; safe from a signal handler.
   static void quit();
 
-  // The convenience the application's main uses.
+  // The convenience for a run that needs no more than its status.
   static int run(Window& window, const ShellOptions& options);
 
  private:
@@ -55,6 +58,7 @@ class Shell {
   void draw();
   void handleEvents();
   Point toWindow(Point onScreen) const;
+  bool failToOpen(const std::string& reason);
   bool openOnDesktop(const std::string& url);
   void reapOpeners();
   void fitWindow(int width, int height);
@@ -64,6 +68,7 @@ class Shell {
   ImagePtr m_lastFrame;
   double m_lastHeadlessWrite = -1;
   double m_started = 0;
+  std::string m_openError;
 };
 
 }  // namespace orvella

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/ui/Geometry.h"
 
 namespace orvella {
@@ -23,6 +25,9 @@ class Keyboard {
   void hide();
   // Sends each character of utf8 text to the first responder, one at a time.
   void type(const std::string& text);
+  // A paste: the first line of text to the first responder as one change, as a field offers it
+  // to its delegate.
+  void paste(const std::string& text);
   void backspace();
   void pressReturn();
   void reset() { m_visible = false; }

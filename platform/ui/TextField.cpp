@@ -53,6 +53,11 @@ void Keyboard::type(const std::string& text) {
   }
 }
 
+void Keyboard::paste(const std::string& text) {
+  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
+    field->insertText(text.substr(0, text.find_first_of("\r\n")));
+}
+
 void Keyboard::backspace() {
   if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
     field->deleteBackward();

@@ -201,15 +201,22 @@ Glyph pause(Rgb colour) {
   };
 }
 
+// inner at scale, about the middle of the unit square.
+Glyph shrunk(Glyph inner, double scale) {
+  return [=](cairo_t* c) {
+    cairo_save(c);
+    cairo_translate(c, (1 - scale) / 2, (1 - scale) / 2);
+    cairo_scale(c, scale, scale);
+    inner(c);
+    cairo_restore(c);
+  };
+}
+
 Glyph circled(Glyph inner, Rgb circle) {
   return [=](cairo_t* c) {
     cairo_arc(c, 0.5, 0.5, 0.44, 0, 2 * M_PI);
     fill(c, circle, 0.85);
-    cairo_save(c);
-    cairo_translate(c, 0.15, 0.15);
-    cairo_scale(c, 0.7, 0.7);
-    inner(c);
-    cairo_restore(c);
+    shrunk(inner, 0.7)(c);
   };
 }
 
@@ -460,6 +467,14 @@ std::function<void(cairo_t*, int, int)> gradient(Rgb top, Rgb bottom) {
   };
 }
 
+// A rounded tile of one colour, as desktops show application icons.
+std::function<void(cairo_t*, int, int)> tile(Rgb colour) {
+  return [colour](cairo_t* c, int w, int h) {
+    roundedRect(c, 0, 0, w, h, std::min(w, h) * 0.18);
+    fill(c, colour);
+  };
+}
+
 std::function<void(cairo_t*, int, int)> pill(Rgb colour, double alpha) {
   return [=](cairo_t* c, int w, int h) {
     roundedRect(c, 1, 1, w - 2, h - 2, 5);
@@ -548,6 +563,8 @@ std::vector<Picture> pictures() {
       {"navbk", 320, 44, gradient({0.1, 0.1, 0.1}, {0, 0, 0}), nullptr},
       // The background of each about row.
       {"about_back", 320, 44, gradient({0.1, 0.42, 0.72}, {0.02, 0.16, 0.34}), nullptr},
+      // The application's icon on the desktop (installed apart, not one of the screens' pictures).
+      {"orvella", 256, 256, tile(kBlue), shrunk(camera(kWhite), 0.8)},
   };
 }
 

@@ -13,6 +13,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,10 +33,10 @@ namespace {
 constexpr const char* kDid = "ORVL-000001-PNCH";
 constexpr const char* kPwd = "Kp4-unshown?";
 
-// Runs the program with its output in outPath (and its input from inPath, when given); its exit
-// status, or -1 when it had to be killed after limitSeconds.
-int runProgram(const std::vector<std::string>& args, const std::string& outPath,
-               double limitSeconds, const std::string& inPath = "") {
+// Starts the program with its output in outPath (and its input from inPath, when given); its pid,
+// or -1.
+pid_t startProgram(const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& inPath = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -46,7 +50,13 @@ int runProgram(const std::vector<std::string>& args, const std::string& outPath,
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : -1;
+}
+
+// The exit status of the started program, or -1 when it ended by a signal or had to be killed
+// after limitSeconds.
+int waitForProgram(pid_t pid, double limitSeconds) {
+  if (pid < 0) return -1;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
   int status = 0;
@@ -60,6 +70,28 @@ int runProgram(const std::vector<std::string>& args, const std::string& outPath,
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int runProgram(const std::vector<std::string>& args, const std::string& outPath,
+               double limitSeconds, const std::string& inPath = "") {
+  return waitForProgram(startProgram(args, outPath, inPath), limitSeconds);
+}
+
+std::string programPath() {
+  const char* build = std::getenv("ORVELLA_BUILD_DIR");
+  return build && *build ? std::string(build) + "/app/orvella" : std::string();
+}
+
+// A temporary folder of the test's own, removed with it.
+struct TempFolder {
+  std::string path;
+  explicit TempFolder(const char* name) {
+    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempFolder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
 
 struct Rgb {
   int r, g, b;
@@ -227,6 +259,169 @@ TEST(OrvellaProgramTest, OptionsAreCheckedBeforeAnythingRuns) {
     EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is written";
   }
   std::filesystem::remove_all(home);
+}
+
+}  // namespace
+
+namespace {
+
+// What --help lists: every "--name" and "-x" at the start of an option line, with the value it
+// names ("DIR", "NAME,DID,USER"), or empty.
+std::vector<std::pair<std::string, std::string>> listedOptions(const std::string& help) {
+  std::vector<std::pair<std::string, std::string>> listed;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0) continue;
+    std::istringstream words(line);
+    std::vector<std::string> spellings;
+    std::string word, value;
+    while (words >> word && word[0] == '-') {
+      if (word.back() == ',') word.pop_back();
+      spellings.push_back(word);
+    }
+    if (!word.empty() && word[0] != '-' && std::isupper(static_cast<unsigned char>(word[0])))
+      value = word;
+    for (const std::string& spelling : spellings) listed.emplace_back(spelling, value);
+  }
+  return listed;
+}
+
+// Each option --help lists, in each of its spellings, goes through the parser with a good value
+// (before --version, which then answers): none is advertised and refused.
+TEST(OrvellaProgramTest, EveryOptionTheHelpListsIsAccepted) {
+  const std::string program = programPath();
+  ASSERT_FALSE(program.empty());
+  TempFolder folder("orvella-help");
+  const std::string out = folder.path + "/output.txt", data = folder.path + "/data";
+  ASSERT_EQ(runProgram({program, "--help"}, out, 30), 0);
+  std::string help;
+  orvella::readFile(out, help);
+  const std::map<std::string, std::string> goodValues = {
+      {"DIR", data},
+      {"V", "7.0"},
+      {"URL", "quorlavex://open"},
+      {"FILE.png", folder.path + "/screen.png"},
+      {"S", "0.5"},
+      {"N", "1"},
+      {"ADDRESS", "crash@example.org"},
+      {"NAME,DID,USER", "Door,ORVL-000001-PNCH,admin"},
+      {"NAME,HOST,PORT,USER", "Garage,127.0.0.1,8081,admin"},
+      {"FILE", folder.path + "/password"},
+  };
+  const auto listed = listedOptions(help);
+  std::set<std::string> spellings;
+  for (const auto& [option, value] : listed) {
+    SCOPED_TRACE(option);
+    spellings.insert(option);
+    std::vector<std::string> args{program, option};
+    if (!value.empty()) {
+      ASSERT_TRUE(goodValues.count(value)) << "a good value for " << value;
+      args.push_back(goodValues.at(value));
+    }
+    // --help and --version answer by themselves; every other option before --version.
+    if (option != "--version" && option != "--help" && option != "-h") args.push_back("--version");
+    EXPECT_EQ(runProgram(args, out, 30), 0);
+    std::string output;
+    orvella::readFile(out, output);
+    EXPECT_EQ(output.find("unknown option"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(data)) << "parsing writes nothing";
+  }
+  for (const char* expected : {"--home", "--phone", "--tablet", "-v", "--verbose", "-h", "--help",
+                               "--version", "--seed-password-file", "--crash-mail"})
+    EXPECT_TRUE(spellings.count(expected)) << expected << " missing from the help's options";
+}
+
+// A run that cannot work here ends with status 1 and one sentence on standard error that says why:
+// before it writes anything when resources or a display are missing, after launching when the
+// window does not open (a display that is not there, where SDL would fall back to drawing nowhere).
+TEST(OrvellaProgramTest, ARunThatCannotStartSaysWhyInOneSentence) {
+  const std::string program = programPath();
+  ASSERT_FALSE(program.empty());
+  TempFolder folder("orvella-refusal");
+  const std::string empty = folder.path + "/empty", data = folder.path + "/data";
+  std::filesystem::create_directory(empty);
+  struct Case {
+    const char* name;
+    const char* variable;
+    std::string value;
+    bool headless;
+    std::string says;
+    bool launches;
+  };
+  const Case cases[] = {
+      {"empty resource folder", "ORVELLA_RESOURCES", empty, true,
+       "orvella: the resource folder " + empty + " is damaged", false},
+      {"no resource folder", "ORVELLA_RESOURCES", folder.path + "/gone", true,
+       "orvella: the resource folder " + folder.path + "/gone is missing", false},
+      {"no display without --headless", "DISPLAY", "", false,
+       "orvella: there is no display to open the window on", false},
+      {"a display that is not there", "DISPLAY", ":9876", false,
+       "orvella: cannot open the window: no display", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("ORVELLA_RESOURCES");
+    std::filesystem::remove_all(data);
+    if (!c.value.empty()) setenv(c.variable, c.value.c_str(), 1);
+    std::vector<std::string> args{program, "--home", data, "--seconds", "5"};
+    if (c.headless) args.insert(args.end(), {"--headless", folder.path + "/screen.png"});
+    const std::string out = folder.path + "/output.txt";
+    EXPECT_EQ(runProgram(args, out, 60), 1);
+    std::string output;
+    orvella::readFile(out, output);
+    EXPECT_EQ(output.rfind(c.says, 0), 0u) << output;
+    if (c.launches) {
+      std::string log;
+      orvella::readFile(data + "/orvella.log", log);
+      EXPECT_NE(log.find("shell: no display"), std::string::npos) << "logged too: " << log;
+    } else {
+      EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
+      EXPECT_FALSE(std::filesystem::exists(data)) << "a refused run writes nothing";
+    }
+  }
+  unsetenv("DISPLAY");
+  unsetenv("ORVELLA_RESOURCES");
+}
+
+// Without ORVELLA_HOME the log goes to the XDG state folder, each line behind its time; the next
+// run keeps it as orvella.log.1. A hang-up (a closed terminal) ends a run as orderly as Ctrl-C.
+TEST(OrvellaProgramTest, TheLogOfTheRunBeforeIsKeptAndAHangUpEndsInOrder) {
+  const std::string program = programPath();
+  ASSERT_FALSE(program.empty());
+  TempFolder folder("orvella-log");
+  unsetenv("ORVELLA_HOME");
+  setenv("XDG_DATA_HOME", (folder.path + "/data").c_str(), 1);
+  setenv("XDG_STATE_HOME", (folder.path + "/state").c_str(), 1);
+  const std::string log = folder.path + "/state/orvella/orvella.log";
+  const std::string png = folder.path + "/screen.png", out = folder.path + "/output.txt";
+  const std::vector<std::string> args{program, "--headless", png, "--interval", "0.1"};
+
+  std::vector<std::string> firstArgs = args;
+  firstArgs.insert(firstArgs.end(), {"--seconds", "0.2"});
+  ASSERT_EQ(runProgram(firstArgs, out, 60), 0);
+  std::string first;
+  ASSERT_TRUE(orvella::readFile(log, first));
+  EXPECT_NE(first.find("P2PVersion"), std::string::npos) << first;
+  const std::regex stamped(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .+)");
+  std::istringstream lines(first);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/data/orvella/orvella.log"));
+
+  std::filesystem::remove(png);
+  const pid_t second = startProgram(args, out);
+  // Its first picture: the run is under way.
+  for (int i = 0; i < 600 && !std::filesystem::exists(png); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(second, SIGHUP);
+  EXPECT_EQ(waitForProgram(second, 60), 0) << "a hang-up ends the run, not the process";
+  std::string kept, secondLog;
+  ASSERT_TRUE(orvella::readFile(log + ".1", kept));
+  EXPECT_EQ(kept, first);
+  ASSERT_TRUE(orvella::readFile(log, secondLog));
+  EXPECT_NE(secondLog.find("applicationWillTerminate"), std::string::npos) << secondLog;
 }
 
 }  // namespace

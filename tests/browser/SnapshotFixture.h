@@ -44,6 +44,9 @@ class SnapshotFixture : public ::testing::Test {
     ASSERT_NE(mkdtemp(folder), nullptr);
     home = folder;
     setenv("ORVELLA_HOME", folder, 1);
+    // The photo album lies in the user's pictures folder: the test's own here.
+    setenv("HOME", folder, 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
   }
   void TearDown() override {
     // Thumbnail threads read the documents folder: they end before it goes.

@@ -1,6 +1,6 @@
 // The desktop window: headless PNG output, and a real window on a private Xvfb display that takes
-// a click, shows GL video, takes typed keys and a minimise and turns with a landscape screen,
-// checked on screenshots read back from the X server.
+// a click, shows GL video, takes typed keys, a paste and a minimise and turns with a landscape
+// screen, checked on screenshots read back from the X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Resources.h"
@@ -19,6 +20,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/test/UiHarness.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "tests/platform/XDisplay.h"
 
 namespace orvella {
@@ -266,6 +268,52 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   EXPECT_TRUE(waitForAt(480, 320, 470, 310, 0xff0000)) << "the click reached the button";
   ui.window().setContent(screen);
   EXPECT_TRUE(waitForAt(320, 480, 10, 300, 0xff0000)) << "portrait again";
+}
+
+// Ctrl+V pastes the clipboard's first line into the field being edited, offered to the field's
+// delegate as one change (a length check sees the whole paste); with no field being edited it goes
+// nowhere.
+TEST(ShellTest, CtrlVPastesTheClipboardIntoTheFieldBeingEdited) {
+  PrivateDisplay display;
+  std::string error;
+  if (!display.start(error)) GTEST_SKIP() << error;
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  struct Offers : TextFieldDelegate {
+    std::vector<std::string> replacements;
+    bool shouldChangeCharacters(TextField&, TextRange, const std::string& replacement) override {
+      replacements.push_back(replacement);
+      return true;
+    }
+  } offers;
+  UiHarness ui;
+  auto screen = std::make_shared<TapScreen>();
+  ui.show(screen);
+  Application::shared().setStatusBarHidden(true);
+  screen->field->setDelegate(&offers);
+  Shell shell(ShellOptions{});
+  ASSERT_TRUE(shell.open(ui.window()));
+  auto pressCtrlV = [&] {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_v;
+    key.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&key);
+    shell.step();
+  };
+  ASSERT_EQ(SDL_SetClipboardText("ORVL-000001-PNCH\nnot this line"), 0);
+
+  pressCtrlV();
+  EXPECT_EQ(screen->field->text(), "");
+  push(SDL_MOUSEBUTTONDOWN, 160, 215);
+  push(SDL_MOUSEBUTTONUP, 160, 215);
+  shell.step();
+  ASSERT_TRUE(screen->field->isFirstResponder());
+  pressCtrlV();
+  EXPECT_EQ(screen->field->text(), "ORVL-000001-PNCH");
+  EXPECT_EQ(offers.replacements, std::vector<std::string>{"ORVL-000001-PNCH"});
+  screen->field->setDelegate(nullptr);
+  Keyboard::shared().reset();
 }
 
 }  // namespace
