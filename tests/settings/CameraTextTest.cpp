@@ -7,6 +7,7 @@
 #include "platform/ui/AlertView.h"
 #include "settings/FtpSettingViewController.h"
 #include "settings/MailSettingViewController.h"
+#include "settings/UserPwdSetViewController.h"
 #include "settings/WifiPwdCell.h"
 #include "settings/WifiPwdViewController.h"
 #include "settings/WifiSettingViewController.h"
@@ -90,6 +91,31 @@ TEST_P(CameraTextTest, MailSendsBackWhatItRead) {
     EXPECT_EQ(lastRequestValues("set_mail.cgi"),
               "svr=" + v + "&user=" + v + "&pwd=" + v + "&sender=" + v + "&receiver1=" + v +
                   "&receiver2=" + v + "&receiver3=" + v + "&receiver4=" + v + "&port=26&ssl=0&");
+    stopCameras();
+  }
+}
+
+// The operator's account goes back as read while the administrator's password is changed (the
+// camera's own holds symbols, which the screen refuses for an administrator).
+TEST_P(CameraTextTest, UsersSendBackTheAccountsNobodyEdited) {
+  for (const CameraText& t : kTexts) {
+    SCOPED_TRACE(t.name);
+    startCameras({{"user1_name", "guest"}, {"user2_name", t.bytes}, {"user2_pwd", t.bytes}});
+    auto* screen = openRow<UserPwdSetViewController>(1);
+    ASSERT_NE(screen, nullptr);
+    auto operatorField = [&](int row) {
+      return cellAt<CameraInfoCell>(screen->tableView.get(), {1, row})->textField.get();
+    };
+    ASSERT_TRUE(waitFor([&] { return operatorField(0)->text() == t.bytes; }));
+    EXPECT_EQ(operatorField(1)->text(), t.bytes);
+    retype(cellAt<CameraInfoCell>(screen->tableView.get(), {0, 1})->textField.get(), "Zq7secret");
+    tapDone(screen->navigationBar.get());
+    ASSERT_TRUE(waitFor([&] { return requestCount("set_users.cgi") == 1; }));
+    const std::string v = sent(t.bytes);
+    EXPECT_EQ(lastRequestValues("set_users.cgi"),
+              p2p()
+                  ? "user1=guest&user2=" + v + "&user3=admin&pwd1=&pwd2=" + v + "&pwd3=Zq7secret&"
+                  : "user1=guest&pwd1=&user2=" + v + "&pwd2=" + v + "&user3=admin&pwd3=Zq7secret&");
     stopCameras();
   }
 }
