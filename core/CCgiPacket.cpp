@@ -1,7 +1,5 @@
 #include "core/CCgiPacket.h"
 
-#include "platform/foundation/Text.h"
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -79,14 +77,13 @@ int CCgiPacket::SscanfString(const char* text, const char* key, char* out, size_
   if (close == nullptr) return 0;
   const size_t length = static_cast<size_t>(close - value);
   if (length > kMaxQuotedValue || outSize == 0) return 0;
-  // Screens show these texts as they are: bytes that are not UTF-8 become U+FFFD here.
-  const std::string valid = orvella::makeValidUtf8(std::string(value, length));
-  // A value wider than its field is cut to fit, on a character boundary, never written past it.
-  size_t kept = valid.size() < outSize ? valid.size() : outSize - 1;
-  while (kept > 0 && kept < valid.size() &&
-         (static_cast<unsigned char>(valid[kept]) & 0xC0) == 0x80)
+  // The bytes as the camera sent them, whatever their encoding: screens send unedited values
+  // back, so a value changed here would change the camera's setting.
+  // A value wider than its field is cut to fit, never inside a UTF-8 character, never past it.
+  size_t kept = length < outSize ? length : outSize - 1;
+  while (kept > 0 && kept < length && (static_cast<unsigned char>(value[kept]) & 0xC0) == 0x80)
     --kept;
-  memcpy(out, valid.data(), kept);
+  memcpy(out, value, kept);
   out[kept] = '\0';
   return 1;
 }

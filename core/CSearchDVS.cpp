@@ -1,7 +1,5 @@
 #include "core/CSearchDVS.h"
 
-#include "platform/foundation/Text.h"
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -145,7 +143,6 @@ void CSearchDVS::ProcessDatagram(const uint8_t* data, size_t len) {
   log("szIpAddr: %s", answer.ipaddr.c_str());
   log("addr: %s, port: %s, mac: %s", answer.ipaddr.c_str(), port.c_str(), mac.c_str());
   m_receiver.Call([&](SearchCameraResultProtocol& receiver) {
-    receiver.SearchCameraResult(mac, orvella::makeValidUtf8(answer.name), answer.ipaddr, port,
-                                answer.did);
+    receiver.SearchCameraResult(mac, answer.name, answer.ipaddr, port, answer.did);
   });
 }

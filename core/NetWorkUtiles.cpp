@@ -90,9 +90,11 @@ void NetWorkUtiles::getSdcardParam(const std::string& ip, const std::string& por
   sendGet("get_record.cgi?", {ip, port, user, pwd}, paramType);
 }
 
-void NetWorkUtiles::sendSet(const CgiQuery& query) {
+void NetWorkUtiles::sendSet(const CgiQuery& query, bool reportsResult) {
   std::lock_guard guard(m_mLock);
-  sendCommonURL(query.text());
+  auto request = std::make_unique<Request>();
+  request->reportsResult = reportsResult;
+  send(query.text(), std::move(request));
 }
 
 void NetWorkUtiles::setDateTime(const std::string& ip, const std::string& port, int zone,
@@ -214,7 +216,8 @@ void NetWorkUtiles::setMail(const std::string& ip, const std::string& port, cons
 void NetWorkUtiles::setRoot(const std::string& ip, const std::string& port,
                             const std::string& /*cgi*/, const std::string& user,
                             const std::string& pwd) {
-  sendSet(CgiQuery(baseUrl(ip, port) + "reboot.cgi?").str("loginuse", user).str("loginpas", pwd));
+  sendSet(CgiQuery(baseUrl(ip, port) + "reboot.cgi?").str("loginuse", user).str("loginpas", pwd),
+          true);
 }
 
 void NetWorkUtiles::PTZControl(const std::string& ip, const std::string& port,
@@ -308,6 +311,8 @@ void NetWorkUtiles::didFinishLoading(orvella::UrlConnection& c) {
     HandleReply(request->type, request->camera, request->body);
     return;
   }
+  if (request->reportsResult && resultProtocol)
+    resultProtocol->setResult(m_CgiPacket.UnpacketSetResult(request->body.c_str()));
   if (awaitingGet()) {
     orvella::log("NetWorkUtiles reply skipped while a get-request is awaited, length=%zu",
                  request->body.size());
@@ -320,6 +325,7 @@ void NetWorkUtiles::didFailWithError(orvella::UrlConnection& c, const std::strin
   std::unique_ptr<Request> request = take(c);
   if (!request) return;
   orvella::log("NetWorkUtils  didFailWithError");
+  if (request->reportsResult && resultProtocol) resultProtocol->setResult(-1);
   if (networkProtocol)
     networkProtocol->connectFailed(request->isGet ? request->camera.ip : m_strIP);
 }

@@ -79,6 +79,8 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
                int smtp_port, int ssl, int auth, const std::string& strUser,
                const std::string& strPwd, const std::string& recv1, const std::string& recv2,
                const std::string& recv3, const std::string& recv4);
+  // Restarts the camera. The receiver set with setResultProtocol learns the camera's result code
+  // ("result=", -1 without one or without an answer).
   void setRoot(const std::string& ip, const std::string& port, const std::string& cgi,
                const std::string& user, const std::string& pwd);
   void PTZControl(const std::string& ip, const std::string& port, const std::string& user,
@@ -108,6 +110,7 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
   void setMailProtocol(PPPPObjectProtocol* r) { mailProtocol = r; }
   void setImageNotifyProtocol(PPPPObjectProtocol* r) { imageNotifyProtocol = r; }
   void setSdcardProtocol(PPPPObjectProtocol* r) { sdcardProtocol = r; }
+  void setResultProtocol(PPPPObjectProtocol* r) { resultProtocol = r; }
 
   // The URL connection's events (main thread).
   void didReceiveData(orvella::UrlConnection& c, const uint8_t* data, size_t length) override;
@@ -123,12 +126,13 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
     std::string body;
     bool isGet = false;
     int type = HTTP_PARAM_NONE;
+    bool reportsResult = false;  // the restart: its answer goes to resultProtocol
     uint64_t serial = 0;
     Camera camera;
   };
 
   void sendGet(const char* cgi, const Camera& camera, int paramType);
-  void sendSet(const CgiQuery& query);
+  void sendSet(const CgiQuery& query, bool reportsResult = false);
   void send(const std::string& url, std::unique_ptr<Request> request);
   void sendWifiScan(const Camera& camera);
   std::unique_ptr<Request> take(orvella::UrlConnection& connection);
@@ -155,6 +159,7 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
   PPPPObjectProtocol* mailProtocol = nullptr;
   PPPPObjectProtocol* imageNotifyProtocol = nullptr;
   PPPPObjectProtocol* sdcardProtocol = nullptr;
+  PPPPObjectProtocol* resultProtocol = nullptr;
   int m_paramType = HTTP_PARAM_CHECK_USER;
   int m_wifiscanType = 0;
   std::mutex m_mLock;

@@ -127,8 +127,9 @@ int minimum_body(uint16_t type) {
     case MSG_P2P_RDY:
       return _g_p2prdy_size;
     case MSG_LIST_REQ:
-    case MSG_SDEV_LGN:
       return _g_did_size;
+    case MSG_SDEV_LGN:
+      return P2P_ADDR_SIZE;
     case MSG_LIST_REQ_ACK:
       return 4;
     case MSG_RLY_PORT_ACK:
@@ -557,8 +558,14 @@ int p2p_decode(const uint8_t* data, int len, p2p_view* out) {
       out->devId = p2p_get_did(b);
       break;
     case MSG_SDEV_LGN:
+      if (out->bodyLen < _g_did_size) {
+        out->hasAddr = true;
+        _Utils_rAddr2Addr(b, &out->addr[0]);
+        break;
+      }
       out->devId = p2p_get_did(b);
-      if (out->bodyLen >= P2P_SDEV_LGN_ACK_SIZE) _Utils_rAddr2Addr(b + _g_did_size, &out->addr[0]);
+      out->hasAddr = out->bodyLen >= P2P_SDEV_LGN_ACK_SIZE;
+      if (out->hasAddr) _Utils_rAddr2Addr(b + _g_did_size, &out->addr[0]);
       break;
     case MSG_LIST_REQ_ACK:
       set_list(out, get32le(b), P2P_ADDR_SIZE);

@@ -67,7 +67,8 @@ inline constexpr int _g_helloto_size = 20;
 inline constexpr int _g_hellotoack_size = 28;
 inline constexpr int _g_rlyrdy_size = 20;
 inline constexpr int _g_did_size = 20;
-// A server's answer to a relay-node login: the login's device ID, then the node's public address.
+// A server's answer to a relay-node login: the login's device ID, then the node's public address;
+// or that address alone (a body shorter than a login's device ID).
 inline constexpr int P2P_SDEV_LGN_ACK_SIZE = _g_did_size + P2P_ADDR_SIZE;
 
 // Result words of the servers' answers, read as one big-endian number.
@@ -223,6 +224,7 @@ struct p2p_view {
   uint16_t sn;
   const uint8_t* payload;  // data: the datagram minus 8 bytes
   int payloadLen;
+  bool hasAddr;            // relay-node login: a server's answer, whose address is addr[0]
   uint32_t declaredCount;  // relay list answer and acknowledgement: the count as sent
   int listCount;           // the records or numbers the datagram really holds, at most declared
   const uint8_t* list;

@@ -28,6 +28,9 @@ constexpr long long kWriteWaitUsec = 3000000;
 struct Slot {
   int state = 0;
   std::unique_ptr<CXQP2PSession> session;
+  // Counts the sessions the slot has held, so a connect waits on its own session, not on
+  // whichever took the slot after a break freed it.
+  unsigned long serial = 0;
 };
 
 long long nowUsec() {
@@ -79,10 +82,11 @@ int CheckExistedSession(sockaddr_in* remote, int socket, int* result) {
 }
 
 int SessionCreate(int slot, char mode, const char* did, unsigned short udpPort, int deadline,
-                  unsigned short version) {
+                  unsigned short version, unsigned long* serial) {
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
   if (_g_session[slot].state != 0) return -1;
   _g_session[slot].state = 1;
+  *serial = ++_g_session[slot].serial;
   _g_session[slot].session = std::make_unique<CXQP2PSession>(
       mode, did, udpPort, deadline, version, _g_svrNmb, _g_svrSckaddr, _g_netInfo,
       CheckExistedSession, [slot](int channel) { _g_readArrival[slot][channel].Post(); });
@@ -90,26 +94,27 @@ int SessionCreate(int slot, char mode, const char* did, unsigned short udpPort, 
 }
 
 int SessionGet(char mode, const char* did, unsigned short udpPort, int deadline,
-               unsigned short version) {
+               unsigned short version, unsigned long* serial) {
   char normalised[24] = {};
   _Utils_formatID(did, normalised);
   if (normalised[0] == 0) return PPPP_ERR_INVALID_ID;
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (SessionCreate(slot, mode, normalised, udpPort, deadline, version) == 0) return slot;
+    if (SessionCreate(slot, mode, normalised, udpPort, deadline, version, serial) == 0) return slot;
     sleepUsec(1000);
   }
   return PPPP_ERR_NO_FREE_SLOT;
 }
 
-int SessionWaitUp1(int handle) {
+int SessionWaitUp1(int handle, unsigned long serial) {
   std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-  if (_g_session[handle].state == 0 || !_g_session[handle].session) return PPPP_ERR_CONNECT_BROKEN;
-  return _g_session[handle].session->GetStatus();
+  const Slot& slot = _g_session[handle];
+  if (slot.state == 0 || !slot.session || slot.serial != serial) return PPPP_ERR_CONNECT_BROKEN;
+  return slot.session->GetStatus();
 }
 
-int SessionWaitUp(int handle) {
+int SessionWaitUp(int handle, unsigned long serial) {
   for (;;) {
-    int status = SessionWaitUp1(handle);
+    int status = SessionWaitUp1(handle, serial);
     if (status <= 0) return status;
     sleepUsec(1000);
   }
@@ -219,10 +224,11 @@ int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort) {
 
 int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
-  int handle = SessionGet(0, did, udpPort, kConnectDeadline, _g_appVer & 0xFFFF);
+  unsigned long serial = 0;
+  int handle = SessionGet(0, did, udpPort, kConnectDeadline, _g_appVer & 0xFFFF, &serial);
   if (handle < 0) return handle;
   if (bEnableLanSearch == 1) SessionLanSearch(handle);
-  int status = SessionWaitUp(handle);
+  int status = SessionWaitUp(handle, serial);
   if (status == 0) {
     SessionQueuePush(handle);
     return handle;
@@ -356,7 +362,8 @@ int PPPP_ForceClose(int handle) {
 int SuperDevCreate(const char* did, unsigned short udpPort) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   // A relay node waits for its pair without a deadline.
-  const int handle = SessionGet(kRelayNodeMode, did, udpPort, 0, _g_appVer & 0xFFFF);
+  unsigned long serial = 0;
+  const int handle = SessionGet(kRelayNodeMode, did, udpPort, 0, _g_appVer & 0xFFFF, &serial);
   if (handle >= 0) SetSuperDev(1, handle);
   return handle;
 }

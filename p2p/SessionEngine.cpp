@@ -338,7 +338,7 @@ void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int l
   switch (v.type) {
     case MSG_SDEV_LGN:
       // Only a server's answer carries the address; it alone may set what the node advertises.
-      if (v.bodyLen >= P2P_SDEV_LGN_ACK_SIZE && fromServer(from)) m_rec.info.wanAddr = v.addr[0];
+      if (v.hasAddr && fromServer(from)) m_rec.info.wanAddr = v.addr[0];
       break;
     case MSG_RLY_HELLO:
       sendTo(from, pack_rlyHelloAck);
@@ -353,8 +353,10 @@ void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int l
     case MSG_RLY_TO:
       // Orders come from the servers only: anyone else could aim the node's packets anywhere.
       if (!fromServer(from)) break;
-      for (const sockaddr_in& end : v.addr)
-        for (int i = 0; i < kRelayPacketCopies; ++i) sendTo(end, pack_rlyPkt);
+      for (int e = 0; e < 2; ++e) {
+        m_orderedEnds[e] = v.addr[e];
+        for (int i = 0; i < kRelayPacketCopies; ++i) sendTo(v.addr[e], pack_rlyPkt);
+      }
       break;
     case MSG_HELLO_TO_ACK:
       onHelloToAnswer(v, from);
@@ -365,6 +367,9 @@ void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int l
 }
 
 void CSessionEngine::onHelloToAnswer(const p2p_view& v, const sockaddr_in& from) {
+  // The ticket goes to whoever asks for the relay port: only the ends a server's order named may
+  // join, or a stranger could take an end's place and speak to the other.
+  if (!sameAddr(from, m_orderedEnds[0]) && !sameAddr(from, m_orderedEnds[1])) return;
   PPPP_Relay* r = relayRecord();
   if (!r) return;
   // A client's answer names the end that asked for the relay (A), a device's the other (B).

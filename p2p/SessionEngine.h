@@ -120,4 +120,6 @@ class CSessionEngine {
   // only ones whose alive may connect a session that is still connecting.
   std::vector<sockaddr_in> m_trusted;
   std::unique_ptr<PPPP_Relay, RelayFree> m_relay;
+  // The two ends the latest relay order of a server named: the only ones the node pairs.
+  sockaddr_in m_orderedEnds[2] = {};
 };

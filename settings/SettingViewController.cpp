@@ -1,6 +1,7 @@
 #include "settings/SettingViewController.h"
 
 #include "core/CommandTypes.h"
+#include "core/NetWorkUtiles.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
@@ -37,6 +38,7 @@ SettingViewController::SettingViewController()
 
 SettingViewController::~SettingViewController() {
   NotificationCenter::shared().removeObserver(this);
+  if (m_awaitsRestart) netUtiles_->setResultProtocol(nullptr);
   if (alertViewRestart && alertViewRestart->isVisible())
     alertViewRestart->dismissWithClickedButtonIndex(-1, false);
   if (mTableView) {
@@ -128,10 +130,37 @@ void SettingViewController::openSettingScreen(int row) {
 void SettingViewController::clickedButtonAtIndex(orvella::AlertView&, int index) {
   log("buttonIndex=%d", index);
   if (index != 1) return;
-  auto keep = weak_from_this().lock();  // popping releases this screen
+  if (!isP2P_) {
+    restartByAddress();
+    return;
+  }
   // Sent once and not confirmed: a camera restarting gives no answer.
   if (m_pPPPPChannelMgt_)
     m_pPPPPChannelMgt_->PPPPSetSystemParams(m_did.c_str(), MSG_TYPE_REBOOT_DEVICE, nullptr, 0);
+  showRestarting();
+}
+
+void SettingViewController::restartByAddress() {
+  if (!netUtiles_) return;
+  // The camera's web server answers before it goes down: the menu waits for that answer.
+  netUtiles_->setResultProtocol(this);
+  m_awaitsRestart = true;
+  netUtiles_->setRoot(m_strIp_, m_strPort_, "", m_strUser_, m_strPwd_);
+}
+
+void SettingViewController::setResult(int result) {
+  log("restart result=%d", result);
+  if (!m_awaitsRestart) return;
+  netUtiles_->setResultProtocol(nullptr);
+  m_awaitsRestart = false;
+  if (result == 0)
+    showRestarting();
+  else
+    mytoast::showWithText(localized("devicerestartfail"));
+}
+
+void SettingViewController::showRestarting() {
+  auto keep = weak_from_this().lock();  // popping releases this screen
   mytoast::showWithText(localized("devicerestarting"));
   if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
 }

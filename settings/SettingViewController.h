@@ -17,7 +17,8 @@ class NetWorkUtiles;
 class SettingViewController : public SettingScreen,
                               public orvella::TableViewDataSource,
                               public orvella::TableViewDelegate,
-                              public orvella::AlertViewDelegate {
+                              public orvella::AlertViewDelegate,
+                              public PPPPObjectProtocol {
  public:
   static constexpr int kRowCount = 8;
   static constexpr int kRestartRow = 7;
@@ -55,6 +56,8 @@ class SettingViewController : public SettingScreen,
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;
   void didSelectRow(orvella::TableView&, orvella::IndexPath at) override;
   void clickedButtonAtIndex(orvella::AlertView&, int index) override;
+  // The HTTP client's answer to the restart (0 done): a toast, and back to the opener when done.
+  void setResult(int result) override;
 
   void didEnterBackground();
   void willEnterForeground() {}
@@ -66,10 +69,14 @@ class SettingViewController : public SettingScreen,
   // Rows 0 to 6: creates the row's screen, hands it the collaborators and pushes it.
   void openSettingScreen(int row);
   static std::shared_ptr<DeviceSettingScreen> makeSettingScreen(int row);
+  // Sends the HTTP client's restart and waits for the camera's answer.
+  void restartByAddress();
+  void showRestarting();
 
   CPPPPChannelManagement* m_pPPPPChannelMgt_ = nullptr;
   std::string mName_;
   std::string m_strIp_, m_strPort_, m_strUser_, m_strPwd_;
   bool isP2P_ = false;
   NetWorkUtiles* netUtiles_ = nullptr;
+  bool m_awaitsRestart = false;  // registered with the HTTP client for the restart's answer
 };

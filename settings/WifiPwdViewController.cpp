@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/foundation/Text.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "settings/SegmentCell.h"
 #include "settings/WifiPwdCell.h"
@@ -115,11 +116,12 @@ void WifiPwdViewController::btnSetWifi() {
     isSetOver = false;
     if (!m_pChannelMgt) return;
     showBusyBar();
-    // The request itself escapes what would end the value; escaping the name here too would
-    // reach the camera as a different name.
-    log("encodedValue=%s", m_strSSID.c_str());
-    m_pChannelMgt->SetWifi(m_did.c_str(), 1, m_strSSID.c_str(), m_channel, 0, m_security, mEncrypt,
-                           mKeyformat, 0, key1.c_str(), "", "", "", 0, 0, 0, 0, wpaPsk.c_str());
+    // Cameras read the name of a P2P join escaped; the HTTP road escapes it in the request.
+    const std::string encodedValue = orvella::percentEscape(m_strSSID, orvella::kQueryEscapeSet);
+    log("encodedValue=%s", encodedValue.c_str());
+    m_pChannelMgt->SetWifi(m_did.c_str(), 1, encodedValue.c_str(), m_channel, 0, m_security,
+                           mEncrypt, mKeyformat, 0, key1.c_str(), "", "", "", 0, 0, 0, 0,
+                           wpaPsk.c_str());
     if (setTimer) setTimer->invalidate();
     std::weak_ptr<orvella::ViewController> weak = weak_from_this();
     setTimer =

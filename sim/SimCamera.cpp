@@ -155,6 +155,11 @@ std::vector<std::string> SimCamera::requests() {
   return m_requests;
 }
 
+std::vector<std::string> SimCamera::rawRequests() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  return m_rawRequests;
+}
+
 std::string SimCamera::setting(const std::string& key) { return m_settings.value(key); }
 
 std::vector<int16_t> SimCamera::talkPcm() {
@@ -242,6 +247,7 @@ void SimCamera::onRequest(const std::string& text) {
   const CgiQuery query(mark == std::string::npos ? "" : text.substr(mark + 1),
                        CgiQuery::separatorDecode);
   m_requests.push_back(query.masked(name));
+  m_rawRequests.push_back(text);
   if (!authorised(query)) {
     if (name == "check_user.cgi") reply(CGI_CHECK_USER, "var result=-1;\r\n");
     return;

@@ -68,6 +68,9 @@ class SimCamera {
 
   // Every request received, in order, with the values of credential keys masked.
   std::vector<std::string> requests();
+  // Every request's text as it arrived ("GET /name.cgi?..."), credentials included: for tests
+  // that compare what was sent byte for byte, never for a log.
+  std::vector<std::string> rawRequests();
   // The stored reply value of a setting ("wifi_ssid", "alarm_motion_armed", ...), "" if none.
   std::string setting(const std::string& key);
   // Talk-back heard so far, decoded to 16-bit samples.
@@ -105,6 +108,7 @@ class SimCamera {
   std::string m_cmdIn;
   std::string m_talkIn;
   std::vector<std::string> m_requests;
+  std::vector<std::string> m_rawRequests;
   std::vector<int16_t> m_talkPcm;
   std::vector<std::string> m_sentAudio;
   std::vector<Clock::time_point> m_liveSendTimes;

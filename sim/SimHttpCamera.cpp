@@ -181,12 +181,21 @@ void SimHttpCamera::serve(int sock) {
     if (accountMatches(query)) stream(sock);
     return;
   }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rawRequests.push_back(target);
+  }
   answerCgi(sock, cgi, query);
 }
 
 std::vector<std::string> SimHttpCamera::requests() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_requests;
+}
+
+std::vector<std::string> SimHttpCamera::rawRequests() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_rawRequests;
 }
 
 void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQuery& query) {

@@ -55,6 +55,9 @@ class SimHttpCamera {
   int liveStreams() const { return m_liveStreams; }
   // Every CGI request received, in order, with the values of credential keys masked.
   std::vector<std::string> requests();
+  // Every CGI request's target as it arrived ("name.cgi?..."), credentials included: for tests
+  // that compare what was sent byte for byte, never for a log.
+  std::vector<std::string> rawRequests();
 
  private:
   void acceptLoop();
@@ -81,6 +84,7 @@ class SimHttpCamera {
   std::list<std::thread> m_workers;
   std::vector<int> m_clients;
   std::vector<std::string> m_requests;
+  std::vector<std::string> m_rawRequests;
 };
 
 }  // namespace orvella

@@ -70,7 +70,7 @@ void SimServer::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
       break;
     }
     case MSG_SDEV_LGN:
-      if (v.bodyLen >= P2P_SDEV_LGN_ACK_SIZE) break;  // another server's answer
+      if (v.hasAddr) break;  // another server's answer
       m_relay.loggedIn(from);
       answer(from, [&](p2p_message* m) { return pack_sdevLgnAck(m, v.devId, from); });
       break;

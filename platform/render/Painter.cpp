@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/foundation/Text.h"
+
 namespace orvella {
 
 namespace {
@@ -32,7 +34,10 @@ void setFont(PangoLayout* layout, const Font& font, double size) {
 LayoutPtr makeLayout(cairo_t* cr, const std::string& text, const Font& font, double size) {
   LayoutPtr layout(pango_cairo_create_layout(cr));
   setFont(layout.get(), font, size);
-  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  // Texts keep the bytes they came with (a camera's names may be in any encoding); Pango takes
+  // UTF-8 only, so what is drawn or measured shows each bad byte as U+FFFD.
+  const std::string valid = makeValidUtf8(text);
+  pango_layout_set_text(layout.get(), valid.c_str(), static_cast<int>(valid.size()));
   return layout;
 }
 

@@ -34,7 +34,8 @@ TEST(CCgiPacket, SscanfStringCases) {
       {"missing", "var other=\"x\";", "wifi_ssid=", 0, ""},
       {"128 bytes accepted, cut to the field", "k=\"" + v128 + "\";", "k=", 1, v128.substr(0, 63)},
       {"129 bytes refused", "k=\"" + v129 + "\";", "k=", 0, ""},
-      {"bad bytes become U+FFFD", "k=\"Caf\xE9\xFF\";", "k=", 1, "Caf\uFFFD\uFFFD"},
+      {"bytes as sent, UTF-8 or not", "k=\"Caf\xE9\xFF \xD6\xD0\";", "k=", 1,
+       "Caf\xE9\xFF \xD6\xD0"},
       {"cut between characters, never inside one", "k=\"" + std::string(62, 'k') + "中\";", "k=", 1,
        std::string(62, 'k')},
   };

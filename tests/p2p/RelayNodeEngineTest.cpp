@@ -39,9 +39,10 @@ t_dev_id didOf(const char* text) {
 }
 
 const t_dev_id kCamera = didOf("ABCD-123456-EFGH");
+const t_dev_id kOther = didOf("WXYZ-000001-QRST");
 
-Pack helloToAnswer(const uint8_t* magic, uint8_t mode) {
-  return [=](p2p_message* m) { return pack_helloToAck(m, magic, kCamera, mode); };
+Pack helloToAnswer(const uint8_t* magic, uint8_t mode, const t_dev_id& id = kCamera) {
+  return [=](p2p_message* m) { return pack_helloToAck(m, magic, id, mode); };
 }
 
 class RelayNodeEngineTest : public ::testing::Test {
@@ -73,8 +74,15 @@ class RelayNodeEngineTest : public ::testing::Test {
     return s;
   }
 
+  // A server orders the node to join the client and the device.
+  void order() {
+    receive(kServer, [](p2p_message* m) { return pack_rlyTo(m, kClient, kDevice); });
+    sent();
+  }
+
   // Client first, then device: the pair is introduced.
   void introduce() {
+    order();
     receive(kClient, helloToAnswer(kMagic, 0));
     receive(kDevice, helloToAnswer(kMagic, 1));
     ASSERT_EQ(engine->status(), 0);
@@ -101,7 +109,8 @@ TEST_F(RelayNodeEngineTest, LogsInToEveryServerAndAgainEveryFortyFifthIdleSecond
   }
 }
 
-// Each case starts from a fresh node whose servers have answered its login with kWan.
+// Each case starts from a fresh node whose servers have answered its login with kWan and ordered
+// it to join kClient and kDevice.
 TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
   struct Step {
     const char* what;
@@ -113,7 +122,7 @@ TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
   const Sends readyToBoth = {{MSG_RLY_RDY, C}, {MSG_RLY_RDY, D}};
   const Sends sixRelayPackets = {{MSG_RLY_PKT, C}, {MSG_RLY_PKT, C}, {MSG_RLY_PKT, C},
                                  {MSG_RLY_PKT, D}, {MSG_RLY_PKT, D}, {MSG_RLY_PKT, D}};
-  const Pack order = [](p2p_message* m) { return pack_rlyTo(m, kClient, kDevice); };
+  const Pack relayOrder = [](p2p_message* m) { return pack_rlyTo(m, kClient, kDevice); };
   const struct {
     const char* name;
     std::vector<Step> steps;
@@ -122,8 +131,8 @@ TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
        {{"relay hello", kClient, pack_rlyHello, {{MSG_RLY_HELLO_ACK, C}}, 2},
         {"relay port", kClient, pack_rlyPort, {{MSG_RLY_PORT_ACK, C}}, 2}}},
       {"orders from a server only",
-       {{"server's order", kServer2, order, sixRelayPackets, 2},
-        {"stranger's order", kStranger, order, {}, 2}}},
+       {{"server's order", kServer2, relayOrder, sixRelayPackets, 2},
+        {"stranger's order", kStranger, relayOrder, {}, 2}}},
       {"client then device",
        {{"client", kClient, helloToAnswer(kMagic, 0), {}, 2},
         {"device", kDevice, helloToAnswer(kMagic, 1), readyToBoth, 0}}},
@@ -134,6 +143,12 @@ TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
        {{"device", kDevice, helloToAnswer(kMagic, 1), {}, 2},
         {"stranger", kStranger, helloToAnswer(kWrongMagic, 0), {}, 2},
         {"client", kClient, helloToAnswer(kMagic, 0), readyToBoth, 0}}},
+      {"a stranger who asked for the port cannot join while the pair forms",
+       {{"client", kClient, helloToAnswer(kMagic, 0), {}, 2},
+        {"stranger's port", kStranger, pack_rlyPort, {{MSG_RLY_PORT_ACK, "10.0.0.66:4000"}}, 2},
+        {"stranger as device", kStranger, helloToAnswer(kMagic, 1, kOther), {}, 2},
+        {"stranger as client", kStranger, helloToAnswer(kMagic, 0, kOther), {}, 2},
+        {"device", kDevice, helloToAnswer(kMagic, 1), readyToBoth, 0}}},
       {"no second introduction",
        {{"client", kClient, helloToAnswer(kMagic, 0), {}, 2},
         {"device", kDevice, helloToAnswer(kMagic, 1), readyToBoth, 0},
@@ -153,6 +168,7 @@ TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
     SCOPED_TRACE(c.name);
     SetUp();
     receive(kServer, [](p2p_message* m) { return pack_sdevLgnAck(m, kCamera, kWan); });
+    order();
     for (const Step& step : c.steps) {
       SCOPED_TRACE(step.what);
       receive(step.from, step.pack);
@@ -162,16 +178,32 @@ TEST_F(RelayNodeEngineTest, HandshakeIntroductionAndCloseInEveryOrder) {
   }
 }
 
+// A server's login answer: the address record alone, as some servers send it.
+int packAddressOnlyLoginAnswer(p2p_message* m) {
+  const uint8_t head[4] = {0xF1, 0x91, 0x00, P2P_ADDR_SIZE};
+  std::memcpy(m->data, head, sizeof head);
+  _Utils_Addr2rAddr(kWan, m->data + sizeof head);
+  m->len = static_cast<int>(sizeof head) + P2P_ADDR_SIZE;
+  return m->len;
+}
+
 TEST_F(RelayNodeEngineTest, PortAnswerCarriesTheMagicAndThePortOnlyAServerReported) {
   const struct {
     const char* name;
     sockaddr_in answeredBy;
+    Pack answer;
     uint16_t port;
-  } cases[] = {{"server", kServer2, 5000}, {"stranger", kStranger, 0}};
+  } cases[] = {
+      {"server, device ID and address", kServer2,
+       [](p2p_message* m) { return pack_sdevLgnAck(m, kCamera, kWan); }, 5000},
+      {"server, address alone", kServer, packAddressOnlyLoginAnswer, 5000},
+      {"stranger", kStranger, [](p2p_message* m) { return pack_sdevLgnAck(m, kCamera, kWan); }, 0},
+      {"stranger, address alone", kStranger, packAddressOnlyLoginAnswer, 0},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    receive(c.answeredBy, [](p2p_message* m) { return pack_sdevLgnAck(m, kCamera, kWan); });
+    receive(c.answeredBy, c.answer);
     receive(kClient, pack_rlyPort);
     const auto out = engine->takeOutgoing();
     ASSERT_EQ(out.size(), 1u);

@@ -261,6 +261,26 @@ TEST_F(RendererTest, LabelAlignmentShrinkAndTruncation) {
   EXPECT_LT(heights["shrunk"], heights["truncated"]) << "shrinking draws smaller glyphs";
 }
 
+// Texts keep a camera's bytes in any encoding; drawing and measuring show each bad byte as U+FFFD.
+TEST_F(RendererTest, TextThatIsNotUtf8IsDrawnAndMeasuredWithReplacementCharacters) {
+  const std::string raw = "Caf\xE9 \xD6\xD0 Lab", shown = "Caf\uFFFD \uFFFD\uFFFD Lab";
+  auto pictureOf = [](const std::string& text) {
+    View root(Rect{0, 0, 200, 30});
+    root.setBackgroundColor(Color::white());
+    auto label = std::make_shared<Label>(Rect{0, 0, 200, 30});
+    label->setText(text);
+    root.addSubview(label);
+    EXPECT_EQ(label->text(), text) << "kept as set";
+    return Renderer::renderView(root)->rgba();
+  };
+  const auto picture = pictureOf(raw);
+  EXPECT_EQ(picture, pictureOf(shown));
+  EXPECT_GT(inkIn(Image(200, 30, picture), {0, 0, 200, 30}), 0);
+  const Font font = Font::system(17);
+  EXPECT_EQ(measureText(raw, font).width, measureText(shown, font).width);
+  EXPECT_GT(measureText(raw, font).width, measureText("Caf  Lab", font).width);
+}
+
 TEST_F(RendererTest, ButtonStatesDiffer) {
   auto button = std::make_shared<Button>(ButtonType::RoundedRect, Rect{0, 0, 100, 44});
   button->setTitle("OK");

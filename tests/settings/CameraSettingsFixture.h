@@ -22,6 +22,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingViewController.h"
+#include "settings/WifiPwdViewController.h"
+#include "settings/WifiSettingViewController.h"
 #include "settings/oDropController.h"
 #include "sim/CamSim.h"
 #include "sim/SimHttpCamera.h"
@@ -153,6 +155,16 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
     return runUntil(ui, done, seconds);
   }
 
+  // Opens the Wi-Fi screen, waits for the scan and taps the listed network `row`, which needs a
+  // key: the key screen it opens, or null.
+  WifiPwdViewController* openKeyScreen(int row) {
+    auto* wifi = openRow<WifiSettingViewController>(0);
+    if (wifi == nullptr || !waitFor([&] { return wifi->finished(); })) return nullptr;
+    ui.pump();
+    ui.selectRow(wifi->tableView.get(), {1, row});
+    return dynamic_cast<WifiPwdViewController*>(nav->topViewController());
+  }
+
   // The camera's stored value of a reply key.
   std::string setting(const std::string& key) {
     return p2p() ? sim->camera(kDid)->setting(key) : http->settings().value(key);
@@ -170,6 +182,20 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
     for (const std::string& r : sim->camera(kDid)->requests())
       if (r.rfind(cgi, 0) == 0) found.push_back(r);
     return found;
+  }
+
+  // The screen's values in the last request of that CGI as the camera received them: the query
+  // up to the camera account the request logs in with, "" when there is none.
+  std::string lastRequestValues(const std::string& cgi) {
+    const std::vector<std::string> raw =
+        p2p() ? sim->camera(kDid)->rawRequests() : http->rawRequests();
+    const std::string start = (p2p() ? "GET /" : "") + cgi + "?";
+    for (auto it = raw.rbegin(); it != raw.rend(); ++it) {
+      if (it->rfind(start, 0) != 0) continue;
+      const size_t login = it->find("loginuse=");
+      return it->substr(start.size(), login == std::string::npos ? login : login - start.size());
+    }
+    return "";
   }
 
   // The cell on screen of a row of the table, scrolled into view.

@@ -2,6 +2,7 @@
 // its scan, joining an open network and a protected one with its key.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Text.h"
 #include "platform/ui/AlertView.h"
 #include "settings/SegmentCell.h"
 #include "settings/WifiPwdCell.h"
@@ -96,11 +97,7 @@ TEST_P(WifiTest, AProtectedNetworkTakesItsKeyAndTheKeySurvivesTheRoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startCameras({}, {"lab-open", "lab-wep", kSymbolsSSID});
-    WifiSettingViewController* screen = openWifi();
-    ASSERT_TRUE(waitFor([&] { return screen->finished(); }));
-    ui.pump();
-    ui.selectRow(screen->tableView.get(), {1, c.row});
-    auto* pwd = dynamic_cast<WifiPwdViewController*>(nav->topViewController());
+    WifiPwdViewController* pwd = openKeyScreen(c.row);
     ASSERT_NE(pwd, nullptr);
     TableView* table = pwd->tableView.get();
     ASSERT_EQ(table->numberOfRows(0), 1 + c.segmentRows);
@@ -115,8 +112,11 @@ TEST_P(WifiTest, AProtectedNetworkTakesItsKeyAndTheKeySurvivesTheRoad) {
       ui.selectSegment(check->segment.get(), 1);  // shared key
     }
     ui.tapItem(pwd->navigationBar->topItem()->rightItem());
-    // The name arrives as it is on both roads: only the request's own encoding is applied.
-    ASSERT_TRUE(waitFor([&] { return setting("wifi_ssid") == ssid; }));
+    // Over P2P the screen escapes the name; over HTTP the request's own encoding does.
+    ASSERT_TRUE(waitFor([&] { return requestCount("set_wifi.cgi") == 1; }));
+    const std::string start = "enable=1&ssid=" + percentEscape(ssid, kQueryEscapeSet) + "&";
+    EXPECT_EQ(lastRequestValues("set_wifi.cgi").substr(0, start.size()), start);
+    if (!p2p()) EXPECT_EQ(setting("wifi_ssid"), ssid);
     EXPECT_EQ(setting("wifi_wpa_psk"), c.wpa);
     EXPECT_EQ(setting("wifi_key1"), c.key1);
     EXPECT_EQ(setting("wifi_authtype"), std::to_string(c.row));
@@ -138,11 +138,7 @@ class WifiResultTest : public WifiTest {};
 
 TEST_P(WifiResultTest, ARefusedJoinSaysSoAndKeepsTheKeyForAnotherTry) {
   startCameras({}, {"lab-open", "lab-wep", "lab-wpa"}, {"set_wifi.cgi"});
-  WifiSettingViewController* screen = openWifi();
-  ASSERT_TRUE(waitFor([&] { return screen->finished(); }));
-  ui.pump();
-  ui.selectRow(screen->tableView.get(), {1, 2});
-  auto* pwd = dynamic_cast<WifiPwdViewController*>(nav->topViewController());
+  WifiPwdViewController* pwd = openKeyScreen(2);
   ASSERT_NE(pwd, nullptr);
   auto* cell = cellAt<WifiPwdCell>(pwd->tableView.get(), {0, 0});
   ui.type(cell->textPassword.get(), "p@ss &=% x");

@@ -217,6 +217,24 @@ TEST_F(SimTest, ConnectBreakEndsConnectingSessionsOnlyAndAConnectedOneKeepsWorki
   EXPECT_EQ(device->receivedSize(0), sizeof msg);
 }
 
+// The break frees the stopping camera's slot and another camera's connect takes it at once: the
+// stopping connect ends, and the other camera's session stays its own.
+TEST_F(SimTest, ABrokenConnectEndsEvenWhenAnotherCameraTakesItsSlotAtOnce) {
+  orvella::SimConfig config;
+  config.devices = {lanDevice("ABCD-123456-EFGH")};
+  start(config);
+  std::atomic<int> stopping{1};
+  std::thread waiting([&] { stopping = PPPP_Connect("WXYZ-000001-QRST", 0, 0); });  // never answers
+  ASSERT_TRUE(pollUntil([&] { return PPPP_Check(0, nullptr) > 0; }, 5));
+  EXPECT_EQ(PPPP_Connect_Break(), 0);
+  const int other = PPPP_Connect("ABCD-123456-EFGH", 1, 0);
+  waiting.join();
+  EXPECT_EQ(other, 0) << "the freed slot";
+  EXPECT_EQ(stopping, PPPP_ERR_CONNECT_BROKEN);
+  PPPP_Session info{};
+  EXPECT_EQ(PPPP_Check(other, &info), 0);
+}
+
 TEST_F(SimTest, BreakingOneDevicesConnectLeavesTheOthersWaiting) {
   start(orvella::SimConfig{});
   const char* const dids[] = {"WXYZ-000001-QRST", "WXYZ-000002-QRST"};  // never answered
