@@ -94,8 +94,12 @@ std::string OrvellaAppDelegate::chooseInitString() const {
     const auto* items = list.get<PlistValue::Array>();
     return items && items->size() >= 2 && (*items)[0].is<std::string>() && (*items)[1].is<bool>();
   };
+  // The longest init string the library takes, written as XML with its flag, fits well within
+  // this; a larger file is no list of ours and is not parsed.
+  constexpr size_t kMaxServerFile = 4096;
   PlistValue stored;
-  if (readPropertyListOrSetAside(serverFilePath(), stored, usable) != orvella::PlistLoad::Read)
+  if (readPropertyListOrSetAside(serverFilePath(), kMaxServerFile, stored, usable) !=
+      orvella::PlistLoad::Read)
     return P2P_DEFAULT_INIT_STRING;
   const auto& items = *stored.get<PlistValue::Array>();
   if (*items[1].get<bool>()) return P2P_DEFAULT_INIT_STRING;

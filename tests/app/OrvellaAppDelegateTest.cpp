@@ -401,6 +401,8 @@ TEST_F(AppDelegateTest, BadServerFilesGiveTheBuiltInStringAndAreKept) {
        P2P_DEFAULT_INIT_STRING, "more than 1023: the built-in one is used"},
       {"text of 1023 characters", xmlList(PlistValue::Array{text1023, false}), false, text1023,
        "使用更改的服务器地址"},
+      {"binary list of 200 KB", orvella::test::binaryArrayList(200'000), true,
+       P2P_DEFAULT_INIT_STRING, "cannot be read: set aside as"},
   };
   const std::string server = OrvellaAppDelegate::serverFilePath();
   for (const Case& c : cases) {
