@@ -427,6 +427,12 @@ bool CameraViewController::saveSnapshot(const orvella::ImagePtr& image, const st
          orvella::writeFileAtomically(path, image->toJPEG(1.0));
 }
 
+orvella::ImagePtr CameraViewController::snapshotPicture(const uint8_t* jpeg, int length) {
+  // Shown only as a thumbnail: decoded no larger than one needs.
+  return orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length),
+                                  kThumbnailWidth, kThumbnailHeight);
+}
+
 bool CameraViewController::keepThumbnail(CameraListMgt& store, const std::string& did,
                                          const orvella::ImagePtr& picture) {
   orvella::ImagePtr thumbnail = imageWithImage(picture);
@@ -438,10 +444,7 @@ bool CameraViewController::keepThumbnail(CameraListMgt& store, const std::string
 void CameraViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, int length) {
   log("CameraViewController SnapshotNotify... strDID: %s, length: %d", did ? did : "", length);
   if (!did || !jpeg || length < kSnapshotMinLength || !m_pCameraListMgt) return;
-  if (!keepThumbnail(
-          *m_pCameraListMgt, did,
-          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length))))
-    return;
+  if (!keepThumbnail(*m_pCameraListMgt, did, snapshotPicture(jpeg, length))) return;
   log("UpdateCamereaImage success!");
   performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
 }

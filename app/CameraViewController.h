@@ -161,6 +161,8 @@ class CameraViewController : public orvella::ViewController,
   // its snapshot.jpg; false when the store has no camera of that DID.
   static bool keepThumbnail(CameraListMgt& store, const std::string& did,
                             const orvella::ImagePtr& picture);
+  // A camera's snapshot bytes as a picture big enough for its thumbnail.
+  static orvella::ImagePtr snapshotPicture(const uint8_t* jpeg, int length);
 
  private:
   void StartPPPP();

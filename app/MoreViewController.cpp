@@ -530,9 +530,8 @@ void MoreViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, in
   if (isMoreViewOver || !did || !jpeg || length < CameraViewController::kSnapshotMinLength ||
       !cameraListMgt)
     return;
-  if (CameraViewController::keepThumbnail(
-          *cameraListMgt, did,
-          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length))))
+  if (CameraViewController::keepThumbnail(*cameraListMgt, did,
+                                          CameraViewController::snapshotPicture(jpeg, length)))
     performOnMain([](MoreViewController& self) { self.cameraList->reloadData(); });
 }
 

@@ -22,7 +22,7 @@ const std::string& scanBomb() {
     std::string kept;
     if (orvella::readFile(path, kept) && !kept.empty()) return kept;
     std::string made =
-        orvella::test::progressiveJpeg(8192, 2560, orvella::test::longestProgression(3));
+        orvella::test::progressiveJpeg(8192, 2560, 3, orvella::test::longestProgression(3));
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
       std::fwrite(made.data(), 1, made.size(), f);
       std::fclose(f);

@@ -44,9 +44,9 @@ inline std::vector<jpeg_scan_info> longestProgression(int components) {
   return scans;
 }
 
-// A mid-grey progressive JPEG of the given size and scan script, made with libjpeg; empty when
-// libjpeg refuses the script.
-inline std::string progressiveJpeg(int width, int height,
+// A mid-grey progressive JPEG of the given size, in colour (3 components) or grey (1), made with
+// libjpeg with the given scan script, or with libjpeg's usual ten-scan one when scans is empty.
+inline std::string progressiveJpeg(int width, int height, int components,
                                    const std::vector<jpeg_scan_info>& scans) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
@@ -57,15 +57,19 @@ inline std::string progressiveJpeg(int width, int height,
   jpeg_mem_dest(&cinfo, &out, &size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  for (int c = 0; c < cinfo.num_components; ++c)
-    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-  cinfo.scan_info = scans.data();
-  cinfo.num_scans = static_cast<int>(scans.size());
+  if (scans.empty()) {
+    jpeg_simple_progression(&cinfo);
+  } else {
+    for (int c = 0; c < cinfo.num_components; ++c)
+      cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+  }
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3, 128);
+  std::vector<JSAMPLE> row(static_cast<size_t>(width) * components, 128);
   JSAMPROW rows[1] = {row.data()};
   while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
   jpeg_finish_compress(&cinfo);
