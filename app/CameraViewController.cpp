@@ -207,6 +207,7 @@ void CameraViewController::alertStoreTroubles() {
   };
   if (!m_pCameraListMgt->DamagedFileCopy().empty())
     alert("CameraListDamagedTitle", "CameraListDamaged");
+  if (m_pCameraListMgt->NewerDatabase()) alert("CameraListNewerTitle", "CameraListNewer");
   if (m_pCameraListMgt->PasswordsLocked()) alert("PasswordsLockedTitle", "PasswordsLocked");
 }
 

@@ -268,6 +268,11 @@ bool CameraListMgt::PasswordsLocked() {
   return cameraDB.PasswordsLocked();
 }
 
+bool CameraListMgt::NewerDatabase() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return cameraDB.NewerVersion();
+}
+
 int CameraListMgt::indexOfDid(const std::string& did) const {
   if (did.empty()) return -1;  // address entries have no DID
   for (size_t i = 0; i < CameraArray.size(); ++i) {

@@ -32,6 +32,7 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "store/SqliteConnection.h"
 #include "tests/app/RunUntil.h"
 #include "tests/platform/PlistBytes.h"
 
@@ -468,6 +469,12 @@ TEST_F(AppDelegateTest, CameraListSaysWhatTheStoredDataLost) {
        "PasswordsLockedTitle", key, key},
       {"database of other bytes", [&] { orvella::writeFileAtomically(db, std::string(4096, 'x')); },
        "CameraListDamagedTitle", db, db + ".damaged-1"},
+      {"database of a newer version",
+       [&] {
+         orvella::SqliteConnection file;
+         ASSERT_TRUE(file.open(db) && file.execute("PRAGMA user_version=2"));
+       },
+       "CameraListNewerTitle", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
