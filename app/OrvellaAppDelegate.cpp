@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/CameraViewController.h"
+#include "app/CaptureFileSweep.h"
 #include "app/MoreViewPlayProtocol.h"
 #include "app/MyTabBarViewController.h"
 #include "app/PlayViewController.h"
@@ -70,6 +71,7 @@ bool OrvellaAppDelegate::didFinishLaunching(const std::string& launchURL) {
   startViewController =
       std::make_shared<StartViewController>(isiPhone() ? "StartView" : "StartView_Ipad");
   buildGraph(true);
+  CaptureFileSweep::Sweep(*m_pPicPathMgt, *m_pRecPathMgt);
   m_window = app.windowPtr();
   m_window->setContent(startViewController);
   m_window->makeKeyAndVisible();
