@@ -2,6 +2,7 @@
 // (as a camera's snapshot) and a large binary "server" property list (as read at launch). Run one
 // case at a time under /usr/bin/time -v to read its peak memory.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -14,11 +15,12 @@
 
 namespace {
 
-// 8192 x 2560 with 2,090 scans: inside the size limits. Made once and kept beside the program,
-// as making it costs the encoder the same scans.
+// 8192 x 2560 with 2,090 scans: inside the size limits. Made once and kept in the temporary
+// folder, as making it costs the encoder the same scans (about a minute).
 const std::string& scanBomb() {
   static const std::string bytes = [] {
-    const std::string path = "hostile-scan-bomb.jpg";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "orvella-hostile-scan-bomb.jpg").string();
     std::string kept;
     if (orvella::readFile(path, kept) && !kept.empty()) return kept;
     std::string made =

@@ -127,7 +127,9 @@ TEST_F(SuddenEndTest, ARecordingCutAnywhereIsCompletedOrRemovedAtTheNextStart) {
       EXPECT_EQ(seconds, REC_INDEX_TRAILER::TotalSeconds(kept.videoFrames));
       EXPECT_TRUE(APICommon::GetFirstImageFromRecordFile(path));
       // Every record there: completed as the recorder would have.
-      if (cut >= whole.rfind(REC_INDEX_TRAILER::kBegin)) EXPECT_TRUE(contentsOf(path) == whole);
+      if (cut >= whole.rfind(REC_INDEX_TRAILER::kBegin)) {
+        EXPECT_TRUE(contentsOf(path) == whole);
+      }
     }
   }
 }
@@ -153,9 +155,12 @@ TEST_F(SuddenEndTest, APictureCutAnywhereIsListedWholeOrGoneAtTheNextStart) {
     SCOPED_TRACE(s.name);
     std::filesystem::remove_all(m_docs);
     createFolder(folder());
-    if (s.temporaryBytes != std::string::npos)
+    if (s.temporaryBytes != std::string::npos) {
       ASSERT_TRUE(writeFileAtomically(temporary, picture.substr(0, s.temporaryBytes)));
-    if (s.renamed) ASSERT_TRUE(writeFileAtomically(path, picture));
+    }
+    if (s.renamed) {
+      ASSERT_TRUE(writeFileAtomically(path, picture));
+    }
     if (s.entered) PicPathManagement().InsertPicPath(kDid, kDay, kPicture);
 
     {
@@ -167,9 +172,9 @@ TEST_F(SuddenEndTest, APictureCutAnywhereIsListedWholeOrGoneAtTheNextStart) {
     EXPECT_FALSE(std::filesystem::exists(temporary));
     EXPECT_EQ(std::filesystem::exists(path), s.renamed);
     EXPECT_EQ(pictures.GetTotalNumByIDAndDate(kDid, kDay), s.renamed ? 1 : 0);
-    if (s.renamed) EXPECT_TRUE(contentsOf(path) == picture);
     // Listed means deletable from the browser: the entry takes its file with it.
     if (s.renamed) {
+      EXPECT_TRUE(contentsOf(path) == picture);
       EXPECT_TRUE(pictures.RemovePicPath(kDid, kDay, kPicture));
       EXPECT_FALSE(std::filesystem::exists(path));
     }

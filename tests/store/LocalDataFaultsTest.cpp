@@ -51,7 +51,9 @@ TEST_F(LocalDataFaultsTest, KeyThatCannotOpenThePasswordsIsSaidAndNeverReplaced)
     seedCameras();
     std::string rightKey = contentsOf(keyPath());
     std::filesystem::remove(keyPath());
-    if (!c.key.empty()) ASSERT_TRUE(writeFileAtomically(keyPath(), c.key));
+    if (!c.key.empty()) {
+      ASSERT_TRUE(writeFileAtomically(keyPath(), c.key));
+    }
     const std::string stored = storedPasswords();
     m_log.clear();
     {
