@@ -74,8 +74,7 @@ void sweepRecording(RecPathManagement& recordings, const std::string& id, const 
         fs::remove(file, error);
       }
       return;
-    case CRecordFileRepair::kForeign:
-      return;
+    case CRecordFileRepair::kForeign:  // listed all the same, so it can be deleted
     case CRecordFileRepair::kWhole:
     case CRecordFileRepair::kRepaired:
       if (entry == listed.end()) recordings.InsertPath(id, captureDay(file), name);

@@ -134,6 +134,24 @@ TEST_F(SuddenEndTest, ARecordingCutAnywhereIsCompletedOrRemovedAtTheNextStart) {
   }
 }
 
+// A file that is no recording is left as it is, but listed, so that it can be deleted.
+TEST_F(SuddenEndTest, AForeignRecordingFileIsListedUntouched) {
+  createFolder(folder());
+  const std::string path = folder() + "/" + kRecording;
+  const std::string junk(3000, '\x5a');
+  ASSERT_TRUE(writeFileAtomically(path, junk));
+  {
+    PicPathManagement pictures;
+    RecPathManagement recordings;
+    CaptureFileSweep::Sweep(pictures, recordings);
+  }
+  RecPathManagement recordings;
+  EXPECT_EQ(recordings.GetTotalNumByIDAndDate(kDid, kDay), 1);
+  EXPECT_TRUE(contentsOf(path) == junk);
+  EXPECT_TRUE(recordings.RemovePath(kDid, kDay, kRecording));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // The picture goes to a temporary file that is renamed into place, and is entered after that.
 TEST_F(SuddenEndTest, APictureCutAnywhereIsListedWholeOrGoneAtTheNextStart) {
   const std::string picture = pictureBytes(90);
