@@ -137,6 +137,9 @@ TEST(Image, AProgressiveScanBombIsRefusedBeforeItsWork) {
 // smallest DCT scale that still covers the size asked for.
 TEST(Image, UsualProgressivePicturesDecodeAndSmallOnesAtADCTScale) {
   const std::string picture = test::progressiveJpeg(1920, 1080, 3, {});
+  // Ten scans over 32,640 luma and twice 8,160 chroma blocks: luma in six, each chroma in four.
+  EXPECT_EQ(jpegScanCost(picture), 6 * 32'640 + 8 * 8'160);
+  EXPECT_EQ(jpegScanCost(gradient(64, 48).toJPEG(0.9)), 48 + 2 * 12) << "one baseline scan";
   const ImagePtr whole = Image::fromJPEG(picture);
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->width(), 1920);
