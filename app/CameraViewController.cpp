@@ -451,23 +451,29 @@ void CameraViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, 
 }
 
 void CameraViewController::snapShotResult(const std::string& ip, orvella::ImagePtr img) {
-  if (!img || !m_pCameraListMgt) return;
-  orvella::ImagePtr thumbnail = imageWithImage(img);
-  if (!thumbnail || m_pCameraListMgt->UpdateIpCameraImage(ip, thumbnail) < 0) return;
-  saveSnapshot(thumbnail, ip);
-  performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
+  keepThumbnailLater(ip, std::move(img), false);
 }
 
 void CameraViewController::playViewExitResultImg(orvella::ImagePtr img, const std::string& did) {
   log("CameraViewController playViewExitResultImg did: %s", did.c_str());
-  if (!img || !m_pCameraListMgt) return;
-  orvella::ImagePtr thumbnail = imageWithImage(img);
-  if (!thumbnail) return;
-  const int index = m_isP2P ? m_pCameraListMgt->UpdateCamereaImage(did, thumbnail)
-                            : m_pCameraListMgt->UpdateIpCameraImage(did, thumbnail);
-  if (index < 0) return;
-  saveSnapshot(thumbnail, did);
-  performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
+  keepThumbnailLater(did, std::move(img), m_isP2P);
+}
+
+// Scaling a camera's picture down takes long for a large one (some 0.4 s for 8192 x 2560): the
+// worker makes the thumbnail, and the main thread stores it.
+void CameraViewController::keepThumbnailLater(const std::string& id, orvella::ImagePtr picture,
+                                              bool p2p) {
+  if (!picture || !m_pCameraListMgt) return;
+  m_thumbnailWorker.Make([picture] { return imageWithImage(picture); },
+                         [this, id, p2p](orvella::ImagePtr thumbnail) {
+                           if (!thumbnail || !m_pCameraListMgt) return;
+                           const int index =
+                               p2p ? m_pCameraListMgt->UpdateCamereaImage(id, thumbnail)
+                                   : m_pCameraListMgt->UpdateIpCameraImage(id, thumbnail);
+                           if (index < 0) return;
+                           saveSnapshot(thumbnail, id);
+                           ReloadCameraTableView();
+                         });
 }
 
 void CameraViewController::refresh() { UpdateCameraSnapshot(); }

@@ -12,6 +12,7 @@
 #include "app/MoreViewExitProtocol.h"
 #include "app/MySetDialogDelegate.h"
 #include "app/PlayViewResultProtocol.h"
+#include "core/CPictureWorker.h"
 #include "core/NetworkUtilesProtocol.h"
 #include "core/PPPPChannelManagement.h"
 #include "core/PPPPObjectProtocol.h"
@@ -199,6 +200,9 @@ class CameraViewController : public orvella::ViewController,
   // for. One thread serves every check, so none outlives the screen.
   void updateAuthority(const std::string& did);
   void authorityLoop();
+  // Makes the thumbnail of a picture of the camera id off the main thread, then stores it as
+  // its "img" and snapshot.jpg and reloads the list.
+  void keepThumbnailLater(const std::string& id, orvella::ImagePtr picture, bool p2p);
 
   bool bEditMode = false;
   CameraListMgt* m_pCameraListMgt = nullptr;
@@ -235,4 +239,6 @@ class CameraViewController : public orvella::ViewController,
   std::condition_variable m_authorityWake;
   std::deque<AuthorityCheck> m_authorityChecks;
   bool m_closing = false;
+
+  CPictureWorker m_thumbnailWorker;  // last: its deliveries use the fields above
 };

@@ -347,7 +347,7 @@ int NetWorkUtiles::HandleReply(int type, const Camera& camera, const std::string
     case HTTP_PARAM_SNAPSHOT:
       if (!networkProtocol) return type;
       // Decoded off the main thread; the picture reaches the receiver on it later.
-      m_pictureDecoder.Decode(body, [this, ip = camera.ip](orvella::ImagePtr picture) {
+      m_pictureWorker.Decode(body, [this, ip = camera.ip](orvella::ImagePtr picture) {
         if (networkProtocol) networkProtocol->snapShotResult(ip, picture);
       });
       return HTTP_PARAM_NONE;

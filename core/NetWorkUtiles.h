@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/CCgiPacket.h"
-#include "core/CPictureDecoder.h"
+#include "core/CPictureWorker.h"
 #include "core/CgiQuery.h"
 #include "core/NetworkUtilesProtocol.h"
 #include "core/PPPPObjectProtocol.h"
@@ -166,5 +166,5 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
   std::vector<std::unique_ptr<Request>> m_requests;  // every connection still running
   uint64_t m_latestGet = 0;
   uint64_t m_nextSerial = 1;
-  CPictureDecoder m_pictureDecoder;  // last: its deliveries use the fields above
+  CPictureWorker m_pictureWorker;  // last: its deliveries use the fields above
 };

@@ -1,12 +1,12 @@
-#include "core/CPictureDecoder.h"
+#include "core/CPictureWorker.h"
 
 #include <utility>
 
 #include "platform/foundation/MainLoop.h"
 
-CPictureDecoder::CPictureDecoder() : m_thread(&CPictureDecoder::DecodeThread, this) {}
+CPictureWorker::CPictureWorker() : m_thread(&CPictureWorker::WorkThread, this) {}
 
-CPictureDecoder::~CPictureDecoder() {
+CPictureWorker::~CPictureWorker() {
   {
     std::lock_guard guard(m_lock);
     m_stop = true;
@@ -15,18 +15,22 @@ CPictureDecoder::~CPictureDecoder() {
   m_thread.join();
 }
 
-void CPictureDecoder::Decode(std::string jpeg, Delivery deliver) {
+void CPictureWorker::Decode(std::string jpeg, Delivery deliver) {
+  Make([jpeg = std::move(jpeg)] { return orvella::Image::fromJPEG(jpeg); }, std::move(deliver));
+}
+
+void CPictureWorker::Make(Job make, Delivery deliver) {
   {
     std::lock_guard guard(m_lock);
-    m_jobs.push_back({std::move(jpeg), std::move(deliver)});
+    m_jobs.push_back({std::move(make), std::move(deliver)});
   }
   m_wake.notify_all();
 }
 
-void CPictureDecoder::DecodeThread() {
+void CPictureWorker::WorkThread() {
   std::weak_ptr<int> alive = m_alive;
   for (;;) {
-    Job job;
+    Queued job;
     {
       std::unique_lock guard(m_lock);
       m_wake.wait(guard, [this] { return m_stop || !m_jobs.empty(); });
@@ -34,7 +38,7 @@ void CPictureDecoder::DecodeThread() {
       job = std::move(m_jobs.front());
       m_jobs.pop_front();
     }
-    orvella::ImagePtr picture = orvella::Image::fromJPEG(job.jpeg);
+    orvella::ImagePtr picture = job.make();
     orvella::MainLoop::main().post(
         [alive, deliver = std::move(job.deliver), picture = std::move(picture)] {
           if (alive.lock()) deliver(picture);
