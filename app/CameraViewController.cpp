@@ -459,21 +459,28 @@ void CameraViewController::playViewExitResultImg(orvella::ImagePtr img, const st
   keepThumbnailLater(did, std::move(img), m_isP2P);
 }
 
-// Scaling a camera's picture down takes long for a large one (some 0.4 s for 8192 x 2560): the
-// worker makes the thumbnail, and the main thread stores it.
 void CameraViewController::keepThumbnailLater(const std::string& id, orvella::ImagePtr picture,
                                               bool p2p) {
-  if (!picture || !m_pCameraListMgt) return;
-  m_thumbnailWorker.Make([picture] { return imageWithImage(picture); },
-                         [this, id, p2p](orvella::ImagePtr thumbnail) {
-                           if (!thumbnail || !m_pCameraListMgt) return;
-                           const int index =
-                               p2p ? m_pCameraListMgt->UpdateCamereaImage(id, thumbnail)
-                                   : m_pCameraListMgt->UpdateIpCameraImage(id, thumbnail);
-                           if (index < 0) return;
-                           saveSnapshot(thumbnail, id);
-                           ReloadCameraTableView();
-                         });
+  if (!m_pCameraListMgt) return;
+  keepThumbnailLater(m_thumbnailWorker, *m_pCameraListMgt, id, std::move(picture), p2p,
+                     [this] { ReloadCameraTableView(); });
+}
+
+// Scaling a camera's picture down takes long for a large one (some 0.4 s for 8192 x 2560): the
+// worker makes the thumbnail, and the main thread stores it.
+void CameraViewController::keepThumbnailLater(CPictureWorker& worker, CameraListMgt& store,
+                                              const std::string& id, orvella::ImagePtr picture,
+                                              bool p2p, std::function<void()> kept) {
+  if (!picture) return;
+  worker.Make([picture] { return imageWithImage(picture); },
+              [&store, id, p2p, kept = std::move(kept)](orvella::ImagePtr thumbnail) {
+                if (!thumbnail) return;
+                const int index = p2p ? store.UpdateCamereaImage(id, thumbnail)
+                                      : store.UpdateIpCameraImage(id, thumbnail);
+                if (index < 0) return;
+                saveSnapshot(thumbnail, id);
+                kept();
+              });
 }
 
 void CameraViewController::refresh() { UpdateCameraSnapshot(); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -164,6 +165,12 @@ class CameraViewController : public orvella::ViewController,
                             const orvella::ImagePtr& picture);
   // A camera's snapshot bytes as a picture big enough for its thumbnail.
   static orvella::ImagePtr snapshotPicture(const uint8_t* jpeg, int length);
+  // The same as keepThumbnail for a picture that arrives on the main thread (P2P camera or camera
+  // reached by address): the thumbnail is made on worker, then stored on the main thread, which
+  // runs kept afterwards. Nothing happens once worker is gone.
+  static void keepThumbnailLater(CPictureWorker& worker, CameraListMgt& store,
+                                 const std::string& id, orvella::ImagePtr picture, bool p2p,
+                                 std::function<void()> kept);
 
  private:
   void StartPPPP();
@@ -200,8 +207,7 @@ class CameraViewController : public orvella::ViewController,
   // for. One thread serves every check, so none outlives the screen.
   void updateAuthority(const std::string& did);
   void authorityLoop();
-  // Makes the thumbnail of a picture of the camera id off the main thread, then stores it as
-  // its "img" and snapshot.jpg and reloads the list.
+  // keepThumbnailLater on this screen's worker and store; the list reloads once it is kept.
   void keepThumbnailLater(const std::string& id, orvella::ImagePtr picture, bool p2p);
 
   bool bEditMode = false;

@@ -432,9 +432,9 @@ void MoreViewController::fullView(const std::string& did) {
 }
 
 void MoreViewController::playViewExitResultImg(orvella::ImagePtr img, const std::string& did) {
-  if (!img || !cameraListMgt) return;
-  if (CameraViewController::keepThumbnail(*cameraListMgt, did, img))
-    performOnMain([](MoreViewController& self) { self.cameraList->reloadData(); });
+  if (!cameraListMgt) return;
+  CameraViewController::keepThumbnailLater(m_thumbnailWorker, *cameraListMgt, did, std::move(img),
+                                           true, [this] { cameraList->reloadData(); });
 }
 
 // ---- Frames (session threads) ----
