@@ -344,6 +344,7 @@ std::optional<std::string> CameraEditViewController::invalidInputKey() const {
   if (!isP2P && strCameraPort.empty()) return "pleaseInputcameraPort";
   if (strUser.empty()) return "PleaseInputUserName";
   if (orvella::containsChinese(strCameraID)) return "addcamera_idnotchinese";
+  if (isP2P && strCameraID.size() > kMaxDidLength) return "PPPPStatusInvalidID";
   if (orvella::decodeUtf8(strCameraID).size() >= 8) {
     const std::string prefix = prefixOf(strCameraID, 8);
     log("didPrefix=%s", prefix.c_str());

@@ -207,6 +207,7 @@ void CameraViewController::alertStoreTroubles() {
   };
   if (!m_pCameraListMgt->DamagedFileCopy().empty())
     alert("CameraListDamagedTitle", "CameraListDamaged");
+  if (m_pCameraListMgt->NewerDatabase()) alert("CameraListNewerTitle", "CameraListNewer");
   if (m_pCameraListMgt->PasswordsLocked()) alert("PasswordsLockedTitle", "PasswordsLocked");
 }
 
@@ -427,6 +428,12 @@ bool CameraViewController::saveSnapshot(const orvella::ImagePtr& image, const st
          orvella::writeFileAtomically(path, image->toJPEG(1.0));
 }
 
+orvella::ImagePtr CameraViewController::snapshotPicture(const uint8_t* jpeg, int length) {
+  // Shown only as a thumbnail: decoded no larger than one needs.
+  return orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length),
+                                  kThumbnailWidth, kThumbnailHeight);
+}
+
 bool CameraViewController::keepThumbnail(CameraListMgt& store, const std::string& did,
                                          const orvella::ImagePtr& picture) {
   orvella::ImagePtr thumbnail = imageWithImage(picture);
@@ -438,32 +445,42 @@ bool CameraViewController::keepThumbnail(CameraListMgt& store, const std::string
 void CameraViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, int length) {
   log("CameraViewController SnapshotNotify... strDID: %s, length: %d", did ? did : "", length);
   if (!did || !jpeg || length < kSnapshotMinLength || !m_pCameraListMgt) return;
-  if (!keepThumbnail(
-          *m_pCameraListMgt, did,
-          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length))))
-    return;
+  if (!keepThumbnail(*m_pCameraListMgt, did, snapshotPicture(jpeg, length))) return;
   log("UpdateCamereaImage success!");
   performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
 }
 
 void CameraViewController::snapShotResult(const std::string& ip, orvella::ImagePtr img) {
-  if (!img || !m_pCameraListMgt) return;
-  orvella::ImagePtr thumbnail = imageWithImage(img);
-  if (!thumbnail || m_pCameraListMgt->UpdateIpCameraImage(ip, thumbnail) < 0) return;
-  saveSnapshot(thumbnail, ip);
-  performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
+  keepThumbnailLater(ip, std::move(img), false);
 }
 
 void CameraViewController::playViewExitResultImg(orvella::ImagePtr img, const std::string& did) {
   log("CameraViewController playViewExitResultImg did: %s", did.c_str());
-  if (!img || !m_pCameraListMgt) return;
-  orvella::ImagePtr thumbnail = imageWithImage(img);
-  if (!thumbnail) return;
-  const int index = m_isP2P ? m_pCameraListMgt->UpdateCamereaImage(did, thumbnail)
-                            : m_pCameraListMgt->UpdateIpCameraImage(did, thumbnail);
-  if (index < 0) return;
-  saveSnapshot(thumbnail, did);
-  performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
+  keepThumbnailLater(did, std::move(img), m_isP2P);
+}
+
+void CameraViewController::keepThumbnailLater(const std::string& id, orvella::ImagePtr picture,
+                                              bool p2p) {
+  if (!m_pCameraListMgt) return;
+  keepThumbnailLater(m_thumbnailWorker, *m_pCameraListMgt, id, std::move(picture), p2p,
+                     [this] { ReloadCameraTableView(); });
+}
+
+// Scaling a camera's picture down takes long for a large one (some 0.4 s for 8192 x 2560): the
+// worker makes the thumbnail, and the main thread stores it.
+void CameraViewController::keepThumbnailLater(CPictureWorker& worker, CameraListMgt& store,
+                                              const std::string& id, orvella::ImagePtr picture,
+                                              bool p2p, std::function<void()> kept) {
+  if (!picture) return;
+  worker.Make([picture] { return imageWithImage(picture); },
+              [&store, id, p2p, kept = std::move(kept)](orvella::ImagePtr thumbnail) {
+                if (!thumbnail) return;
+                const int index = p2p ? store.UpdateCamereaImage(id, thumbnail)
+                                      : store.UpdateIpCameraImage(id, thumbnail);
+                if (index < 0) return;
+                saveSnapshot(thumbnail, id);
+                kept();
+              });
 }
 
 void CameraViewController::refresh() { UpdateCameraSnapshot(); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/MoreViewExitProtocol.h"
 #include "app/MySetDialogDelegate.h"
 #include "app/PlayViewResultProtocol.h"
+#include "core/CPictureWorker.h"
 #include "core/NetworkUtilesProtocol.h"
 #include "core/PPPPChannelManagement.h"
 #include "core/PPPPObjectProtocol.h"
@@ -161,6 +163,14 @@ class CameraViewController : public orvella::ViewController,
   // its snapshot.jpg; false when the store has no camera of that DID.
   static bool keepThumbnail(CameraListMgt& store, const std::string& did,
                             const orvella::ImagePtr& picture);
+  // A camera's snapshot bytes as a picture big enough for its thumbnail.
+  static orvella::ImagePtr snapshotPicture(const uint8_t* jpeg, int length);
+  // The same as keepThumbnail for a picture that arrives on the main thread (P2P camera or camera
+  // reached by address): the thumbnail is made on worker, then stored on the main thread, which
+  // runs kept afterwards. Nothing happens once worker is gone.
+  static void keepThumbnailLater(CPictureWorker& worker, CameraListMgt& store,
+                                 const std::string& id, orvella::ImagePtr picture, bool p2p,
+                                 std::function<void()> kept);
 
  private:
   void StartPPPP();
@@ -197,6 +207,8 @@ class CameraViewController : public orvella::ViewController,
   // for. One thread serves every check, so none outlives the screen.
   void updateAuthority(const std::string& did);
   void authorityLoop();
+  // keepThumbnailLater on this screen's worker and store; the list reloads once it is kept.
+  void keepThumbnailLater(const std::string& id, orvella::ImagePtr picture, bool p2p);
 
   bool bEditMode = false;
   CameraListMgt* m_pCameraListMgt = nullptr;
@@ -233,4 +245,6 @@ class CameraViewController : public orvella::ViewController,
   std::condition_variable m_authorityWake;
   std::deque<AuthorityCheck> m_authorityChecks;
   bool m_closing = false;
+
+  CPictureWorker m_thumbnailWorker;  // last: its deliveries use the fields above
 };

@@ -432,9 +432,9 @@ void MoreViewController::fullView(const std::string& did) {
 }
 
 void MoreViewController::playViewExitResultImg(orvella::ImagePtr img, const std::string& did) {
-  if (!img || !cameraListMgt) return;
-  if (CameraViewController::keepThumbnail(*cameraListMgt, did, img))
-    performOnMain([](MoreViewController& self) { self.cameraList->reloadData(); });
+  if (!cameraListMgt) return;
+  CameraViewController::keepThumbnailLater(m_thumbnailWorker, *cameraListMgt, did, std::move(img),
+                                           true, [this] { cameraList->reloadData(); });
 }
 
 // ---- Frames (session threads) ----
@@ -530,9 +530,8 @@ void MoreViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, in
   if (isMoreViewOver || !did || !jpeg || length < CameraViewController::kSnapshotMinLength ||
       !cameraListMgt)
     return;
-  if (CameraViewController::keepThumbnail(
-          *cameraListMgt, did,
-          orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length))))
+  if (CameraViewController::keepThumbnail(*cameraListMgt, did,
+                                          CameraViewController::snapshotPicture(jpeg, length)))
     performOnMain([](MoreViewController& self) { self.cameraList->reloadData(); });
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/MoreViewExitProtocol.h"
 #include "app/PlayViewResultProtocol.h"
+#include "core/CPictureWorker.h"
 #include "core/PPPPObjectProtocol.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
@@ -169,4 +170,5 @@ class MoreViewController : public orvella::ViewController,
   std::array<orvella::ImagePtr, kPanes> m_paneImg;
   MoreViewExitProtocol* moreViewExitDelegate = nullptr;
   std::atomic<bool> isViewDisappear{false};
+  CPictureWorker m_thumbnailWorker;  // last: its deliveries use the fields above
 };

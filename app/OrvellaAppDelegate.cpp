@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/CameraViewController.h"
+#include "app/CaptureFileSweep.h"
 #include "app/MoreViewPlayProtocol.h"
 #include "app/MyTabBarViewController.h"
 #include "app/PlayViewController.h"
@@ -70,6 +71,7 @@ bool OrvellaAppDelegate::didFinishLaunching(const std::string& launchURL) {
   startViewController =
       std::make_shared<StartViewController>(isiPhone() ? "StartView" : "StartView_Ipad");
   buildGraph(true);
+  CaptureFileSweep::Sweep(*m_pPicPathMgt, *m_pRecPathMgt);
   m_window = app.windowPtr();
   m_window->setContent(startViewController);
   m_window->makeKeyAndVisible();
@@ -94,8 +96,12 @@ std::string OrvellaAppDelegate::chooseInitString() const {
     const auto* items = list.get<PlistValue::Array>();
     return items && items->size() >= 2 && (*items)[0].is<std::string>() && (*items)[1].is<bool>();
   };
+  // The longest init string the library takes, written as XML with its flag, fits well within
+  // this; a larger file is no list of ours and is not parsed.
+  constexpr size_t kMaxServerFile = 4096;
   PlistValue stored;
-  if (readPropertyListOrSetAside(serverFilePath(), stored, usable) != orvella::PlistLoad::Read)
+  if (readPropertyListOrSetAside(serverFilePath(), kMaxServerFile, stored, usable) !=
+      orvella::PlistLoad::Read)
     return P2P_DEFAULT_INIT_STRING;
   const auto& items = *stored.get<PlistValue::Array>();
   if (*items[1].get<bool>()) return P2P_DEFAULT_INIT_STRING;

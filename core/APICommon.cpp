@@ -187,7 +187,8 @@ orvella::ImagePtr APICommon::GetImageByNameFromImage(const std::string& folder,
   if (folder.empty() || filename.empty()) return nullptr;
   orvella::ImagePtr image;
   if (isPlainName(folder) && isPlainName(filename))
-    image = orvella::Image::fromFile(documentsFile(folder, filename));
+    image =
+        orvella::Image::fromFile(documentsFile(folder, filename), kThumbnailSize, kThumbnailSize);
   if (!image) {
     orvella::log("APICommon...image==nil");
     return nullptr;

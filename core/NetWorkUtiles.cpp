@@ -352,7 +352,10 @@ int NetWorkUtiles::HandleReply(int type, const Camera& camera, const std::string
       return HTTP_PARAM_NONE;
     case HTTP_PARAM_SNAPSHOT:
       if (!networkProtocol) return type;
-      networkProtocol->snapShotResult(camera.ip, orvella::Image::fromJPEG(body));
+      // Decoded off the main thread; the picture reaches the receiver on it later.
+      m_pictureWorker.Decode(body, [this, ip = camera.ip](orvella::ImagePtr picture) {
+        if (networkProtocol) networkProtocol->snapShotResult(ip, picture);
+      });
       return HTTP_PARAM_NONE;
     case HTTP_PARAM_WIFI:
       ParseAndDeliver(text, &CCgiPacket::UnpacketWifiParams, wifiProtocol,

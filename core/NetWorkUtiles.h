@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CCgiPacket.h"
+#include "core/CPictureWorker.h"
 #include "core/CgiQuery.h"
 #include "core/NetworkUtilesProtocol.h"
 #include "core/PPPPObjectProtocol.h"
@@ -30,7 +31,8 @@ enum HTTP_PARAM_TYPE {
 
 // The CGI client of cameras reached by address: one HTTP GET per request, the camera's user and
 // password in the query, replies parsed into the parameter records and handed to the receivers.
-// Requests and callbacks both happen on the main thread.
+// Requests and callbacks both happen on the main thread; a snapshot's picture is decoded on a
+// thread of its own and delivered on the main thread afterwards.
 //
 // Each get-request keeps its own reply type and camera, so the camera list's snapshots of all its
 // cameras, asked for in one go, each reach their camera; paramType follows the latest get-request.
@@ -169,4 +171,5 @@ class NetWorkUtiles : public orvella::UrlConnectionDelegate {
   std::vector<std::unique_ptr<Request>> m_requests;  // every connection still running
   uint64_t m_latestGet = 0;
   uint64_t m_nextSerial = 1;
+  CPictureWorker m_pictureWorker;  // last: its deliveries use the fields above
 };

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string keyPath = (std::filesystem::temp_directory_path() /
                                       ("orvella-fuzz-" + std::to_string(getpid()) + ".key"))
                                          .string();
-  static orvella::PasswordSealer sealer(keyPath);
+  static orvella::PasswordSealer sealer(keyPath, false);
   static const int cleanup = std::atexit([] { std::filesystem::remove(keyPath); });
   (void)cleanup;
 

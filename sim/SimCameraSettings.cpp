@@ -228,7 +228,12 @@ std::string SimCameraSettings::scanList() {
     return "var ap_number=0;\r\n";
   }
   const auto& ssids = m_factory.accessPoints;
-  std::string out = "var ap_number=" + std::to_string(ssids.size()) + ";\r\n";
+  // A value set for "ap_number" is claimed whatever the networks, as by a faulty camera.
+  const auto claimed = m_factory.values.find("ap_number");
+  std::string out =
+      "var ap_number=" +
+      (claimed != m_factory.values.end() ? claimed->second : std::to_string(ssids.size())) +
+      ";\r\n";
   for (size_t i = 0; i < ssids.size(); ++i) {
     const std::string n = "[" + std::to_string(i) + "]";
     out += "var ap_ssid" + n + " =\"" + ssids[i] + "\";\r\n";

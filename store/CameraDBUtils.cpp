@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "store/CameraFolder.h"
 #include "store/DatabaseRescue.h"
+#include "store/DatabaseSchema.h"
 #include "store/SqliteStatement.h"
 #include "store/SqliteTransaction.h"
 
@@ -26,14 +27,19 @@ bool CameraDBUtils::Open(const std::string& databaseName, const std::string& tbl
   TableName = tblName;
   IpTableName = ipTblName;
   std::string path = DatabaseFilePath(databaseName);
-  if (!orvella::setAsideIfDamaged(path, m_damagedCopy) || !m_database.open(path)) return false;
+  if (!orvella::setAsideIfDamaged(path, m_damagedCopy) ||
+      !orvella::openStoreDatabase(m_database, path, m_newerVersion))
+    return false;
   // The folder of the database and its key is the application's own.
   orvella::makePrivate(orvella::documentsPath());
-  m_sealer = std::make_unique<orvella::PasswordSealer>(path + ".key");
-  if (!CreateTable(tblName) || !CreateIpTable(ipTblName)) {
+  if (!m_newerVersion && (!CreateTable(tblName) || !CreateIpTable(ipTblName))) {
     Close();
     return false;
   }
+  m_sealer = std::make_unique<orvella::PasswordSealer>(
+      path + ".key", holdsSealedPasswords(tblName) || holdsSealedPasswords(ipTblName));
+  if (m_newerVersion) return true;
+  orvella::markSchemaVersion(m_database);
   // Both tables at once: a password must not wait in the clear for its list to be shown.
   sealPlaintextRows(tblName);
   sealPlaintextRows(ipTblName);
@@ -102,16 +108,17 @@ bool CameraDBUtils::RemoveCameraByIp(const std::string& ip) {
 
 void CameraDBUtils::SelectAll() {
   if (!selectDelegate) return;
-  selectRows(TableName, 5, [this](const std::vector<std::string>& c) {
-    selectDelegate->SelectP2PResult(c[1], c[2], c[3], c[4]);
+  selectRows(TableName, {"name", "did", "user", "pwd"}, [this](const std::vector<std::string>& c) {
+    selectDelegate->SelectP2PResult(c[0], c[1], c[2], c[3]);
   });
 }
 
 void CameraDBUtils::SelectIpAll() {
   if (!selectDelegate) return;
-  selectRows(IpTableName, 6, [this](const std::vector<std::string>& c) {
-    selectDelegate->SelectDDNSResult(c[1], c[2], c[3], c[4], c[5]);
-  });
+  selectRows(IpTableName, {"name", "ip", "port", "user", "pwd"},
+             [this](const std::vector<std::string>& c) {
+               selectDelegate->SelectDDNSResult(c[0], c[1], c[2], c[3], c[4]);
+             });
 }
 
 void CameraDBUtils::Close() {
@@ -124,22 +131,28 @@ std::string CameraDBUtils::DatabaseFilePath(const std::string& name) {
 }
 
 bool CameraDBUtils::PasswordsLocked() const {
-  return !m_lockedPasswords.empty() || (m_sealer && m_sealer->isKeyDamaged());
+  return !m_lockedPasswords.empty() ||
+         (m_sealer && (m_sealer->isKeyDamaged() || m_sealer->isKeyLost()));
 }
 
-void CameraDBUtils::selectRows(const std::string& table, int columnCount,
+void CameraDBUtils::selectRows(const std::string& table, const std::vector<std::string>& names,
                                const std::function<void(const std::vector<std::string>&)>& onRow) {
   if (!m_sealer) return;
-  SqliteStatement statement(m_database, "SELECT * from " + table);
-  std::vector<std::string> columns(static_cast<size_t>(columnCount));
+  // By name, never by position: a table of another version may hold its columns in another
+  // order, and a password read as the user would be written back over the sealed one.
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + names[i];
+  SqliteStatement statement(m_database, sql + " FROM " + table);
+  std::vector<std::string> columns(names.size());
   size_t locked = 0;
   while (statement.nextRow()) {
-    for (int i = 1; i < columnCount; ++i) columns[static_cast<size_t>(i)] = statement.columnText(i);
+    for (size_t i = 0; i < names.size(); ++i)
+      columns[i] = statement.columnText(static_cast<int>(i));
     std::string& pwd = columns.back();
     std::string stored = std::move(pwd);
     if (m_sealer->unseal(stored, pwd) == orvella::PasswordSealer::Stored::Unreadable) {
-      // Column 2 is the DID or the address.
-      m_lockedPasswords.insert(lockKey(table, columns[2]));
+      // Column 1 is the DID or the address.
+      m_lockedPasswords.insert(lockKey(table, columns[1]));
       ++locked;
     }
     onRow(columns);
@@ -151,7 +164,17 @@ void CameraDBUtils::selectRows(const std::string& table, int columnCount,
         locked, DatabaseFilePath(DatabaseName).c_str());
 }
 
+bool CameraDBUtils::holdsSealedPasswords(const std::string& table) const {
+  SqliteStatement statement(m_database, "SELECT pwd FROM " + table);
+  while (statement.nextRow()) {
+    if (orvella::PasswordSealer::holdsSealedPassword(statement.columnText(0))) return true;
+  }
+  return false;
+}
+
 void CameraDBUtils::sealPlaintextRows(const std::string& table) {
+  // Without the key they stay plaintext: a text to type again would lose them.
+  if (m_sealer->isKeyLost()) return;
   std::vector<std::pair<int64_t, std::string>> rows;
   {
     SqliteStatement statement(m_database, "SELECT ID, pwd FROM " + table);
@@ -199,7 +222,8 @@ bool CameraDBUtils::updateRow(const std::string& table, const std::vector<std::s
 }
 
 std::string CameraDBUtils::sealedPassword(const std::string& pwd) {
-  return m_sealer ? m_sealer->seal(pwd) : std::string();
+  // A newer version's file is not written; nothing is sealed for it (nor a key made).
+  return m_sealer && !m_newerVersion ? m_sealer->seal(pwd) : std::string();
 }
 
 std::string CameraDBUtils::lockKey(const std::string& table, const std::string& id) {

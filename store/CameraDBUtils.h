@@ -13,7 +13,8 @@
 // The two camera tables of the database file: P2P cameras (ID, name, did, user, pwd) and cameras
 // reached by address (ID, name, ip, port, user, pwd). The pwd column holds sealed passwords;
 // plaintext ones left by older files are sealed in both tables when the file is opened. A damaged
-// file is set aside with what could still be read copied into a new one.
+// file is set aside with what could still be read copied into a new one; one written by a newer
+// version is only read.
 class CameraDBUtils {
  public:
   explicit CameraDBUtils(DBSelectResultProtocol* selectDelegate = nullptr);
@@ -50,12 +51,15 @@ class CameraDBUtils {
   // True when stored passwords could not be opened (they load empty and are kept as stored) or
   // the key file cannot be used, so that no password can be saved.
   bool PasswordsLocked() const;
+  // True when the file was written by a newer version: it is read, never written.
+  bool NewerVersion() const { return m_newerVersion; }
 
  private:
-  // Reads every row of table and hands columns 1..count-1 to onRow with the password (the last
-  // column) unsealed.
-  void selectRows(const std::string& table, int columnCount,
+  // Reads the named columns of every row of table and hands them to onRow with the password (the
+  // last column) unsealed.
+  void selectRows(const std::string& table, const std::vector<std::string>& names,
                   const std::function<void(const std::vector<std::string>&)>& onRow);
+  bool holdsSealedPasswords(const std::string& table) const;
   void sealPlaintextRows(const std::string& table);
   bool updateRow(const std::string& table, const std::vector<std::string>& columns,
                  std::vector<std::string> values, const std::string& pwd,
@@ -71,6 +75,7 @@ class CameraDBUtils {
   std::string IpTableName;
   DBSelectResultProtocol* selectDelegate;
   std::string m_damagedCopy;
+  bool m_newerVersion = false;
   // lockKey of every row whose stored password could not be opened.
   std::set<std::string> m_lockedPasswords;
 };

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Image.h"
+
+// A device ID is held in 64-byte fields with its terminating NUL.
+constexpr size_t kMaxDidLength = 63;
 
 // Status and mode of a camera whose session has not reported yet.
 constexpr int kCameraStateUnknown = 0xFFFFFF;

@@ -41,6 +41,15 @@ bool namesAFolder(const char* operation, const std::string& id) {
   return false;
 }
 
+// A DID also fills the sessions' 64-byte fields; a longer one would be cut there.
+bool namesADevice(const char* operation, const std::string& did) {
+  if (did.size() > kMaxDidLength) {
+    orvella::log("%s refused: a device ID has at most %zu characters", operation, kMaxDidLength);
+    return false;
+  }
+  return namesAFolder(operation, did);
+}
+
 }  // namespace
 
 CameraListMgt::CameraListMgt() : cameraDB(this) {
@@ -95,7 +104,7 @@ bool CameraListMgt::AddCamera(const std::string& name, const std::string& did,
                               const std::string& user, const std::string& pwd,
                               const orvella::ImagePtr& /*snapshot*/) {
   orvella::log("AddCamera name=%s did=%s user=%s", name.c_str(), did.c_str(), user.c_str());
-  if (!namesAFolder("AddCamera", did)) return false;
+  if (!namesADevice("AddCamera", did)) return false;
   std::lock_guard<std::mutex> lock(m_Lock);
   if (indexOfDid(did) >= 0) {
     orvella::log("已经存在did=%s", did.c_str());
@@ -128,7 +137,7 @@ bool CameraListMgt::AddIpCamera(const std::string& name, const std::string& ip,
 bool CameraListMgt::EditCamera(const std::string& oldDid, const std::string& name,
                                const std::string& did, const std::string& user,
                                const std::string& pwd) {
-  if (!namesAFolder("EditCamera", did)) return false;
+  if (!namesADevice("EditCamera", did)) return false;
   std::lock_guard<std::mutex> lock(m_Lock);
   int index = indexOfDid(oldDid);
   if (index < 0) return false;
@@ -266,6 +275,11 @@ std::string CameraListMgt::DamagedFileCopy() {
 bool CameraListMgt::PasswordsLocked() {
   std::lock_guard<std::mutex> lock(m_Lock);
   return cameraDB.PasswordsLocked();
+}
+
+bool CameraListMgt::NewerDatabase() {
+  std::lock_guard<std::mutex> lock(m_Lock);
+  return cameraDB.NewerVersion();
 }
 
 int CameraListMgt::indexOfDid(const std::string& did) const {

@@ -65,6 +65,8 @@ class CameraListMgt : public DBSelectResultProtocol {
   // True when stored passwords cannot be opened (they load empty and stay as stored) or the key
   // file cannot be used to save new ones.
   bool PasswordsLocked();
+  // True when the database file comes from a newer version: listed, never written.
+  bool NewerDatabase();
 
  private:
   int indexOfDid(const std::string& did) const;

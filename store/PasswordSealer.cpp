@@ -1,7 +1,9 @@
 #include "store/PasswordSealer.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -27,24 +29,51 @@ bool createKeyFile(const std::string& path) {
   return made;
 }
 
+// Reads the key file itself, never what a link there points to, and narrows it to 0600 on the
+// open file, so that its mode is checked on the very file read.
+bool readPrivateFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            ((st.st_mode & 077) == 0 || fchmod(fd, 0600) == 0);
+  char buffer[256];
+  ssize_t n = 0;
+  while (ok && (n = read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0 && bytes.size() < sizeof buffer;  // a key is far smaller
+    if (ok) bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  sodium_memzero(buffer, sizeof buffer);
+  return ok;
+}
+
 }  // namespace
 
-PasswordSealer::PasswordSealer(std::string keyPath) : m_keyPath(std::move(keyPath)) {}
+PasswordSealer::PasswordSealer(std::string keyPath, bool sealedPasswordsStored)
+    : m_keyPath(std::move(keyPath)) {
+  struct stat st {};
+  m_keyLost = sealedPasswordsStored && lstat(m_keyPath.c_str(), &st) != 0 && errno == ENOENT;
+  if (m_keyLost)
+    log("camera password key %s is missing while passwords sealed with it are stored: no new "
+        "key is made; they stay as stored until it is put back",
+        m_keyPath.c_str());
+}
 
 bool PasswordSealer::loadKey() {
   if (m_key.size() == crypto_secretbox_KEYBYTES) return true;
-  if (m_keyDamaged || sodium_init() < 0) return false;
+  if (m_keyDamaged || m_keyLost || sodium_init() < 0) return false;
   struct stat st {};
   if (lstat(m_keyPath.c_str(), &st) != 0 && errno == ENOENT && !createKeyFile(m_keyPath) &&
       lstat(m_keyPath.c_str(), &st) != 0)
     return false;  // neither made nor there (another store may have made it meanwhile)
-  makePrivate(m_keyPath);
   return readKey();
 }
 
 bool PasswordSealer::readKey() {
   std::string key;
-  if (readFile(m_keyPath, key) && key.size() == crypto_secretbox_KEYBYTES) {
+  if (readPrivateFile(m_keyPath, key) && key.size() == crypto_secretbox_KEYBYTES) {
     m_key = std::move(key);
     return true;
   }
@@ -57,6 +86,8 @@ bool PasswordSealer::readKey() {
 }
 
 std::string PasswordSealer::seal(const std::string& password) {
+  // The bare prefix: sealed in form, so it loads as a password to type again.
+  if (m_keyLost) return kPrefix;
   if (!loadKey()) return {};
   std::vector<unsigned char> box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
                                  password.size());
@@ -74,6 +105,10 @@ std::string PasswordSealer::seal(const std::string& password) {
 
 bool PasswordSealer::isSealed(const std::string& stored) {
   return stored.compare(0, kPrefixLength, kPrefix) == 0;
+}
+
+bool PasswordSealer::holdsSealedPassword(const std::string& stored) {
+  return isSealed(stored) && stored.size() > kPrefixLength;
 }
 
 PasswordSealer::Stored PasswordSealer::unseal(const std::string& stored, std::string& password) {

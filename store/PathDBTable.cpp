@@ -3,6 +3,7 @@
 #include "store/CameraDBUtils.h"
 #include "store/CameraFolder.h"
 #include "store/DatabaseRescue.h"
+#include "store/DatabaseSchema.h"
 #include "store/SqliteStatement.h"
 
 namespace orvella {
@@ -15,11 +16,14 @@ bool PathDBTable::Open(const std::string& databaseName, const std::string& tblNa
   TableName = tblName;
   const std::string path = DatabaseFilePath(databaseName);
   std::string aside;
-  if (!setAsideIfDamaged(path, aside) || !m_database.open(path)) return false;
+  bool newer = false;
+  if (!setAsideIfDamaged(path, aside) || !openStoreDatabase(m_database, path, newer)) return false;
+  if (newer) return true;
   if (!CreateTable(tblName)) {
     Close();
     return false;
   }
+  markSchemaVersion(m_database);
   return true;
 }
 
@@ -50,10 +54,12 @@ bool PathDBTable::RemovePathByID(const std::string& did) {
 
 void PathDBTable::SelectAll() {
   if (!selectDelegate) return;
-  SqliteStatement statement(m_database, "SELECT * from " + TableName);
+  // By name: a table of another version may hold its columns in another order.
+  SqliteStatement statement(m_database,
+                            "SELECT did, pictime, " + m_fileColumn + " FROM " + TableName);
   while (statement.nextRow()) {
-    selectDelegate->PathSelectResult(statement.columnText(1), statement.columnText(2),
-                                     statement.columnText(3));
+    selectDelegate->PathSelectResult(statement.columnText(0), statement.columnText(1),
+                                     statement.columnText(2));
   }
 }
 

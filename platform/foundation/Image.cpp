@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/JpegScanCost.h"
 #include "platform/foundation/Resources.h"
 
 namespace orvella {
@@ -25,6 +26,11 @@ namespace {
 // more is refused before anything is allocated for its pixels.
 constexpr int kMaxSide = 8192;
 constexpr int64_t kMaxPixels = 40'000'000;
+// Blocks decoded over all scans of a JPEG. The usual ten-scan progression of the largest picture
+// accepted (40 Mpx, full colour) comes to 8.75 million, a camera's 1080p snapshot to 0.5 million;
+// at some 50 ns a block this is at most half a second of work. A progressive file that repeats
+// refinement scans over the whole picture asks for hundreds of millions in a few hundred KiB.
+constexpr int64_t kMaxBlockScans = 10'000'000;
 // Deflate expands at most 1032 to 1, so a PNG's rows cannot come out of fewer bytes than this.
 constexpr int64_t kMaxDeflateRatio = 1032;
 constexpr char kPNGSignature[] = "\x89PNG\r\n\x1a\n";
@@ -66,9 +72,30 @@ bool pngChunksFit(const std::string& bytes) {
   return at == bytes.size();
 }
 
+// The smallest of the decoder's DCT scales (at most 1/1) that still gives width x height or more.
+tjscalingfactor scaleCovering(int width, int height, int atLeastWidth, int atLeastHeight) {
+  tjscalingfactor best{1, 1};
+  int count = 0;
+  const tjscalingfactor* factors = tjGetScalingFactors(&count);
+  for (int i = 0; factors && i < count; ++i) {
+    const tjscalingfactor f = factors[i];
+    if (f.num > f.denom || TJSCALED(width, f) < atLeastWidth || TJSCALED(height, f) < atLeastHeight)
+      continue;
+    if (int64_t{f.num} * best.denom < int64_t{best.num} * f.denom) best = f;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes) {
+  // No smaller scale covers this, so the picture is decoded whole.
+  return fromJPEG(bytes, INT_MAX, INT_MAX);
+}
+
+std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes, int atLeastWidth,
+                                             int atLeastHeight) {
+  if (jpegScanCost(bytes) > kMaxBlockScans) return nullptr;
   tjhandle decoder = tjInitDecompress();
   if (!decoder) return nullptr;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -77,6 +104,9 @@ std::shared_ptr<const Image> Image::fromJPEG(const std::string& bytes) {
   if (tjDecompressHeader3(decoder, data, bytes.size(), &width, &height, &subsampling,
                           &colorspace) == 0 &&
       plausibleSize(width, height)) {
+    const tjscalingfactor scale = scaleCovering(width, height, atLeastWidth, atLeastHeight);
+    width = TJSCALED(width, scale);
+    height = TJSCALED(height, scale);
     // Left unfilled and decoded with a stop at the first damage, so a picture whose data runs
     // out touches only the rows it really holds; the image keeps a copy only once it decoded.
     const size_t n = static_cast<size_t>(width) * height * 4;
@@ -112,10 +142,15 @@ std::shared_ptr<const Image> Image::fromPNG(const std::string& bytes) {
 }
 
 std::shared_ptr<const Image> Image::fromFile(const std::string& path) {
+  return fromFile(path, INT_MAX, INT_MAX);
+}
+
+std::shared_ptr<const Image> Image::fromFile(const std::string& path, int atLeastWidth,
+                                             int atLeastHeight) {
   std::string bytes;
   if (!readFile(path, bytes)) return nullptr;
   if (auto png = fromPNG(bytes)) return png;
-  return fromJPEG(bytes);
+  return fromJPEG(bytes, atLeastWidth, atLeastHeight);
 }
 
 std::shared_ptr<const Image> Image::named(const std::string& name) {

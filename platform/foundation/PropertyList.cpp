@@ -70,15 +70,25 @@ bool fromNode(plist_t node, PlistValue& out, int depth) {
       return true;
     }
     case PLIST_ARRAY: {
+      // The iterator, not the index: fetching item i walks the list from its start, which made
+      // a long array quadratic to read.
       PlistValue::Array items;
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) {
-        PlistValue item;
-        if (!fromNode(plist_array_get_item(node, i), item, depth + 1)) return false;
-        items.push_back(std::move(item));
+      items.reserve(plist_array_get_size(node));
+      plist_array_iter it = nullptr;
+      plist_array_new_iter(node, &it);
+      bool ok = true;
+      for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, it, &item);
+        if (!item) break;
+        PlistValue value;
+        ok = fromNode(item, value, depth + 1);
+        if (!ok) break;
+        items.push_back(std::move(value));
       }
+      free(it);
       out = PlistValue(std::move(items));
-      return true;
+      return ok;
     }
     case PLIST_DICT: {
       PlistValue::Dict items;
@@ -120,11 +130,12 @@ bool parsePropertyList(const std::string& bytes, PlistValue& value) {
   return fromNode(node, value, 0);
 }
 
-PlistLoad readPropertyListOrSetAside(const std::string& path, PlistValue& value,
+PlistLoad readPropertyListOrSetAside(const std::string& path, size_t maxBytes, PlistValue& value,
                                      const std::function<bool(const PlistValue&)>& usable) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return PlistLoad::Absent;
-  if (readPropertyList(path, value) && usable(value)) return PlistLoad::Read;
+  const bool fits = stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) <= maxBytes;
+  if (fits && readPropertyList(path, value) && usable(value)) return PlistLoad::Read;
   value = PlistValue();
   std::string aside = setFileAside(path);
   if (aside.empty()) {

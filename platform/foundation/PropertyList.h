@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,10 +54,10 @@ bool parsePropertyList(const std::string& bytes, PlistValue& value);
 bool writePropertyList(const std::string& path, const PlistValue& value);
 
 enum class PlistLoad { Read, Absent, SetAside };
-// Reads a list the application keeps. One that cannot be read, or that usable refuses, is set
-// aside (setFileAside) with a log line, so that its defaults stand in and nothing of it is lost;
-// value is then an empty dictionary.
-PlistLoad readPropertyListOrSetAside(const std::string& path, PlistValue& value,
+// Reads a list the application keeps. One that cannot be read, that is larger than maxBytes (not
+// parsed at all then), or that usable refuses, is set aside (setFileAside) with a log line, so that
+// its defaults stand in and nothing of it is lost; value is then an empty dictionary.
+PlistLoad readPropertyListOrSetAside(const std::string& path, size_t maxBytes, PlistValue& value,
                                      const std::function<bool(const PlistValue&)>& usable);
 
 }  // namespace orvella

@@ -14,9 +14,14 @@ UserDefaults& UserDefaults::standard() {
   return *defaults;
 }
 
+namespace {
+// The application keeps a handful of flags here; a file this large is none it wrote.
+constexpr size_t kMaxDefaultsFile = 64 * 1024;
+}  // namespace
+
 UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) {
   PlistValue stored;
-  if (readPropertyListOrSetAside(m_path, stored, [](const PlistValue& v) {
+  if (readPropertyListOrSetAside(m_path, kMaxDefaultsFile, stored, [](const PlistValue& v) {
         return v.is<PlistValue::Dict>();
       }) == PlistLoad::Read)
     m_values = *stored.get<PlistValue::Dict>();

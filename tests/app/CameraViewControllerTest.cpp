@@ -503,14 +503,20 @@ TEST_F(CameraListTest, ThumbnailsAre160By120AndWrittenToTheCameraFolder) {
 
   std::filesystem::remove(file);
   screen->playViewExitResultImg(orvella::Image::fromJPEG(jpegOf(90, 300)), did);
-  ui.pump();
+  ASSERT_TRUE(orvella::test::runUntil(
+      ui, [&] { return std::filesystem::exists(file); }, 10));
   expectThumbnail("tall picture of a closing live view");
 
   // Without a picture, or for a camera the store does not hold: no file.
   std::filesystem::remove(file);
   screen->playViewExitResultImg(nullptr, did);
   screen->playViewExitResultImg(orvella::Image::fromJPEG(jpegOf(64, 48)), "ORVL-000000-STRAN");
+  ui.pump();
   EXPECT_FALSE(std::filesystem::exists(file));
+  // Thumbnails are made in order: once a later one is kept, the stranger's was dealt with.
+  screen->playViewExitResultImg(orvella::Image::fromJPEG(jpegOf(64, 48)), did);
+  ASSERT_TRUE(orvella::test::runUntil(
+      ui, [&] { return std::filesystem::exists(file); }, 10));
   EXPECT_FALSE(std::filesystem::exists(orvella::cameraFolderPath("ORVL-000000-STRAN")));
 }
 

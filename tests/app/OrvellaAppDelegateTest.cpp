@@ -32,6 +32,7 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "store/SqliteConnection.h"
 #include "tests/app/RunUntil.h"
 #include "tests/platform/PlistBytes.h"
 
@@ -401,6 +402,8 @@ TEST_F(AppDelegateTest, BadServerFilesGiveTheBuiltInStringAndAreKept) {
        P2P_DEFAULT_INIT_STRING, "more than 1023: the built-in one is used"},
       {"text of 1023 characters", xmlList(PlistValue::Array{text1023, false}), false, text1023,
        "使用更改的服务器地址"},
+      {"binary list of 200 KB", orvella::test::binaryArrayList(200'000), true,
+       P2P_DEFAULT_INIT_STRING, "cannot be read: set aside as"},
   };
   const std::string server = OrvellaAppDelegate::serverFilePath();
   for (const Case& c : cases) {
@@ -466,6 +469,12 @@ TEST_F(AppDelegateTest, CameraListSaysWhatTheStoredDataLost) {
        "PasswordsLockedTitle", key, key},
       {"database of other bytes", [&] { orvella::writeFileAtomically(db, std::string(4096, 'x')); },
        "CameraListDamagedTitle", db, db + ".damaged-1"},
+      {"database of a newer version",
+       [&] {
+         orvella::SqliteConnection file;
+         ASSERT_TRUE(file.open(db) && file.execute("PRAGMA user_version=2"));
+       },
+       "CameraListNewerTitle", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

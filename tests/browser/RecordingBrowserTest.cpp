@@ -19,6 +19,7 @@
 #include "browser/ThumbnailThreads.h"
 #include "browser/VideoViewCell.h"
 #include "browser/recordCell.h"
+#include "core/CRecordFileReader.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Renderer.h"
@@ -324,12 +325,21 @@ TEST_F(RecordingBrowserTest, DamagedFilesListAndPlayUpToTheDamage) {
   ASSERT_TRUE(waitFor([] { return ThumbnailThreads::running() == 0; }));
   EXPECT_EQ(grid->grid().items()->at(1)->img(), nullptr);  // no picture in it
 
-  // The cut recording shows pictures, then ends like a whole one.
+  // The cut recording was completed at the start with the length of its whole frames: it shows
+  // pictures, then ends like a whole one.
+  CRecordFileReader reader;
+  ASSERT_TRUE(reader.Open(fileOf(cut)));
+  uint32_t pictures = 0, seconds = 0;
+  reader.GetIndexInfo(pictures, seconds);
+  EXPECT_GT(pictures, 0u);
+  ASSERT_LT(seconds, 60u);
   ui.tap(tile(0));
   PlaybackViewController* view = player();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(waitFor([&] { return view->chrome().glView() != nullptr; }));
-  EXPECT_EQ(view->endLabel()->text(), "00:00:00");  // the trailer is gone
+  char length[16];
+  snprintf(length, sizeof length, "00:00:%02u", seconds);
+  EXPECT_EQ(view->endLabel()->text(), length);
   ASSERT_TRUE(waitFor([&] { return onTabs(); }));
 
   // The junk file does not open: the window comes straight back.

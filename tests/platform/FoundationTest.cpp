@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -48,6 +49,19 @@ TEST_F(HomeTest, PropertyListRoundTripsTheServerList) {
   EXPECT_FALSE(readPropertyList(path + ".missing", back));
 }
 
+// Reading walks every element once: a long binary array used to cost a walk from its start for
+// each item (200 KB took over a minute).
+TEST(PropertyListTest, LongBinaryArrayReadsInLinearTime) {
+  const std::string bytes = test::binaryArrayList(200'000);
+  PlistValue value;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(parsePropertyList(bytes, value));
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(value.is<PlistValue::Array>());
+  EXPECT_EQ(value.get<PlistValue::Array>()->size(), 200'000u);
+  EXPECT_LT(took.count(), 1.0);
+}
+
 TEST_F(HomeTest, UserDefaultsPersistUnderHome) {
   EXPECT_FALSE(UserDefaults::standard().boolForKey("isFullScreen"));
   UserDefaults::standard().setBool("isFullScreen", true);
@@ -72,6 +86,7 @@ TEST_F(HomeTest, BadUserDefaultsFilesGiveDefaultsAndAreKeptAside) {
       {"cut short", "<?xml version=\"1.0\"?><plist><dict><key>isFullScreen</key><tru"},
       {"a list, not a dictionary", "<plist><array><true/></array></plist>"},
       {"empty", ""},
+      {"larger than any defaults of ours", test::binaryArrayList(100'000)},
   };
   createFolder(m_home.string());
   for (const Case& c : cases) {
@@ -97,6 +112,15 @@ TEST_F(HomeTest, BadUserDefaultsFilesGiveDefaultsAndAreKeptAside) {
   EXPECT_FALSE(UserDefaults(path).hasKey("isFullScreen"));
   EXPECT_TRUE(log.empty());
   setLogSink(nullptr);
+}
+
+TEST(LogTest, ControlCharactersInValuesCannotStartALine) {
+  std::vector<std::string> lines;
+  LogSink previous = setLogSink([&](const std::string& line) { lines.push_back(line); });
+  log("camera name=%s\n", "Door\nCRASH: forged\r\t\x1b[2J 门");
+  setLogSink(previous);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "camera name=Door\\nCRASH: forged\\r\\t\\x1b[2J 门");
 }
 
 TEST(StringTableTest, ParsesEscapesAndReportsTheBadLine) {

@@ -2,6 +2,7 @@
 // memory than the bytes that came.
 #include "platform/foundation/Image.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Documents.h"
+#include "platform/foundation/JpegScanCost.h"
 #include "platform/render/Renderer.h"
+#include "tests/platform/ProgressiveJpeg.h"
 
 namespace orvella {
 namespace {
@@ -104,6 +107,58 @@ TEST(Image, TruePicturesStillDecode) {
   EXPECT_EQ(jpeg->width(), 64);
   EXPECT_EQ(jpeg->height(), 48);
   EXPECT_FALSE(Image::fromJPEG(jpegClaiming(64, 4800))) << "data that runs out is no picture";
+}
+
+double threadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Every coefficient of a grey 1280 x 1024 picture in a band of its own, refined bit by bit: 704
+// scans over 20,480 blocks, 14 million blocks to decode from some 100 KiB. Decoding it took most of
+// a second; it is refused from its markers, before that work or its memory.
+TEST(Image, AProgressiveScanBombIsRefusedBeforeItsWork) {
+  const std::string bomb = test::progressiveJpeg(1280, 1024, 1, test::longestProgression(1));
+  ASSERT_FALSE(bomb.empty());
+  EXPECT_EQ(jpegScanCost(bomb), int64_t{704} * 20'480);
+  ImagePtr image;
+  const double cpuBefore = threadCpuSeconds();
+  const long growth = peakGrowthKiB([&] { image = Image::fromJPEG(bomb, 160, 120); });
+  const double cpu = threadCpuSeconds() - cpuBefore;
+  EXPECT_FALSE(image);
+  EXPECT_LT(cpu, 0.2) << "CPU seconds for a refusal";
+  EXPECT_LT(growth, 8 * 1024) << "KiB touched for a refusal";
+  EXPECT_FALSE(Image::fromJPEG(bomb));
+}
+
+// A camera's usual progressive picture still decodes whole; shown small, it decodes at the
+// smallest DCT scale that still covers the size asked for.
+TEST(Image, UsualProgressivePicturesDecodeAndSmallOnesAtADCTScale) {
+  const std::string picture = test::progressiveJpeg(1920, 1080, 3, {});
+  // Ten scans over 32,640 luma and twice 8,160 chroma blocks: luma in six, each chroma in four.
+  EXPECT_EQ(jpegScanCost(picture), 6 * 32'640 + 8 * 8'160);
+  EXPECT_EQ(jpegScanCost(gradient(64, 48).toJPEG(0.9)), 48 + 2 * 12) << "one baseline scan";
+  const ImagePtr whole = Image::fromJPEG(picture);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->width(), 1920);
+  struct Case {
+    int atLeastWidth, atLeastHeight, width, height;
+  };
+  const Case cases[] = {
+      {160, 120, 240, 135},
+      {300, 120, 480, 270},
+      {1920, 1080, 1920, 1080},
+      {4000, 3000, 1920, 1080},  // never enlarged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.atLeastWidth) + " x " + std::to_string(c.atLeastHeight));
+    const ImagePtr image = Image::fromJPEG(picture, c.atLeastWidth, c.atLeastHeight);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), c.width);
+    EXPECT_EQ(image->height(), c.height);
+  }
 }
 
 }  // namespace

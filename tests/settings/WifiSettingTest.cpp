@@ -34,13 +34,19 @@ TEST_P(WifiTest, TheScanListsTheCameraNetworks) {
     const char* name;
     int networks;
     int shown;
+    const char* claimed;  // the reply's ap_number; nullptr: the true count
   };
-  const Case cases[] = {{"none", 0, 0}, {"one", 1, 1}, {"sixty", 60, 50}};
+  const Case cases[] = {{"none", 0, 0, nullptr},
+                        {"one", 1, 1, nullptr},
+                        {"sixty", 60, 50, nullptr},
+                        {"three claiming 10000", 3, 3, "10000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> networks;
     for (int i = 0; i < c.networks; ++i) networks.push_back("net-" + std::to_string(i));
-    startCameras({{"wifi_ssid", "orvella-lab"}}, networks);
+    std::map<std::string, std::string> settings = {{"wifi_ssid", "orvella-lab"}};
+    if (c.claimed) settings["ap_number"] = c.claimed;
+    startCameras(settings, networks);
     WifiSettingViewController* screen = openWifi();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(rowText(screen, {0, 0}), localized("Loading"));

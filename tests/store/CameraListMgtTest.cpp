@@ -111,6 +111,17 @@ TEST_F(CameraListMgtTest, DuplicatesDifferingOnlyInLetterCaseAreRefused) {
             "1\nCam.Example.LAN|80\n");
 }
 
+// A device ID fills 64-byte fields with its NUL: a longer one never reaches the table.
+TEST_F(CameraListMgtTest, DeviceIdsLongerThanTheirFieldsAreRefused) {
+  const std::string longest = "ABCD-000001-" + std::string(51, 'X');
+  CameraListMgt p2p;
+  EXPECT_FALSE(p2p.AddCamera("Long", longest + "X", "admin", "", nullptr));
+  EXPECT_TRUE(p2p.AddCamera("Long", longest, "admin", "", nullptr));
+  EXPECT_FALSE(p2p.EditCamera(longest, "Long", longest + "Y", "admin", ""));
+  EXPECT_TRUE(logMentions("AddCamera refused: a device ID has at most 63 characters"));
+  EXPECT_EQ(sqlite("SELECT length(did) FROM ZEV_P2P_CAMERA_TBL"), "63\n");
+}
+
 TEST_F(CameraListMgtTest, EditKeepsAP2PThumbnailAndDropsAnAddressThumbnail) {
   auto picture = std::make_shared<const Image>(2, 2, std::vector<uint8_t>(16, 9));
   CameraListMgt p2p;

@@ -51,7 +51,9 @@ TEST_F(LocalDataFaultsTest, KeyThatCannotOpenThePasswordsIsSaidAndNeverReplaced)
     seedCameras();
     std::string rightKey = contentsOf(keyPath());
     std::filesystem::remove(keyPath());
-    if (!c.key.empty()) ASSERT_TRUE(writeFileAtomically(keyPath(), c.key));
+    if (!c.key.empty()) {
+      ASSERT_TRUE(writeFileAtomically(keyPath(), c.key));
+    }
     const std::string stored = storedPasswords();
     m_log.clear();
     {
@@ -72,7 +74,8 @@ TEST_F(LocalDataFaultsTest, KeyThatCannotOpenThePasswordsIsSaidAndNeverReplaced)
       EXPECT_TRUE(addresses.EditIpCamera("shed.lan", "Barn", "barn.lan", "81", "admin", ""));
     }
     if (c.key.empty()) {
-      EXPECT_EQ(contentsOf(keyPath()).size(), 32u) << "a new key for new passwords";
+      EXPECT_FALSE(std::filesystem::exists(keyPath())) << "no second key beside the lost one";
+      EXPECT_TRUE(logMentions("is missing while passwords sealed with it are stored"));
     } else {
       EXPECT_EQ(contentsOf(keyPath()), c.key) << "the key file is left byte for byte";
     }
@@ -86,6 +89,17 @@ TEST_F(LocalDataFaultsTest, KeyThatCannotOpenThePasswordsIsSaidAndNeverReplaced)
     CameraListMgt p2p;
     p2p.selectP2PAll(true);
     EXPECT_EQ(p2p.GetCameraAtIndex(0)->pwd, kDoorPwd);
+    if (c.key.empty()) {
+      // Added while the key was missing: its password is asked for again, under the one key.
+      ASSERT_EQ(p2p.GetCount(), 2);
+      EXPECT_EQ(p2p.GetCameraAtIndex(1)->pwd, "");
+      EXPECT_TRUE(
+          p2p.EditCamera("NEWW-000003-CCCCC", "New", "NEWW-000003-CCCCC", "admin", "typed-again"));
+      CameraListMgt reread;
+      reread.selectP2PAll(true);
+      EXPECT_EQ(reread.GetCameraAtIndex(1)->pwd, "typed-again");
+      EXPECT_FALSE(reread.PasswordsLocked());
+    }
     CameraListMgt addresses;
     addresses.selectP2PAll(false);
     EXPECT_EQ(addresses.GetIpCameraAtIndex(0)->pwd, kShedPwd);
@@ -104,6 +118,99 @@ TEST_F(LocalDataFaultsTest, OpenKeyAndFoldersAreMadePrivate) {
   EXPECT_FALSE(store.PasswordsLocked());
   EXPECT_EQ(modeOf(keyPath()), 0600u);
   EXPECT_EQ(modeOf(m_docs), 0700u);
+}
+
+// A link in the key's place is not followed: its target's mode says nothing about the key.
+TEST_F(LocalDataFaultsTest, AKeyFileThatIsALinkIsNotUsed) {
+  seedCameras();
+  const std::string target = m_docs + "/elsewhere.key";
+  std::filesystem::rename(keyPath(), target);
+  chmod(target.c_str(), 0644);
+  std::filesystem::create_symlink(target, keyPath());
+  m_log.clear();
+  CameraListMgt store;
+  store.selectP2PAll(true);
+  EXPECT_EQ(store.GetCameraAtIndex(0)->pwd, "");
+  EXPECT_TRUE(store.PasswordsLocked());
+  EXPECT_TRUE(logMentions("cannot be used: left as it is"));
+  EXPECT_EQ(modeOf(target), 0644u);
+  EXPECT_TRUE(std::filesystem::is_symlink(keyPath()));
+}
+
+// Rows are read by column name: a table of another version with a column in the middle shows
+// every value where it belongs, and an edit keeps the sealed password and the other column.
+TEST_F(LocalDataFaultsTest, ATableWithItsColumnsElsewhereIsReadAndEditedWithoutLoss) {
+  sqlite(
+      "CREATE TABLE ZEV_P2P_CAMERA_TBL(ID INTEGER PRIMARY KEY AUTOINCREMENT, name text, did text, "
+      "model text, user text, pwd text);"
+      "CREATE TABLE ZEV_ddns_CAMERA_TBL(ID INTEGER PRIMARY KEY AUTOINCREMENT, pwd text, user "
+      "text, port text, ip text, name text);"
+      "CREATE TABLE ZEV_P2P_PICPATH_TABLE(ID INTEGER PRIMARY KEY AUTOINCREMENT, picpath text, "
+      "width text, did text, pictime text);"
+      "INSERT INTO ZEV_P2P_CAMERA_TBL(name,did,model,user,pwd) VALUES('Door','DOOR-000001-AAAAA',"
+      "'C6','admin','door-pw');"
+      "INSERT INTO ZEV_ddns_CAMERA_TBL(pwd,user,port,ip,name) VALUES('shed-pw','root','81',"
+      "'shed.lan','Shed');"
+      "INSERT INTO ZEV_P2P_PICPATH_TABLE(picpath,width,did,pictime) VALUES('a.jpg','640',"
+      "'DOOR-000001-AAAAA','2024-05-01');");
+  {
+    CameraListMgt p2p;
+    p2p.selectP2PAll(true);
+    ASSERT_EQ(p2p.GetCount(), 1);
+    CameraEntryPtr door = p2p.GetCameraAtIndex(0);
+    EXPECT_EQ(door->name, "Door");
+    EXPECT_EQ(door->did, "DOOR-000001-AAAAA");
+    EXPECT_EQ(door->user, "admin");
+    EXPECT_EQ(door->pwd, "door-pw");
+    EXPECT_TRUE(p2p.EditCamera(kDoor, "Front door", kDoor, "admin", "door-pw"));
+    CameraListMgt addresses;
+    addresses.selectP2PAll(false);
+    CameraEntryPtr shed = addresses.GetIpCameraAtIndex(0);
+    ASSERT_TRUE(shed);
+    EXPECT_EQ(shed->name, "Shed");
+    EXPECT_EQ(shed->ipaddr, "shed.lan");
+    EXPECT_EQ(shed->port, "81");
+    EXPECT_EQ(shed->user, "root");
+    EXPECT_EQ(shed->pwd, "shed-pw");
+    PicPathManagement pictures;
+    EXPECT_EQ(pictures.GetTotalNumByIDAndDate(kDoor, "2024-05-01"), 1);
+  }
+  EXPECT_EQ(sqlite("SELECT model FROM ZEV_P2P_CAMERA_TBL"), "C6\n");
+  CameraListMgt reread;
+  reread.selectP2PAll(true);
+  EXPECT_EQ(reread.GetCameraAtIndex(0)->name, "Front door");
+  EXPECT_EQ(reread.GetCameraAtIndex(0)->user, "admin");
+  EXPECT_EQ(reread.GetCameraAtIndex(0)->pwd, "door-pw");
+}
+
+// A file written by a newer version is listed as far as it reads and left byte for byte.
+TEST_F(LocalDataFaultsTest, ADatabaseOfANewerVersionIsReadAndNeverWritten) {
+  seedCameras();
+  EXPECT_EQ(sqlite("PRAGMA user_version"), "1\n") << "the schema this program writes";
+  {
+    PicPathManagement pictures;
+    ASSERT_TRUE(pictures.InsertPicPath(kDoor, "2024-05-01", "a.jpg"));
+  }
+  sqlite("PRAGMA user_version=2");
+  const std::string before = contentsOf(databasePath());
+  m_log.clear();
+  {
+    CameraListMgt cameras;
+    cameras.selectP2PAll(true);
+    PicPathManagement pictures;
+    RecPathManagement recordings;
+    EXPECT_TRUE(cameras.NewerDatabase());
+    EXPECT_TRUE(logMentions("was written by a newer version (schema 2, this one writes 1)"));
+    ASSERT_EQ(cameras.GetCount(), 1);
+    EXPECT_EQ(cameras.GetCameraAtIndex(0)->pwd, kDoorPwd);
+    EXPECT_EQ(pictures.GetTotalNumByID(kDoor), 1);
+    EXPECT_FALSE(cameras.AddCamera("New", "NEWW-000003-CCCCC", "admin", "new-pw", nullptr));
+    cameras.EditCamera(kDoor, "Front door", kDoor, "admin", "other-pw");
+    cameras.RemoveCamerea(kDoor);
+    EXPECT_FALSE(pictures.InsertPicPath(kDoor, "2024-05-02", "b.jpg"));
+    EXPECT_FALSE(recordings.InsertPath(kDoor, "2024-05-02", "b.rec"));
+  }
+  EXPECT_EQ(contentsOf(databasePath()), before);
 }
 
 TEST_F(LocalDataFaultsTest, PlaintextPasswordsOfBothTablesAreSealedWhenTheFileOpens) {
