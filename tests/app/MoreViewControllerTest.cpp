@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -134,12 +135,23 @@ class FourPaneTest : public ::testing::Test {
             if (!entry(i) || entry(i)->ppppstatus != 2 || !entry(i)->authority.value_or(false))
               return false;
           return true;
-        }))
+        })) {
+      reportCamerasNotReady();
       return nullptr;
+    }
     ui.tapImage("homemenu.png");
     ui.advance(0.5);
     ui.tapTitle(localized("fourviews"));
     return dynamic_cast<MoreViewController*>(ui.presented());
+  }
+
+  // Which camera kept the view from opening, and what the application logged on the way.
+  void reportCamerasNotReady() {
+    for (int i = 0; i < kCameras; ++i)
+      std::cerr << "camera " << i << ": status "
+                << (entry(i) ? std::to_string(entry(i)->ppppstatus) : "none") << ", authority "
+                << (entry(i) ? entry(i)->authority.value_or(false) : false) << '\n';
+    for (const std::string& line : ui.logLines()) std::cerr << line << '\n';
   }
 
   ImageView* paneView(MoreViewController* more, int pane) {
