@@ -201,8 +201,6 @@ class CameraViewController : public orvella::ViewController,
   // The entry at row of the mode's kind, or null.
   CameraEntryPtr entryAt(int row) const;
   int cameraCount() const;
-  // Runs f on the main thread later, unless this screen is gone by then.
-  void performOnMain(std::function<void(CameraViewController&)> f);
   // The administrator check: a second after a camera comes on line, its user accounts are asked
   // for. One thread serves every check, so none outlives the screen.
   void updateAuthority(const std::string& did);

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -63,11 +64,7 @@ void PictrueDateViewController::NotifyReloadData() {
 }
 
 void PictrueDateViewController::postReload() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<PictrueDateViewController&>(*self).reloadTableViewData();
-  });
+  Hop::post(*this, [](PictrueDateViewController& self) { self.reloadTableViewData(); });
 }
 
 void PictrueDateViewController::reloadTableViewData() {

@@ -6,6 +6,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -46,13 +47,6 @@ orvella::OutletTable PictureListViewController::outlets() {
           orvella::outlet("m_tableView", m_tableView)};
 }
 
-void PictureListViewController::performOnMain(std::function<void(PictureListViewController&)> f) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak, f = std::move(f)] {
-    if (auto self = weak.lock()) f(static_cast<PictureListViewController&>(*self));
-  });
-}
-
 void PictureListViewController::viewDidLoad() {
   Chrome::styleBar(*navigationBar, 1.0);
   navigationBar->setDelegate(this);
@@ -62,14 +56,9 @@ void PictureListViewController::viewDidLoad() {
     Chrome::layOutBelowStatusBar(*view(), *navigationBar, *m_tableView, -10);
   m_tableView->reloadData();
 
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().after(kLoadDelay, this, [weak] {
-    if (auto self = weak.lock()) static_cast<PictureListViewController&>(*self).loadPicPathArray();
-  });
+  Hop::after(kLoadDelay, *this, [](PictureListViewController& self) { self.loadPicPathArray(); });
   alertView = orvella::AlertView::showWithSpinner(localized("initPicPrompt"), this);
-  orvella::MainLoop::main().after(kPromptSeconds, this, [weak] {
-    if (auto self = weak.lock()) static_cast<PictureListViewController&>(*self).AlertDismiss();
-  });
+  Hop::after(kPromptSeconds, *this, [](PictureListViewController& self) { self.AlertDismiss(); });
 }
 
 void PictureListViewController::AlertDismiss() {
@@ -87,12 +76,12 @@ void PictureListViewController::loadPicPathArray() {
     if (auto listed = m_pPicPathMgt->GetTotalPathArray(strDID, strDate)) names = *listed;
   }
   m_grid->load(names);
-  performOnMain([](PictureListViewController& self) { self.initNavigationBar(); });
+  Hop::post(*this, [](PictureListViewController& self) { self.initNavigationBar(); });
 }
 
 void PictureListViewController::NotifyReloadData() {
   if (NotifyReloadDataDelegate) NotifyReloadDataDelegate->NotifyReloadData();
-  performOnMain([](PictureListViewController& self) { self.reloadTableViewData(); });
+  Hop::post(*this, [](PictureListViewController& self) { self.reloadTableViewData(); });
 }
 
 void PictureListViewController::reloadTableViewData() { loadPicPathArray(); }

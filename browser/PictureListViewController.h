@@ -63,8 +63,6 @@ class PictureListViewController : public orvella::ViewController,
   // Opens the picture viewer at index over the shared list.
   void openPictureViewer(int index);
   void AlertDismiss();
-  // Runs f on the main thread later, unless this screen is gone by then.
-  void performOnMain(std::function<void(PictureListViewController&)> f);
 
   std::string strDID;
   std::string strDate;

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -56,10 +57,7 @@ void PictureViewController::viewDidLoad() {
 
 void PictureViewController::NotifyReloadData() {
   orvella::log("PictureViewController....NotifyReloadData");
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock()) static_cast<PictureViewController&>(*self).reloadTableView();
-  });
+  Hop::post(*this, [](PictureViewController& self) { self.reloadTableView(); });
 }
 
 void PictureViewController::reloadTableView() {

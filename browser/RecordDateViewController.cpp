@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -65,11 +66,7 @@ void RecordDateViewController::viewDidLoad() {
 void RecordDateViewController::NotifyReloadData() { postReload(); }
 
 void RecordDateViewController::postReload() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<RecordDateViewController&>(*self).ReloadTableViewData();
-  });
+  Hop::post(*this, [](RecordDateViewController& self) { self.ReloadTableViewData(); });
 }
 
 void RecordDateViewController::ReloadTableViewData() {
@@ -131,19 +128,18 @@ orvella::TableViewCellPtr RecordDateViewController::cellForRow(orvella::TableVie
 }
 
 void RecordDateViewController::addOneImage(const std::string& fileName) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  ThumbnailThreads::start([weak, folder = strDID, fileName] {
+  auto show =
+      Hop::poster(*this, [fileName](RecordDateViewController& self, orvella::ImagePtr image) {
+        if (image)
+          self.m_ImgDic[fileName] = image;
+        else
+          orvella::log("img==nil");
+        self.ReloadTableViewData();
+      });
+  ThumbnailThreads::start([show, folder = strDID, fileName] {
     orvella::ImagePtr image = APICommon::GetImageByName(folder, fileName);
     orvella::log("RecordDateViewController strFileName=%s", fileName.c_str());
-    orvella::MainLoop::main().post([weak, fileName, image] {
-      auto self = std::static_pointer_cast<RecordDateViewController>(weak.lock());
-      if (!self) return;
-      if (image)
-        self->m_ImgDic[fileName] = image;
-      else
-        orvella::log("img==nil");
-      self->ReloadTableViewData();
-    });
+    show(image);
   });
 }
 

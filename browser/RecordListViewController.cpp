@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -63,11 +64,7 @@ void RecordListViewController::initNavigationBar() {
 }
 
 void RecordListViewController::NotifyReloadData() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<RecordListViewController&>(*self).m_tableView->reloadData();
-  });
+  Hop::post(*this, [](RecordListViewController& self) { self.m_tableView->reloadData(); });
 }
 
 void RecordListViewController::play(int index) {

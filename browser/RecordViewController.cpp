@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -122,10 +123,7 @@ void RecordViewController::makeSegment() {
 }
 
 void RecordViewController::NotifyReloadData() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock()) static_cast<RecordViewController&>(*self).reloadTableView();
-  });
+  Hop::post(*this, [](RecordViewController& self) { self.reloadTableView(); });
 }
 
 void RecordViewController::reloadTableView() {
@@ -223,20 +221,18 @@ orvella::TableViewCellPtr RecordViewController::remoteCell(orvella::TableView& t
 }
 
 void RecordViewController::startLoadImg(const std::string& key, const std::string& fileName) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  ThumbnailThreads::start([weak, key, fileName] {
+  auto show = Hop::poster(*this, [key](RecordViewController& self, orvella::ImagePtr image) {
+    self.m_making.erase(key);
+    // Without a picture (a recording still being written has none yet) the camera keeps its
+    // default picture until the tab is next drawn, which tries again.
+    if (!image) return;
+    self.m_myDic[key] = image;
+    self.reloadTableView();
+  });
+  ThumbnailThreads::start([show, key, fileName] {
     orvella::ImagePtr image = APICommon::GetImageByName(key, fileName);
     orvella::log("RecordViewController did=%s strFileName=%s", key.c_str(), fileName.c_str());
-    orvella::MainLoop::main().post([weak, key, image] {
-      auto self = std::static_pointer_cast<RecordViewController>(weak.lock());
-      if (!self) return;
-      self->m_making.erase(key);
-      // Without a picture (a recording still being written has none yet) the camera keeps its
-      // default picture until the tab is next drawn, which tries again.
-      if (!image) return;
-      self->m_myDic[key] = image;
-      self->reloadTableView();
-    });
+    show(image);
   });
 }
 

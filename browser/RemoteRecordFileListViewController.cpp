@@ -16,6 +16,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -125,12 +126,8 @@ void RemoteRecordFileListViewController::hideLoadingIndicator() {
 
 void RemoteRecordFileListViewController::startTimer() {
   StopTimer();
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  m_timer =
-      orvella::MainLoop::main().scheduleTimer(kLoadingSeconds, false, [weak](orvella::Timer&) {
-        if (auto self = weak.lock())
-          static_cast<RemoteRecordFileListViewController&>(*self).handleTimer();
-      });
+  m_timer = Hop::timer(kLoadingSeconds, false, *this,
+                       [](RemoteRecordFileListViewController& self) { self.handleTimer(); });
 }
 
 void RemoteRecordFileListViewController::StopTimer() {
@@ -180,25 +177,18 @@ bool RemoteRecordFileListViewController::shouldPopItem(orvella::NavigationBar&,
 // ---- Results (session thread) ----
 
 void RemoteRecordFileListViewController::postFilled() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    auto self = std::static_pointer_cast<RemoteRecordFileListViewController>(weak.lock());
-    if (!self) return;
-    self->hideLoadingIndicator();
-    self->tableView->reloadData();
+  Hop::post(*this, [](RemoteRecordFileListViewController& self) {
+    self.hideLoadingIndicator();
+    self.tableView->reloadData();
   });
 }
 
 void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char* name,
                                                                       int fileSize, bool bEnd,
                                                                       int PageCount) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
   std::unique_lock<std::mutex> g(m_lock);
   if (m_bFinished) return;
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<RemoteRecordFileListViewController&>(*self).StopTimer();
-  });
+  Hop::post(*this, [](RemoteRecordFileListViewController& self) { self.StopTimer(); });
   if (PageCount > kMaxPageCount) {
     orvella::log("该设备返回的PageCount有问题");
     const bool first = !m_faultReported;
@@ -207,8 +197,8 @@ void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char
     postFilled();
     // An empty list alone would read as an empty card; said once for each loading.
     if (first)
-      orvella::MainLoop::main().post([weak] {
-        if (weak.lock()) mytoast::showWithText(orvella::localized("SDCardListFaulty"));
+      Hop::post(*this, [](RemoteRecordFileListViewController&) {
+        mytoast::showWithText(orvella::localized("SDCardListFaulty"));
       });
     return;
   }
@@ -232,10 +222,8 @@ void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char
       const int page = isSDcardPage++;
       orvella::log("isSDcardPage=%d", isSDcardPage);
       // Asked from the main thread: the session thread must not wait for the manager's lock.
-      orvella::MainLoop::main().post([weak, page] {
-        if (auto self = weak.lock())
-          static_cast<RemoteRecordFileListViewController&>(*self).requestPage(page);
-      });
+      Hop::post(*this,
+                [page](RemoteRecordFileListViewController& self) { self.requestPage(page); });
       return;
     }
     orvella::log("pagecount=%d, 完成", PageCount);
@@ -311,12 +299,10 @@ std::shared_ptr<orvella::View> RemoteRecordFileListViewController::viewForHeader
   count->setText(std::to_string(filesOf(all[section].date).size()));
   header->addSubview(count);
   header->setTag(section);
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  header->addGestureRecognizer(
-      std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer& tap) {
-        if (auto self = weak.lock())
-          static_cast<RemoteRecordFileListViewController&>(*self).headerTap(tap.view()->tag());
-      }));
+  header->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(Hop::guard(
+      *this, [](RemoteRecordFileListViewController& self, orvella::GestureRecognizer& tap) {
+        self.headerTap(tap.view()->tag());
+      })));
   return header;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingCells.h"
 #include "settings/oDropController.h"
+#include "ui-common/Hop.h"
 
 DeviceSettingScreen::DeviceSettingScreen(std::string layoutName, Transport transport)
     : SettingScreen(std::move(layoutName), /*observeStatusChange=*/true),
@@ -64,10 +65,7 @@ void DeviceSettingScreen::askSettings() {
 }
 
 void DeviceSettingScreen::onMain(std::function<void()> apply) {
-  std::weak_ptr<orvella::ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak, apply = std::move(apply)] {
-    if (weak.lock()) apply();
-  });
+  Hop::post(*this, [apply = std::move(apply)](DeviceSettingScreen&) { apply(); });
 }
 
 void DeviceSettingScreen::reloadTableView() {
@@ -100,12 +98,12 @@ void DeviceSettingScreen::endEditing() {
 }
 
 void DeviceSettingScreen::popOneLevel() {
-  auto keep = weak_from_this().lock();  // popping releases this screen
+  const auto keep = Hop::keep(*this);  // popping releases this screen
   if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
 }
 
 void DeviceSettingScreen::popToRoot() {
-  auto keep = weak_from_this().lock();
+  const auto keep = Hop::keep(*this);
   if (orvella::NavigationController* nav = navigationController())
     nav->popToRootViewController(true);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -81,7 +82,7 @@ void SettingScreen::popToHome(const orvella::Notification& notification) {
   orvella::log("did=%s m_strDID=%s", did.c_str(), m_did.c_str());
   // A notification without an object (the four-pane view's) names no camera.
   if (!object || strcasecmp(did.c_str(), m_did.c_str()) != 0) return;
-  auto keep = weak_from_this().lock();  // popping releases this screen
+  const auto keep = Hop::keep(*this);  // popping releases this screen
   if (orvella::NavigationController* nav = navigationController())
     nav->popToRootViewController(true);
   mytoast::showWithText(localized("PPPPStatusDisconnected"));

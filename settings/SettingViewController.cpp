@@ -14,6 +14,7 @@
 #include "settings/SettingCells.h"
 #include "settings/UserPwdSetViewController.h"
 #include "settings/WifiSettingViewController.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -160,7 +161,7 @@ void SettingViewController::setResult(int result) {
 }
 
 void SettingViewController::showRestarting() {
-  auto keep = weak_from_this().lock();  // popping releases this screen
+  const auto keep = Hop::keep(*this);  // popping releases this screen
   mytoast::showWithText(localized("devicerestarting"));
   if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
 }

@@ -5,6 +5,7 @@
 #include "settings/SettingCells.h"
 #include "settings/oDropListCell.h"
 #include "settings/oDropListStruct.h"
+#include "ui-common/Hop.h"
 
 using orvella::localized;
 
@@ -73,7 +74,7 @@ orvella::TableViewCellPtr oDropController::cellForRow(orvella::TableView& table,
 
 void oDropController::didSelectRow(orvella::TableView& table, orvella::IndexPath at) {
   table.deselectRow(at, true);
-  auto keep = weak_from_this().lock();  // popping releases the picker
+  const auto keep = Hop::keep(*this);  // popping releases the picker
   if (m_receiver) {
     const DropListEntry& entry = dropList(m_nIndexDrop_)[at.row];
     const int kind = m_nIndexDrop_;
