@@ -19,7 +19,8 @@ class ScrollViewDelegate {
 
 // A window onto content larger than itself. The content offset is the bounds origin. A drag moves
 // the offset (clamped unless bouncing) and, with paging, settles on a whole page when released.
-// Zoom scales the delegate's zooming view between the minimum and maximum scale. It clips its
+// Zoom scales the delegate's zooming view between the minimum and maximum scale; two fingers
+// pinch it, the point between them staying under them. It clips its
 // content to its bounds, so that scrolled rows never cover the bars around it.
 class ScrollView : public View {
  public:
@@ -82,6 +83,11 @@ class ScrollView : public View {
   void beginDrag();
   void moveBy(Point delta);
   void endDrag();
+  bool canZoom();
+  void beginPinch(const TouchSet& touches);
+  void pinchTo(const TouchSet& touches);
+  // Between the first two fingers, as fingerAt gives it.
+  Point pinchCentre(const TouchSet& touches) const;
 
   Size m_contentSize;
   EdgeInsets m_inset;
@@ -91,6 +97,11 @@ class ScrollView : public View {
   Point m_lastTouch;  // as fingerAt gives it
   double m_minZoom = 1, m_maxZoom = 1, m_zoom = 1;
   Size m_unzoomedSize;
+  // While two fingers pinch: their distance and the zoom when they began, and the content point
+  // (at zoom 1) between them.
+  bool m_pinching = false;
+  double m_pinchSpan = 0, m_pinchZoom = 1;
+  Point m_pinchAnchor;
   ScrollViewDelegate* m_delegate = nullptr;
 };
 
