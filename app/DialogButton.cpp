@@ -10,6 +10,12 @@ void applyDialogButtonLook(Button& button, const Color& background, unsigned sta
   if (states & kWhenPressed) button.setBackgroundImage(kPressedImage, ControlState::Highlighted);
   if (states & kWhenSelected) button.setBackgroundImage(kPressedImage, ControlState::Selected);
   button.setBackgroundColor(background);
+  // White titles vanish on the dialogs' light grey: dark there, white on the pressed picture.
+  if (background.alpha >= 0.5 && background.red + background.green + background.blue > 1.8) {
+    button.setTitleColor(greyColor(0.15, 1));
+    button.setTitleColor(Color::white(), ControlState::Highlighted);
+    button.setTitleColor(Color::white(), ControlState::Selected);
+  }
 }
 
 std::shared_ptr<Button> makeDialogButton(const Rect& frame, int tag, const Color& background,
