@@ -84,7 +84,9 @@ void Keyboard::restoreScrolls() {
     std::shared_ptr<ScrollView> scroll = entry.view.lock();
     if (!scroll) continue;
     scroll->setContentInset(entry.inset);
-    scroll->setContentOffset(scroll->clampedOffset(entry.offset));
+    // A finger dragging the list keeps it where it is.
+    const Point offset = scroll->isDragging() ? scroll->contentOffset() : entry.offset;
+    scroll->setContentOffset(scroll->clampedOffset(offset));
   }
 }
 
