@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "settings/AlarmController.h"
 #include "settings/FtpSettingViewController.h"
 #include "settings/MailSettingViewController.h"
@@ -276,10 +277,16 @@ TEST_P(EditingInSightTest, FtpIntervalAndMailRowsShowAboveTheKeyboard) {
     EXPECT_EQ(table->contentOffset(), offset) << "the list is back where it was";
   }
   {
-    SCOPED_TRACE("a receiver touched while the keyboard is up");
-    touchRow(table, 10, "");
-    TextField* receiver = touchRow(table, 7, "y@example.org");
-    expectFieldAndCaretInSight(table, receiver);
+    SCOPED_TRACE("the last receiver, reached by dragging while the keyboard is up");
+    table->setContentOffset({0, 0});
+    touchRow(table, 1, "");
+    int hides = 0;
+    NotificationCenter::shared().addObserver(this, kKeyboardWillHideNotification,
+                                             [&](const Notification&) { ++hides; });
+    TextField* last = touchRow(table, 10, "y@example.org");
+    NotificationCenter::shared().removeObserver(this);
+    EXPECT_EQ(hides, 0) << "the keyboard stayed up";
+    expectFieldAndCaretInSight(table, last);
   }
   tapDone(mail->navigationBar.get());
   EXPECT_EQ(nav->topViewController(), menu.get()) << "Done answered with the keyboard up";
