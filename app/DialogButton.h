@@ -23,6 +23,9 @@ std::shared_ptr<orvella::Button> makeDialogButton(const orvella::Rect& frame, in
 void applyDialogButtonLook(orvella::Button& button, const orvella::Color& background,
                            unsigned states);
 
+// A dialog button's background, its title dark on a light one and white otherwise.
+void setDialogButtonBackground(orvella::Button& button, const orvella::Color& background);
+
 // The button at index, or nullptr when index is outside the list (callers pass tags straight in).
 orvella::Button* buttonAt(const std::vector<std::shared_ptr<orvella::Button>>& buttons, int index);
 

@@ -33,7 +33,7 @@ void MySetDialog::setBtnTitle(const std::string& title, int index) {
 }
 
 void MySetDialog::setBtnBackgroundColor(const Color& color, int index) {
-  if (Button* button = buttonAt(m_btnArr, index)) button->setBackgroundColor(color);
+  if (Button* button = buttonAt(m_btnArr, index)) setDialogButtonBackground(*button, color);
 }
 
 void MySetDialog::setBtnSelected(bool selected, int index) {

@@ -259,6 +259,8 @@ class PlayViewController : public orvella::ViewController,
   void StopAudio();
   void StartTalk();
   void StopTalk();
+  // Tells the person, once per view, that there is no sound device to listen or talk with.
+  void tellWhenNoSoundDevice(bool capture);
 
   // Inputs.
   CPPPPChannelManagement* m_pPPPPChannelMgt = nullptr;
@@ -322,6 +324,7 @@ class PlayViewController : public orvella::ViewController,
   int m_nScreenWidth = 0, m_nScreenHeight = 0;
   int L = 0, S = 0;
   bool m_bToolBarShow = true;
+  bool noSoundDeviceTold = false;
   bool isFoutBtnShow = false;
   bool m_bContrastShow = false, m_bBrightnessShow = false;
   bool m_bUpDownMirror = false, m_bLeftRightMirror = false;

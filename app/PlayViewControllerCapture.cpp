@@ -9,6 +9,7 @@
 #include "app/PlayViewController.h"
 #include "browser/NotifyEventProtocol.h"
 #include "core/PPPPChannelManagement.h"
+#include "platform/audio/AudioQueue.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
@@ -186,7 +187,9 @@ void PlayViewController::delayOpenAudio() {
 }
 
 void PlayViewController::StartAudio() {
-  if (m_pPPPPChannelMgt) m_pPPPPChannelMgt->StartPPPPAudio(strDID.c_str());
+  if (!m_pPPPPChannelMgt) return;
+  m_pPPPPChannelMgt->StartPPPPAudio(strDID.c_str());
+  tellWhenNoSoundDevice(false);
 }
 
 void PlayViewController::StopAudio() {
@@ -194,7 +197,15 @@ void PlayViewController::StopAudio() {
 }
 
 void PlayViewController::StartTalk() {
-  if (m_pPPPPChannelMgt) m_pPPPPChannelMgt->StartPPPPTalk(strDID.c_str());
+  if (!m_pPPPPChannelMgt) return;
+  m_pPPPPChannelMgt->StartPPPPTalk(strDID.c_str());
+  tellWhenNoSoundDevice(true);
+}
+
+void PlayViewController::tellWhenNoSoundDevice(bool capture) {
+  if (noSoundDeviceTold || !orvella::audioDeviceMissing(capture)) return;
+  noSoundDeviceTold = true;
+  CustomToast::showWithText(localized("play_no_sound_device"), view(), true);
 }
 
 void PlayViewController::StopTalk() {

@@ -105,8 +105,15 @@ orvella::TableViewCellPtr PictrueDateViewController::cellForRow(orvella::TableVi
     cell->playFView->setHidden(true);
   } else {
     // Every picture of that date was deleted: the date leaves the index's list and this table.
-    if (m_pPicPathMgt) m_pPicPathMgt->RemoveEmptyDate(strDID, date);
-    postReload();
+    // The list held here is the index's list as it was: take the new one, and reload only when it
+    // changed, so that the emptied date is not found again on every reload.
+    if (!m_pPicPathMgt) return cell;
+    m_pPicPathMgt->RemoveEmptyDate(strDID, date);
+    auto current = m_pPicPathMgt->GetTotalPicDataArray(strDID);
+    if (current != picDataArray) {
+      picDataArray = std::move(current);
+      postReload();
+    }
   }
   if (isIOS7) cell->setBackgroundView(Chrome::cellLine(cell->frame(), mainScreen.width()));
   return cell;

@@ -104,8 +104,14 @@ orvella::TableViewCellPtr RecordDateViewController::cellForRow(orvella::TableVie
   const int count = m_pRecPathMgt->GetTotalNumByIDAndDate(strDID, date);
   if (count < 1) {
     // Every recording of that date was deleted: the date leaves the index's list and this table.
+    // The list held here is the index's list as it was: take the new one, and reload only when it
+    // changed, so that the emptied date is not found again on every reload.
     m_pRecPathMgt->RemoveEmptyDate(strDID, date);
-    postReload();
+    auto current = m_pRecPathMgt->GetTotalDataArray(strDID);
+    if (current != recDataArray) {
+      recDataArray = std::move(current);
+      postReload();
+    }
     return cell;
   }
   cell->labelName->setText(date + "(" + std::to_string(count) + ")");

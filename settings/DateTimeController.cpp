@@ -18,6 +18,9 @@ using orvella::log;
 namespace {
 
 enum Row { kClockRow, kZoneRow, kTimingRow, kServerRow, kSyncRow };
+// Room the value leaves at the row's right: for the disclosure mark, or a margin without one.
+constexpr double kRoomForMark = 34;
+constexpr double kRoomWithoutMark = 14;
 
 }  // namespace
 
@@ -76,6 +79,9 @@ orvella::TableViewCellPtr DateTimeController::labelCell(const char* nameKey,
   if (!cell) return std::make_shared<orvella::TableViewCell>();
   cell->labelname->setText(localized(nameKey));
   cell->labelvalue->setText(value);
+  orvella::Rect box = cell->labelvalue->frame();
+  box.size.width = cell->bounds().width() - box.x() - (more ? kRoomForMark : kRoomWithoutMark);
+  cell->labelvalue->setFrame(box);
   cell->setAccessoryType(more ? orvella::CellAccessory::DisclosureIndicator
                               : orvella::CellAccessory::None);
   cell->setSelectionStyle(more ? orvella::CellSelectionStyle::Blue

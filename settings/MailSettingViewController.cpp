@@ -21,8 +21,8 @@ namespace {
 
 enum Row { kSender, kServer, kPort, kSecurity, kAuth };
 constexpr int kFirstAfterAuth = 5;
-constexpr double kFieldWidth = 180;
-constexpr double kServerFieldWidth = 144;
+constexpr double kFieldWidth = 150;
+constexpr double kServerFieldWidth = 114;
 
 }  // namespace
 

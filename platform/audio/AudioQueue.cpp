@@ -24,8 +24,11 @@ int g_sdlUsers = 0;
 // Without a device the queues fail to open each time they are asked for; the log says so once
 // per direction.
 std::atomic<bool> g_reportedMissing[2];
+// Whether the last open of each direction found no device.
+std::atomic<bool> g_missing[2];
 
 void reportMissingDevice(bool capture, const char* error) {
+  g_missing[capture ? 1 : 0] = true;
   if (!g_reportedMissing[capture ? 1 : 0].exchange(true))
     log("audio: can't open %s device: %s", capture ? "capture" : "output", error);
 }
@@ -56,6 +59,8 @@ constexpr auto kRefillWait = std::chrono::milliseconds(20);
 
 }  // namespace
 
+bool audioDeviceMissing(bool capture) { return g_missing[capture ? 1 : 0]; }
+
 // One SDL device with its buffer queue and the thread that hands buffers to the owner.
 class AudioDevice {
  public:
@@ -80,6 +85,7 @@ class AudioDevice {
       reportMissingDevice(capture, SDL_GetError());
       return nullptr;  // the destructor gives the subsystem back
     }
+    g_missing[capture ? 1 : 0] = false;
     return device;
   }
 

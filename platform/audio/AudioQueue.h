@@ -25,6 +25,10 @@ struct AudioQueueBuffer {
 
 class AudioDevice;
 
+// Whether the last output (or capture) queue asked for found no sound device, so that a screen can
+// tell the person why nothing is heard.
+bool audioDeviceMissing(bool capture);
+
 // Pull-style output: enqueued buffers play in order; each played buffer is handed back to the
 // callback on the queue's own thread, which refills and enqueues it again. While nothing is
 // queued the device plays silence.

@@ -145,9 +145,14 @@ void Painter::text(const std::string& text, const Rect& box, const TextStyle& st
     if (style.shrinkToFit) {
       double natural = logicalSize(layout.get()).width;
       if (natural > box.width()) {
-        size =
-            std::max(std::min(kMinimumShrunkSize, size), std::floor(size * box.width() / natural));
+        const double smallest = std::min(kMinimumShrunkSize, size);
+        size = std::max(smallest, std::floor(size * box.width() / natural));
         setFont(layout.get(), style.font, size);
+        // Glyph widths do not scale exactly with the size: a point less until the text fits.
+        while (size > smallest && logicalSize(layout.get()).width > box.width()) {
+          size = std::max(smallest, size - 1);
+          setFont(layout.get(), style.font, size);
+        }
       }
     }
     PangoEllipsizeMode ellipsis = ellipsizeFor(style.lineBreak);

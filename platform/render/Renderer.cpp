@@ -38,18 +38,6 @@ Color mix(const Color& a, const Color& b, double t) {
           a.blue + (b.blue - a.blue) * t, a.alpha + (b.alpha - a.alpha) * t};
 }
 
-// Number of characters (not bytes) of UTF-8 text: a secure field shows one dot for each.
-size_t characterCount(const std::string& text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-std::string repeated(const std::string& piece, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) out += piece;
-  return out;
-}
-
 TextStyle centred(const Font& font, const Color& color) {
   TextStyle style;
   style.font = font;
@@ -274,26 +262,33 @@ class TreeDrawer {
       m_paint.fill(r, Color::white(), 6);
       m_paint.stroke(r, Color::fromRGB255(170, 170, 170), 1, 6);
     }
-    const Rect box{r.x() + 8, r.y(), std::max(0.0, r.width() - 16), r.height()};
+    const Rect box = field.textRect();
     TextStyle style;
     style.font = field.font();
     style.alignment = field.alignment();
     style.lineBreak = LineBreak::Clip;
-    std::string shown =
-        field.isSecure() ? repeated("\u2022", characterCount(field.text())) : field.text();
+    const std::string shown = field.displayText();
     if (shown.empty()) {
       style.color = Color::fromRGB255(180, 180, 180);
       m_paint.text(field.placeholder(), box, style);
     } else {
       style.color = field.textColor();
-      m_paint.text(shown, box, style);
+      paintScrolledText(shown, box, field.textScroll(), style);
     }
-    if (field.isFirstResponder()) {
-      const double width = shown.empty() ? 0 : m_paint.measure(shown, field.font()).width;
-      const double x = std::min(box.maxX(), box.x() + width + 1);
-      const double h = field.font().size * 1.2;
-      m_paint.line({x, r.y() + (r.height() - h) / 2}, {x, r.y() + (r.height() + h) / 2}, kBlue, 2);
-    }
+    const Rect caret = field.caretRect();
+    if (!caret.isEmpty())
+      m_paint.line({caret.x() + 1, caret.y()}, {caret.x() + 1, caret.maxY()}, kBlue, caret.width());
+  }
+
+  // Text moved left by scroll (its end in view), cut at the box's edges.
+  void paintScrolledText(const std::string& text, const Rect& box, double scroll, TextStyle style) {
+    if (scroll <= 0) return m_paint.text(text, box, style);
+    cairo_save(m_cr);
+    cairo_rectangle(m_cr, box.x(), box.y(), box.width(), box.height());
+    cairo_clip(m_cr);
+    style.alignment = TextAlignment::Left;
+    m_paint.text(text, {box.x() - scroll, box.y(), box.width() + scroll, box.height()}, style);
+    cairo_restore(m_cr);
   }
 
   // The colour a bar and its item buttons are drawn in.

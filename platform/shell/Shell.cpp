@@ -226,10 +226,8 @@ void Shell::handleEvents() {
       }
       case SDL_MOUSEWHEEL: {
         if (s.drag != Impl::Drag::None || event.wheel.y == 0) break;
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
         float lx = 0, ly = 0;
-        SDL_RenderWindowToLogical(s.renderer, x, y, &lx, &ly);
+        SDL_RenderWindowToLogical(s.renderer, event.wheel.mouseX, event.wheel.mouseY, &lx, &ly);
         const Point at = toWindow({lx, ly});
         const double span =
             kPinchHalfSpan * std::pow(kWheelStep, std::clamp(event.wheel.y, -10, 10));

@@ -56,6 +56,15 @@ void UiHarness::pump() {
   window().layoutIfNeeded();
 }
 
+int UiHarness::pumpTurns(int turns) {
+  int ran = 0;
+  for (int i = 0; i < turns; ++i) {
+    ran += MainLoop::main().pump();
+    window().layoutIfNeeded();
+  }
+  return ran;
+}
+
 void UiHarness::advance(double seconds) {
   MainLoop::main().advance(seconds);
   window().layoutIfNeeded();

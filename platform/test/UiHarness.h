@@ -45,6 +45,8 @@ class UiHarness {
 
   // Runs what is queued and due now, then lays out the window.
   void pump();
+  // Runs turns main-loop turns as pump() does; how many queued or due calls they ran.
+  int pumpTurns(int turns);
   void advance(double seconds);
 
   // Touches at a view's visible centre, or at a point in window coordinates.

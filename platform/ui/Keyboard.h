@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/ScrollView.h"
 
 namespace orvella {
 
@@ -10,7 +13,9 @@ enum class KeyboardType { Default, NumberPad, EmailAddress };
 
 // The synthetic on-screen keyboard. It rises when a text field begins editing and falls when
 // editing ends, announcing both through KeyboardWillShow / KeyboardWillHide with its end frame (in
-// window coordinates) and the slide's duration. Typed keys go to the first responder.
+// window coordinates) and the slide's duration. Typed keys go to the first responder. While it is
+// up it keeps the view being edited in sight, scrolling the list that holds it, and puts every list
+// it scrolled back as it was when it falls.
 class Keyboard {
  public:
   static constexpr double kDuration = 0.25;
@@ -23,6 +28,9 @@ class Keyboard {
 
   void show(KeyboardType type);
   void hide();
+  // Scrolls the scroll view holding view (the field taking the keyboard) so that view lies above
+  // the keyboard, letting the content scroll past its end by what the keyboard covers.
+  void reveal(View& view);
   // Sends each character of utf8 text to the first responder, one at a time.
   void type(const std::string& text);
   // A paste: the first line of text to the first responder as one change, as a field offers it
@@ -30,10 +38,21 @@ class Keyboard {
   void paste(const std::string& text);
   void backspace();
   void pressReturn();
-  void reset() { m_visible = false; }
+  void reset() { m_visible = false, m_shifted.clear(); }
 
  private:
+  // A scroll view moved for the keyboard, with the inset and offset it had before.
+  struct Shifted {
+    std::weak_ptr<ScrollView> view;
+    EdgeInsets inset;
+    Point offset;
+  };
+  static ScrollView* enclosingScrollView(View& view);
+  Shifted* shiftedEntry(ScrollView& scroll);
+  void restoreScrolls();
+
   bool m_visible = false;
+  std::vector<Shifted> m_shifted;
   KeyboardType m_type = KeyboardType::Default;
 };
 

@@ -107,13 +107,48 @@ Point ScrollView::fingerAt(const Touch& touch) const {
   return convertFromWindow(touch.location) - contentOffset();
 }
 
+namespace {
+double span(const TouchSet& touches) {
+  const Point d = touches[1].location - touches[0].location;
+  return std::hypot(d.x, d.y);
+}
+}  // namespace
+
+bool ScrollView::canZoom() {
+  return m_maxZoom > m_minZoom && m_delegate && m_delegate->viewForZooming(*this);
+}
+
+Point ScrollView::pinchCentre(const TouchSet& touches) const {
+  const Point a = fingerAt(touches[0]), b = fingerAt(touches[1]);
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+void ScrollView::beginPinch(const TouchSet& touches) {
+  m_pinching = true;
+  m_pinchSpan = std::max(1.0, span(touches));
+  m_pinchZoom = m_zoom;
+  const Point centre = pinchCentre(touches);
+  const Point offset = contentOffset();
+  m_pinchAnchor = {(offset.x + centre.x) / m_zoom, (offset.y + centre.y) / m_zoom};
+}
+
+void ScrollView::pinchTo(const TouchSet& touches) {
+  setZoomScale(m_pinchZoom * span(touches) / m_pinchSpan);
+  const Point centre = pinchCentre(touches);
+  setContentOffset(
+      clampedOffset({m_pinchAnchor.x * m_zoom - centre.x, m_pinchAnchor.y * m_zoom - centre.y}));
+}
+
 void ScrollView::touchesBegan(const TouchSet& touches) {
   m_moved = false;
+  m_pinching = false;
+  if (touches.size() >= 2 && canZoom()) return beginPinch(touches);
   if (!touches.empty()) m_lastTouch = fingerAt(touches[0]);
 }
 
 void ScrollView::touchesMoved(const TouchSet& touches) {
-  if (touches.empty()) return;
+  if (m_pinching && touches.size() >= 2) return pinchTo(touches);
+  if (touches.empty() || m_pinching) return;
   const Point at = fingerAt(touches[0]);
   Point delta = at - m_lastTouch;
   if (!m_moved && std::hypot(delta.x, delta.y) < kDragThreshold) return;
@@ -126,10 +161,12 @@ void ScrollView::touchesMoved(const TouchSet& touches) {
 }
 
 void ScrollView::touchesEnded(const TouchSet&) {
+  m_pinching = false;
   if (m_dragging) endDrag();
 }
 
 void ScrollView::touchesCancelled(const TouchSet&) {
+  m_pinching = false;
   if (m_dragging) endDrag();
   m_moved = false;
 }

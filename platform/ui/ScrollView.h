@@ -19,10 +19,13 @@ class ScrollViewDelegate {
 
 // A window onto content larger than itself. The content offset is the bounds origin. A drag moves
 // the offset (clamped unless bouncing) and, with paging, settles on a whole page when released.
-// Zoom scales the delegate's zooming view between the minimum and maximum scale.
+// Zoom scales the delegate's zooming view between the minimum and maximum scale; two fingers
+// pinch it, the point between them staying under them. It clips its
+// content to its bounds, so that scrolled rows never cover the bars around it.
 class ScrollView : public View {
  public:
-  using View::View;
+  ScrollView() { setClipsToBounds(true); }
+  explicit ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
 
   Size contentSize() const { return m_contentSize; }
   void setContentSize(Size size) { m_contentSize = size; }
@@ -48,6 +51,8 @@ class ScrollView : public View {
   void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
   // Scrolls the least distance that shows rect (content coordinates).
   void scrollRectToVisible(const Rect& rect, bool animated);
+  // offset brought within the content and its insets.
+  Point clampedOffset(Point offset) const;
 
   double minimumZoomScale() const { return m_minZoom; }
   double maximumZoomScale() const { return m_maxZoom; }
@@ -69,7 +74,6 @@ class ScrollView : public View {
  protected:
   // True once the touches under way have moved the content (a row tap is then no tap).
   bool draggedThisTouch() const { return m_moved; }
-  Point clampedOffset(Point offset) const;
   // Where a finger is over the view, in its own axes but unmoved by scrolling.
   Point fingerAt(const Touch& touch) const;
   // After every change of the content offset (tables bring rows in and out here).
@@ -79,6 +83,11 @@ class ScrollView : public View {
   void beginDrag();
   void moveBy(Point delta);
   void endDrag();
+  bool canZoom();
+  void beginPinch(const TouchSet& touches);
+  void pinchTo(const TouchSet& touches);
+  // Between the first two fingers, as fingerAt gives it.
+  Point pinchCentre(const TouchSet& touches) const;
 
   Size m_contentSize;
   EdgeInsets m_inset;
@@ -88,6 +97,11 @@ class ScrollView : public View {
   Point m_lastTouch;  // as fingerAt gives it
   double m_minZoom = 1, m_maxZoom = 1, m_zoom = 1;
   Size m_unzoomedSize;
+  // While two fingers pinch: their distance and the zoom when they began, and the content point
+  // (at zoom 1) between them.
+  bool m_pinching = false;
+  double m_pinchSpan = 0, m_pinchZoom = 1;
+  Point m_pinchAnchor;
   ScrollViewDelegate* m_delegate = nullptr;
 };
 

@@ -121,12 +121,20 @@ void TableView::recycleAll() {
   for (auto& [s, header] : m_headers) header->removeFromSuperview();
 }
 
+namespace {
+// The row being edited keeps its cell while it is scrolled away, so that editing goes on.
+bool holdsFirstResponder(const TableViewCell& cell) {
+  auto* first = dynamic_cast<View*>(Responder::current());
+  return first && first->isDescendantOf(&cell);
+}
+}  // namespace
+
 void TableView::tile() {
   if (m_tiling || !m_dataSource) return;
   m_tiling = true;
   Rect visible = bounds();
   for (auto it = m_visible.begin(); it != m_visible.end();) {
-    if (!rectForRow(it->first).intersects(visible)) {
+    if (!rectForRow(it->first).intersects(visible) && !holdsFirstResponder(*it->second)) {
       recycle(it->second);
       it = m_visible.erase(it);
     } else {

@@ -1,5 +1,7 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/foundation/Text.h"
@@ -8,65 +10,13 @@
 
 namespace orvella {
 
+namespace {
+constexpr double kTextMargin = 8;
+constexpr double kCaretWidth = 2;
+}  // namespace
+
 // Set while one field hands the focus to the next: the keyboard stays up, unannounced.
 bool TextField::s_switching = false;
-
-Keyboard& Keyboard::shared() {
-  static Keyboard keyboard;
-  return keyboard;
-}
-
-Rect Keyboard::frame() const {
-  Rect screen = Application::shared().screenBounds();
-  double height = Application::shared().deviceKind() == DeviceKind::Tablet ? 264 : 216;
-  return {0, screen.height() - height, screen.width(), height};
-}
-
-void Keyboard::show(KeyboardType type) {
-  m_type = type;
-  if (m_visible) return;
-  m_visible = true;
-  NotificationCenter::shared().post(
-      Notification{kKeyboardWillShowNotification,
-                   {},
-                   {{kKeyboardFrameEndKey, frame()}, {kKeyboardAnimationDurationKey, kDuration}}});
-}
-
-void Keyboard::hide() {
-  if (!m_visible) return;
-  m_visible = false;
-  Rect gone = frame().offsetBy(0, frame().height());
-  NotificationCenter::shared().post(
-      Notification{kKeyboardWillHideNotification,
-                   {},
-                   {{kKeyboardFrameEndKey, gone}, {kKeyboardAnimationDurationKey, kDuration}}});
-}
-
-void Keyboard::type(const std::string& text) {
-  for (char32_t cp : decodeUtf8(text)) {
-    auto* field = dynamic_cast<TextField*>(Responder::current());
-    if (!field || !m_visible) return;
-    if (cp == '\n')
-      field->returnKey();
-    else
-      field->insertText(encodeUtf8({cp}));
-  }
-}
-
-void Keyboard::paste(const std::string& text) {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
-    field->insertText(text.substr(0, text.find_first_of("\r\n")));
-}
-
-void Keyboard::backspace() {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
-    field->deleteBackward();
-}
-
-void Keyboard::pressReturn() {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
-    field->returnKey();
-}
 
 bool TextField::becomeFirstResponder() {
   if (isFirstResponder()) return true;
@@ -83,6 +33,7 @@ bool TextField::becomeFirstResponder() {
   if (m_delegate) m_delegate->textFieldDidBeginEditing(*this);
   sendActions(ControlEvent::EditingDidBegin);
   Keyboard::shared().show(m_keyboard);
+  Keyboard::shared().reveal(*this);
   return true;
 }
 
@@ -94,6 +45,38 @@ bool TextField::resignFirstResponder() {
   sendActions(ControlEvent::EditingDidEnd);
   if (!s_switching) Keyboard::shared().hide();
   return true;
+}
+
+std::string TextField::displayText() const {
+  if (!m_secure) return m_text;
+  std::string dots;
+  for (size_t i = decodeUtf8(m_text).size(); i > 0; --i) dots += "\u2022";
+  return dots;
+}
+
+Rect TextField::textRect() const {
+  const Rect box = bounds();
+  return {box.x() + kTextMargin, box.y(), std::max(0.0, box.width() - 2 * kTextMargin),
+          box.height()};
+}
+
+double TextField::textScroll() const {
+  if (!isEditing() || m_text.empty()) return 0;
+  const double width = measureText(displayText(), m_font).width + kCaretWidth;
+  return std::max(0.0, width - textRect().width());
+}
+
+Rect TextField::caretRect() const {
+  if (!isEditing()) return {};
+  const Rect box = textRect();
+  const double width = m_text.empty() ? 0 : measureText(displayText(), m_font).width;
+  double left = box.x() - textScroll();
+  if (width <= box.width() && m_alignment == TextAlignment::Center)
+    left += (box.width() - width) / 2;
+  else if (width <= box.width() && m_alignment == TextAlignment::Right)
+    left += box.width() - width;
+  const double height = m_font.size * 1.2;
+  return {left + width, box.y() + (box.height() - height) / 2, kCaretWidth, height};
 }
 
 void TextField::replace(TextRange range, const std::string& replacement) {

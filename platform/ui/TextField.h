@@ -55,6 +55,15 @@ class TextField : public Control {
   void setDelegate(TextFieldDelegate* delegate) { m_delegate = delegate; }
   bool isEditing() const { return isFirstResponder(); }
 
+  // What is drawn: the text, or one dot per character of a secure field.
+  std::string displayText() const;
+  // Where the text is drawn, inside the box's margins.
+  Rect textRect() const;
+  // How far the text is moved left so that the caret at its end stays in the box while editing.
+  double textScroll() const;
+  // The caret at the end of the text while editing; empty otherwise.
+  Rect caretRect() const;
+
   bool canBecomeFirstResponder() const override { return isEnabled() && !isHidden(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;

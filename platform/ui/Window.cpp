@@ -6,6 +6,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 
 namespace orvella {
 
@@ -77,10 +78,12 @@ void Window::collectRecognizers(View* hit) {
   }
 }
 
-// A drag that starts on a button inside a scroll view scrolls it: the button loses the touches
-// (cancelled) and the scroll view takes the sequence from where it began.
+// A drag that starts on a button or a text field inside a scroll view scrolls it: the control
+// loses the touches (cancelled) and the scroll view takes the sequence from where it began.
 void Window::handOverDrag(const TouchSet& touches) {
-  if (!dynamic_cast<Button*>(m_touchView.get()) || touches.empty() || m_began.empty()) return;
+  View* start = m_touchView.get();
+  if (!dynamic_cast<Button*>(start) && !dynamic_cast<TextField*>(start)) return;
+  if (touches.empty() || m_began.empty()) return;
   const Point moved = touches[0].location - m_began[0].location;
   if (std::hypot(moved.x, moved.y) < kDragSlop) return;
   for (View* v = m_touchView->superview(); v; v = v->superview()) {

@@ -28,6 +28,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
+#include "platform/render/Renderer.h"
 #include "platform/test/UiHarness.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Keyboard.h"
@@ -833,6 +834,60 @@ TEST_F(CameraListAppTest, LastRowScrollsFullyAboveTheAddBar) {
     screen.reset();
     delegate.reset();
   }
+}
+
+TEST_F(CameraListAppTest, FourCamerasShowWholeAboveTheAddBarOnEveryScreen) {
+  makeStores();
+  addCameras(4);
+  stores.reset();
+  for (auto kind : {orvella::DeviceKind::Phone, orvella::DeviceKind::Tablet}) {
+    for (double version : {6.1, 7.0}) {
+      SCOPED_TRACE(std::string(kind == orvella::DeviceKind::Phone ? "phone " : "tablet ") +
+                   std::to_string(version));
+      orvella::Application::shared().setDeviceKind(kind);
+      orvella::Application::shared().setSystemVersion(version);
+      launchApp();
+      orvella::TableView* table = screen->cameraList.get();
+      const orvella::Rect last = table->rectForRow({1, 3});
+      EXPECT_LE(last.maxY(), table->bounds().maxY()) << "the last row shows without a drag";
+      const orvella::Point bottom = table->convertToWindow({last.x(), last.maxY()});
+      EXPECT_LE(bottom.y, screen->btnAddCamera->convertToWindow({0, 0}).y);
+      screen.reset();
+      delegate.reset();
+    }
+  }
+}
+
+// Rows dragged up out of the list are cut at its edge: the bar above looks as it did and its
+// items answer touches where they are.
+TEST_F(CameraListAppTest, ADraggedListLeavesItsBarAsItWas) {
+  makeStores();
+  addCameras(9);
+  stores.reset();
+  launchApp();
+  orvella::NavigationBar* bar = screen->navigationBar.get();
+  const orvella::Rect barRect = bar->convertRect(bar->bounds(), nullptr);
+  auto barPixels = [&] {
+    ui.pump();
+    orvella::ImagePtr image = orvella::Renderer::renderWindow(ui.window());
+    std::vector<uint8_t> pixels;
+    for (int y = static_cast<int>(barRect.y()); y < static_cast<int>(barRect.maxY()); ++y) {
+      const auto* row = &image->rgba()[static_cast<size_t>(y) * image->width() * 4];
+      pixels.insert(pixels.end(), row, row + image->width() * 4);
+    }
+    return pixels;
+  };
+  const std::vector<uint8_t> before = barPixels();
+  orvella::TableView* table = screen->cameraList.get();
+  ui.dragScroll(table, {0, -300});
+  ASSERT_GT(table->contentOffset().y, 200);
+  EXPECT_TRUE(barPixels() == before) << "rows drawn over the bar";
+  tapBar(true);
+  EXPECT_TRUE(screen->isEditMode()) << "Edit";
+  tapBar(true);
+  tapBar(false);
+  ui.advance(0.5);
+  EXPECT_TRUE(screen->isMenuShown()) << "the menu button";
 }
 
 TEST_F(CameraListAppTest, AddressModeTapOpensTheLiveViewWhateverTheState) {

@@ -434,12 +434,15 @@ TEST_F(LiveViewCapture, WithoutASoundDeviceListeningAndTalkStillWork) {
   ASSERT_NE(view, nullptr);
   tapBottom(ui, view, 2);
   EXPECT_TRUE(view->isListening());
+  EXPECT_TRUE(toastShows("play_no_sound_device")) << "the person is told";
+  ui.advance(3.0);
   ui.touchDown(view->btnMicrophone.get());
   ui.touchUp(view->btnMicrophone.get(), true);
   ui.advance(3.0);
   tapBottom(ui, view, 2);
   EXPECT_FALSE(view->isListening());
   tapBottom(ui, view, 2);
+  EXPECT_FALSE(toastShows("play_no_sound_device")) << "once";
   EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
   for (const char* direction : {"output", "capture"}) {
     const std::string prefix = std::string("audio: can't open ") + direction + " device";

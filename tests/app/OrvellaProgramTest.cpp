@@ -155,7 +155,7 @@ TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfIt
   EXPECT_GT(pixel(*screen, 5, 445).r, pixel(*screen, 245, 445).r + 15);
   // Above it the camera list's grey add button, the whole list below the status bar: its blue bar
   // ends at 64.
-  const Rgb add = pixel(*screen, 160, 395);
+  const Rgb add = pixel(*screen, 100, 418);
   EXPECT_TRUE(add.g > 200 && add.g < 245) << add.g;
   const Rgb bar = pixel(*screen, 160, 55);
   EXPECT_GT(bar.b, bar.r + 80);

@@ -89,8 +89,9 @@ std::vector<std::string> stringKeys() {
       "InputMailUser", "InputMailRecv", "MailPwd",
       "CameraListDamagedTitle", "CameraListDamaged", "PasswordsLockedTitle", "PasswordsLocked",
       "SDCardListFaulty",
-      // Our own: the camera list menu's entry to the cameras reached by address.
-      "addresscameras",
+      // Our own: the camera list menu's entry to the cameras reached by address, and the live
+      // view's word when there is no sound device.
+      "addresscameras", "play_no_sound_device",
   };
   // clang-format on
   for (const auto& range : {numbered("datetimeZone", 0, 28), numbered("MailRecv", 1, 4)})
@@ -110,7 +111,7 @@ TEST(Resources, PicturesAreFoundWithOrWithoutTheSuffix) {
 
 TEST(Resources, EveryTextKeyIsInBothLanguages) {
   std::vector<std::string> keys = stringKeys();
-  ASSERT_EQ(keys.size(), 234u);
+  ASSERT_EQ(keys.size(), 235u);
   for (const char* language : {"en", "zh-Hans"}) {
     StringTable table;
     ASSERT_TRUE(table.load(resourcesPath() + "/strings/" + language + "/Orvella.strings"))

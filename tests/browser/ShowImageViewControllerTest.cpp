@@ -1,12 +1,16 @@
 // The picture viewer opened from the grid over real snapshot files: page titles, scrolling, edit
 // mode with two pictures a page, selecting by tapping, deleting through the alert (files, index
 // and the grid's shared list), saving to the photo album, and Back through the whole chain.
+#include <SDL.h>
+
 #include <filesystem>
 
 #include "browser/DunmoToast.h"
 #include "browser/ShowImageViewController.h"
 #include "platform/foundation/PhotoAlbum.h"
+#include "platform/shell/Shell.h"
 #include "tests/browser/SnapshotFixture.h"
+#include "tests/platform/XDisplay.h"
 
 namespace {
 
@@ -197,6 +201,57 @@ TEST_F(PictureViewerTest, SavingTwoSelectedPicturesShowsOneToastAndFillsTheAlbum
   ui.advance(2.1);
   for (const auto& view : viewer()->view()->subviews())
     EXPECT_EQ(dynamic_cast<DunmoToast*>(view.get()), nullptr);
+}
+
+// The desktop window's mouse zooms the picture: the wheel and a Ctrl-drag become a pinch.
+TEST_F(PictureViewerTest, WheelAndCtrlDragInTheWindowZoomThePicture) {
+  orvella::PrivateDisplay display;
+  std::string error;
+  if (!display.start(error)) GTEST_SKIP() << error;
+  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  openViewer(2, 0);
+  orvella::Shell shell(orvella::ShellOptions{});
+  ASSERT_TRUE(shell.open(ui.window()));
+  DunmoZoomImageView* page = viewer()->pictureView(0);
+  ASSERT_NE(page, nullptr);
+  const double fitted = page->zoomScale();
+  const orvella::Point centre = page->convertToWindow(page->bounds().center());
+  const int x = static_cast<int>(centre.x), y = static_cast<int>(centre.y);
+
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 3;
+  wheel.wheel.mouseX = x;
+  wheel.wheel.mouseY = y;
+  SDL_PushEvent(&wheel);
+  shell.step();
+  const double wheeled = page->zoomScale();
+  EXPECT_GT(wheeled, fitted * 1.3) << "three notches up";
+
+  // Dragging right with Ctrl held spreads the fingers further.
+  SDL_SetModState(KMOD_LCTRL);
+  auto mouse = [](Uint32 type, int atX, int atY) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = atX;
+    event.button.y = atY;
+    if (type == SDL_MOUSEMOTION) event.motion.x = atX, event.motion.y = atY;
+    SDL_PushEvent(&event);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, x, y);
+  mouse(SDL_MOUSEMOTION, x + 60, y);
+  mouse(SDL_MOUSEBUTTONUP, x + 60, y);
+  shell.step();
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_GT(page->zoomScale(), wheeled * 1.3) << "Ctrl-drag to the right";
+  EXPECT_LE(page->zoomScale(), page->maximumZoomScale());
+
+  wheel.wheel.y = -10;
+  SDL_PushEvent(&wheel);
+  shell.step();
+  EXPECT_EQ(page->zoomScale(), fitted) << "the wheel back down stops at the fitted size";
 }
 
 }  // namespace

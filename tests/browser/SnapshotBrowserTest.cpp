@@ -271,6 +271,8 @@ TEST_F(SnapshotBrowserTest, DeletingEveryPictureReturnsToTheTabAndDropsTheDate) 
   pressTool(3);
   EXPECT_TRUE(grid()->pictures()->empty());
   EXPECT_EQ(grid()->m_tableView->numberOfRows(0), 0);
+  ui.pumpTurns(3);
+  EXPECT_EQ(ui.pumpTurns(100), 0) << "the date list below drops the emptied date once and rests";
 
   press(*grid()->navigationBar, false);  // Back skips the date list
   EXPECT_EQ(nav->topViewController(), tabs.get());

@@ -1,6 +1,9 @@
 // The alarm, FTP and mail screens against a simulated camera on either road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/foundation/NotificationCenter.h"
 #include "settings/AlarmController.h"
 #include "settings/FtpSettingViewController.h"
 #include "settings/MailSettingViewController.h"
@@ -188,6 +191,109 @@ TEST_P(FormTest, TheTableEndsAtTheKeyboardAndGetsItsFrameBackEachTime) {
     EXPECT_EQ(table->frame(), original);
   }
 }
+
+// As a person edits on a phone: the field being edited and its caret show above the keyboard
+// whether the keyboard was down or up when it was touched, a text wider than its box scrolls to
+// its end, Done answers where it is, and the list is back as it was once the keyboard goes.
+class EditingInSightTest : public FormTest {
+ protected:
+  // The field of a row that the person drags into view and touches.
+  TextField* touchRow(TableView* table, int row, const std::string& text) {
+    for (int i = 0; i < 8 && !inSight(table, row); ++i) {
+      const Rect shown = visibleRect(table);
+      const Point from{shown.center().x, shown.maxY() - 20};
+      ui.swipe(from, {from.x, std::max(shown.y() + 20, from.y - 150)});
+      ui.pump();
+    }
+    auto* cell = dynamic_cast<CameraInfoCell*>(table->cellForRow({0, row}));
+    if (!cell) return nullptr;
+    ui.type(cell->textField.get(), text);
+    return cell->textField.get();
+  }
+  // The part of the table a person sees, in window coordinates: above the keyboard when it shows.
+  Rect visibleRect(TableView* table) {
+    Rect shown = table->convertRect(table->bounds(), nullptr);
+    if (Keyboard::shared().isVisible())
+      shown.size.height = std::min(shown.maxY(), Keyboard::shared().frame().y()) - shown.y();
+    return shown;
+  }
+  bool inSight(TableView* table, int row) {
+    const Rect cell = table->convertRect(table->rectForRow({0, row}), nullptr);
+    const Rect shown = visibleRect(table);
+    return cell.y() >= shown.y() && cell.maxY() <= shown.maxY();
+  }
+  void expectFieldAndCaretInSight(TableView* table, TextField* field) {
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isFirstResponder());
+    const Rect box = field->convertRect(field->bounds(), nullptr);
+    const Rect shown = visibleRect(table);
+    EXPECT_GE(box.y(), shown.y());
+    EXPECT_LE(box.maxY(), shown.maxY());
+    const Rect caret = field->convertRect(field->caretRect(), nullptr);
+    EXPECT_GE(caret.x(), box.x());
+    EXPECT_LE(caret.maxX(), box.maxX());
+  }
+};
+
+TEST_P(EditingInSightTest, FtpIntervalAndMailRowsShowAboveTheKeyboard) {
+  startCameras({{"mail_sender", "cam@example.org"},
+                {"mail_user", "mailer"},
+                {"ftp_svr", "ftp.example.org"}});
+  auto* ftp = openRow<FtpSettingViewController>(4);
+  ASSERT_TRUE(waitFor([&] { return field(ftp, 0)->text() == "ftp.example.org"; }));
+  ftp->tableView->setContentOffset({0, 0});
+  TableView* table = ftp->tableView.get();
+  TextField* interval = touchRow(table, 4, "");
+  expectFieldAndCaretInSight(table, interval);
+  savePicture("EditingFtpInterval");
+  ui.pressReturn();
+  ui.tapBack(ftp->navigationBar.get());
+  ui.advance(1);
+
+  auto* mail = openRow<MailSettingViewController>(5);
+  ASSERT_TRUE(waitFor([&] { return field(mail, 0)->text() == "cam@example.org"; }));
+  table = mail->tableView.get();
+  table->setContentOffset({0, 0});
+  ui.pump();
+  {
+    SCOPED_TRACE("a long SMTP server");
+    TextField* server = touchRow(table, 1, "smtp.mail.a-rather-long-provider-name.example.org");
+    expectFieldAndCaretInSight(table, server);
+    EXPECT_GT(server->textScroll(), 0) << "the text moved to show its end";
+    savePicture("EditingMailServer");
+    ui.pressReturn();
+  }
+  {
+    SCOPED_TRACE("the last receiver, at the bottom of the screen");
+    while (!inSight(table, 10) && table->contentOffset().y < 1000) ui.dragScroll(table, {0, -60});
+    const Rect frame = table->frame();
+    const Point offset = table->contentOffset();
+    TextField* last = touchRow(table, 10, "x@example.org");
+    expectFieldAndCaretInSight(table, last);
+    savePicture("EditingMailKeyboard");
+    ui.pressReturn();
+    ui.advance(1);
+    EXPECT_EQ(table->frame(), frame);
+    EXPECT_EQ(table->contentOffset(), offset) << "the list is back where it was";
+  }
+  {
+    SCOPED_TRACE("the last receiver, reached by dragging while the keyboard is up");
+    table->setContentOffset({0, 0});
+    touchRow(table, 1, "");
+    int hides = 0;
+    NotificationCenter::shared().addObserver(this, kKeyboardWillHideNotification,
+                                             [&](const Notification&) { ++hides; });
+    TextField* last = touchRow(table, 10, "y@example.org");
+    NotificationCenter::shared().removeObserver(this);
+    EXPECT_EQ(hides, 0) << "the keyboard stayed up";
+    expectFieldAndCaretInSight(table, last);
+  }
+  tapDone(mail->navigationBar.get());
+  EXPECT_EQ(nav->topViewController(), menu.get()) << "Done answered with the keyboard up";
+  EXPECT_TRUE(waitFor([&] { return setting("mail_svr").rfind("smtp.mail.a-rather", 0) == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EditingInSightTest, ::testing::Values(Road::P2P), roadName);
 
 INSTANTIATE_TEST_SUITE_P(Roads, FormTest, ::testing::Values(Road::P2P, Road::HTTP), roadName);
 
