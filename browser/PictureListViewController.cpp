@@ -20,7 +20,7 @@ constexpr double kPromptSeconds = 3.0;
 }  // namespace
 
 PictureListViewController::PictureListViewController()
-    : ViewController("PictureListViewController") {
+    : TableScreen("PictureListViewController", /*returnsOnCameraDrop=*/false) {
   Grid::Uses uses;
   uses.cellIdentifier = "PicListCell";
   uses.thumbnail = APICommon::GetImageByNameFromImage;
@@ -38,7 +38,6 @@ PictureListViewController::PictureListViewController()
 
 PictureListViewController::~PictureListViewController() {
   orvella::MainLoop::main().cancelAfter(this);
-  if (navigationBar) navigationBar->setDelegate(nullptr);
   if (alertView && alertView->isVisible()) alertView->dismissWithClickedButtonIndex(0, false);
 }
 
@@ -49,7 +48,7 @@ orvella::OutletTable PictureListViewController::outlets() {
 
 void PictureListViewController::viewDidLoad() {
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   m_grid->attach(*this, m_tableView, strDID);
   initNavigationBar();
   if (Chrome::isIOS7Version())
@@ -99,7 +98,4 @@ void PictureListViewController::openPictureViewer(int index) {
     nav->pushViewController(viewer, true);
 }
 
-bool PictureListViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  m_grid->leave();
-  return false;
-}
+void PictureListViewController::btnBack() { m_grid->leave(); }

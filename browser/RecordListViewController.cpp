@@ -11,7 +11,8 @@
 
 namespace Chrome = ScreenChrome;
 
-RecordListViewController::RecordListViewController() : ViewController("RecordListViewController") {
+RecordListViewController::RecordListViewController()
+    : TableScreen("RecordListViewController", /*returnsOnCameraDrop=*/false) {
   Grid::Uses uses;
   uses.cellIdentifier = "cell";
   uses.playMark = true;
@@ -28,7 +29,6 @@ RecordListViewController::RecordListViewController() : ViewController("RecordLis
 }
 
 RecordListViewController::~RecordListViewController() {
-  if (navigationBar) navigationBar->setDelegate(nullptr);
   orvella::log("RecordListViewController dealloc");
 }
 
@@ -39,7 +39,7 @@ orvella::OutletTable RecordListViewController::outlets() {
 
 void RecordListViewController::viewDidLoad() {
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   m_grid->attach(*this, m_tableView, strDID);
   initNavigationBar();
   if (Chrome::isIOS7Version()) {
@@ -76,7 +76,4 @@ void RecordListViewController::play(int index) {
   if (PlayerWindow* app = PlayerWindow::shared()) app->switchPlaybackView(player);
 }
 
-bool RecordListViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  m_grid->leave();
-  return false;
-}
+void RecordListViewController::btnBack() { m_grid->leave(); }

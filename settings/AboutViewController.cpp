@@ -43,13 +43,6 @@ AboutViewController::AboutViewController()
   tabBarItem() = {title(), "about"};
 }
 
-AboutViewController::~AboutViewController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
-}
-
 orvella::OutletTable AboutViewController::outlets() {
   return {orvella::outlet("tableView", tableView), orvella::outlet("navigationBar", navigationBar)};
 }
@@ -60,8 +53,7 @@ void AboutViewController::viewDidLoad() {
   m_slider.setTable(tableView.get());
   tableView->registerLayout("AboutCell", "AboutCell");
   tableView->registerLayout("ServerCell", "server");
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->reloadData();
 }
 

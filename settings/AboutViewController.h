@@ -21,7 +21,6 @@ class AboutViewController : public SettingScreen,
   static constexpr int kServerSection = 1;
 
   AboutViewController();
-  ~AboutViewController() override;
 
   // Outlets of the layout.
   std::shared_ptr<orvella::TableView> tableView;

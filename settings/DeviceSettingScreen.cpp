@@ -18,10 +18,6 @@ DeviceSettingScreen::DeviceSettingScreen(std::string layoutName, Transport trans
 DeviceSettingScreen::~DeviceSettingScreen() {
   // No answer may reach a screen that is gone.
   registerReceiver(nullptr);
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable DeviceSettingScreen::outlets() {
@@ -35,8 +31,7 @@ void DeviceSettingScreen::loadScreen(const char* titleKey, std::function<void()>
               .doneAction = std::move(done),
               .boldTitleOnIOS7 = true});
   m_slider.setTable(tableView.get());
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   registerReceiver(this);
   askSettings();
   tableView->reloadData();
@@ -95,17 +90,6 @@ bool DeviceSettingScreen::textFieldShouldReturn(orvella::TextField& field) {
 
 void DeviceSettingScreen::endEditing() {
   if (currentTextField && currentTextField->isEditing()) currentTextField->resignFirstResponder();
-}
-
-void DeviceSettingScreen::popOneLevel() {
-  const auto keep = Hop::keep(*this);  // popping releases this screen
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-void DeviceSettingScreen::popToRoot() {
-  const auto keep = Hop::keep(*this);
-  if (orvella::NavigationController* nav = navigationController())
-    nav->popToRootViewController(true);
 }
 
 void DeviceSettingScreen::openDropList(int kind) {

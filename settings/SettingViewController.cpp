@@ -14,7 +14,6 @@
 #include "settings/SettingCells.h"
 #include "settings/UserPwdSetViewController.h"
 #include "settings/WifiSettingViewController.h"
-#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -42,10 +41,6 @@ SettingViewController::~SettingViewController() {
   if (m_awaitsRestart) netUtiles_->setResultProtocol(nullptr);
   if (alertViewRestart && alertViewRestart->isVisible())
     alertViewRestart->dismissWithClickedButtonIndex(-1, false);
-  if (mTableView) {
-    mTableView->setDataSource(nullptr);
-    mTableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable SettingViewController::outlets() {
@@ -67,8 +62,7 @@ void SettingViewController::viewDidLoad() {
                      [this](const orvella::Notification&) { didEnterBackground(); });
   center.addObserver(this, orvella::kApplicationWillEnterForegroundNotification,
                      [this](const orvella::Notification&) { willEnterForeground(); });
-  mTableView->setDataSource(this);
-  mTableView->setTableDelegate(this);
+  serveTable(*mTableView, this, this);
   log("isP2P:%d", isP2P_ ? 1 : 0);
   mTableView->reloadData();
 }
@@ -161,9 +155,8 @@ void SettingViewController::setResult(int result) {
 }
 
 void SettingViewController::showRestarting() {
-  const auto keep = Hop::keep(*this);  // popping releases this screen
   mytoast::showWithText(localized("devicerestarting"));
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
+  popOneLevel();
 }
 
 void SettingViewController::didEnterBackground() {

@@ -1,23 +1,14 @@
 #include "settings/oDropController.h"
 
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/NavigationController.h"
 #include "settings/SettingCells.h"
 #include "settings/oDropListCell.h"
 #include "settings/oDropListStruct.h"
-#include "ui-common/Hop.h"
 
 using orvella::localized;
 
 oDropController::oDropController() : SettingScreen("oDropController", false) {
   registerSettingCells();
-}
-
-oDropController::~oDropController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable oDropController::outlets() {
@@ -34,8 +25,7 @@ void oDropController::viewDidLoad() {
   buildFrame(navigationBar.get(), tableView.get(),
              {.title = title(), .titleWidth = 120, .contentInsetTop = 0, .boldTitleOnIOS7 = true});
   tableView->registerLayout("oDropListCell", "droplistcell");
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->reloadData();
 }
 
@@ -74,7 +64,6 @@ orvella::TableViewCellPtr oDropController::cellForRow(orvella::TableView& table,
 
 void oDropController::didSelectRow(orvella::TableView& table, orvella::IndexPath at) {
   table.deselectRow(at, true);
-  const auto keep = Hop::keep(*this);  // popping releases the picker
   if (m_receiver) {
     const DropListEntry& entry = dropList(m_nIndexDrop_)[at.row];
     const int kind = m_nIndexDrop_;
@@ -103,5 +92,5 @@ void oDropController::didSelectRow(orvella::TableView& table, orvella::IndexPath
         break;
     }
   }
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
+  popOneLevel();
 }

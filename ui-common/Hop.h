@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "platform/foundation/MainLoop.h"
@@ -52,8 +53,9 @@ auto poster(Owner& owner, Fn fn) {
 // Holds owner for the rest of a scope that may release it (a pop, a dismissal); empty when nothing
 // owns it.
 template <class Owner>
-auto keep(Owner& owner) {
-  return owner.weak_from_this().lock();
+std::shared_ptr<Owner> keep(Owner& owner) {
+  auto alive = owner.weak_from_this().lock();
+  return alive ? std::shared_ptr<Owner>(alive, &owner) : nullptr;
 }
 
 }  // namespace Hop
