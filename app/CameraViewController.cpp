@@ -74,7 +74,8 @@ std::string fixedText(const char* text, size_t size) {
 
 }  // namespace
 
-CameraViewController::CameraViewController() : ViewController("CameraViewController") {
+CameraViewController::CameraViewController()
+    : TableScreen("CameraViewController", /*returnsOnCameraDrop=*/false) {
   CameraListCell::registerClass();
   AddCameraCell::registerClass();
   setTitle(localized("IPCamera"));
@@ -92,10 +93,6 @@ CameraViewController::~CameraViewController() {
   orvella::MainLoop::main().cancelAfter(this);
   orvella::NotificationCenter::shared().removeObserver(this);
   if (timer) timer->invalidate();
-  if (cameraList) {
-    cameraList->setDataSource(nullptr);
-    cameraList->setTableDelegate(nullptr);
-  }
   if (netWorkUtile) netWorkUtile->setNetworkProtocol(nullptr);
   if (auto more = m_moreView.lock()) {
     more->setMoreViewExitDelegate(nullptr);
@@ -134,8 +131,7 @@ void CameraViewController::viewDidLoad() {
   bEditMode = false;
   ScreenChrome::styleBar(*navigationBar);
   setNavigationBarItem(false);
-  cameraList->setDataSource(this);
-  cameraList->setTableDelegate(this);
+  serveTable(*cameraList, this, this);
   cameraList->registerLayout("CameraListCell", "CameraListCell");
   cameraList->registerLayout("AddCameraCell", "AddCameraCell");
   cameraList->setSeparatorStyle(orvella::SeparatorStyle::None);

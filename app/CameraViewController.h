@@ -22,8 +22,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 #include "store/CameraEntry.h"
+#include "ui-common/TableScreen.h"
 
 class CameraListMgt;
 class PicPathManagement;
@@ -41,7 +41,7 @@ class NetWorkUtiles;
 // (as the channel manager's status receiver), checks whether each stored account is the camera's
 // administrator and keeps every row's thumbnail. It owns the channel manager: destroying the list
 // destroys the manager, and with it every session.
-class CameraViewController : public orvella::ViewController,
+class CameraViewController : public TableScreen,
                              public orvella::TableViewDataSource,
                              public orvella::TableViewDelegate,
                              public orvella::AlertViewDelegate,

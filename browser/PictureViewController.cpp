@@ -16,17 +16,11 @@
 namespace Chrome = ScreenChrome;
 using orvella::localized;
 
-PictureViewController::PictureViewController() : ViewController("PictureViewController") {
+PictureViewController::PictureViewController()
+    : TableScreen("PictureViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
   setTitle(localized("LocalPic"));
   tabBarItem() = {title(), "picture30.png"};
-}
-
-PictureViewController::~PictureViewController() {
-  if (m_tableView) {
-    m_tableView->setDataSource(nullptr);
-    m_tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable PictureViewController::outlets() {
@@ -42,8 +36,7 @@ void PictureViewController::viewDidLoad() {
   item->setTitleView(Chrome::titleLabel(localized("LocalPic")));
   navigationBar->setItems({item});
 
-  m_tableView->setDataSource(this);
-  m_tableView->setTableDelegate(this);
+  serveTable(*m_tableView, this, this);
   m_tableView->registerLayout("PicDirCell", "CameraPictureListCell");
   Chrome::styleTable(*m_tableView);
 

@@ -30,7 +30,8 @@ constexpr char kRemoteCell[] = "RemoteRecordViewCell";
 
 }  // namespace
 
-RecordViewController::RecordViewController() : ViewController("RecordViewController") {
+RecordViewController::RecordViewController()
+    : TableScreen("RecordViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
   recordCell::registerClass();
   setTitle(localized("Record"));
@@ -38,10 +39,6 @@ RecordViewController::RecordViewController() : ViewController("RecordViewControl
 }
 
 RecordViewController::~RecordViewController() {
-  if (m_tableView) {
-    m_tableView->setDataSource(nullptr);
-    m_tableView->setTableDelegate(nullptr);
-  }
   if (mySegment) mySegment->setDelegate(nullptr);
 }
 
@@ -54,8 +51,7 @@ orvella::OutletTable RecordViewController::outlets() {
 void RecordViewController::viewDidLoad() {
   mainScreen = orvella::Application::shared().screenBounds();
   m_bLocal = true;
-  m_tableView->setDataSource(this);
-  m_tableView->setTableDelegate(this);
+  serveTable(*m_tableView, this, this);
   m_tableView->registerLayout("PicDirCell", kLocalCell);
   m_tableView->registerLayout("recordCell", kRemoteCell);
   if (!Chrome::is43Version()) navigationBar->setBackgroundImage("top_bg_blue.png");
