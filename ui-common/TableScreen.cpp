@@ -64,7 +64,7 @@ void TableScreen::popToHome(const orvella::Notification& notification) {
   orvella::log("did=%s m_strDID=%s", did.c_str(), m_did.c_str());
   // A notification without an object (the four-pane view's) names no camera.
   if (!object || strcasecmp(did.c_str(), m_did.c_str()) != 0) return;
-  const auto keep = Hop::keep(*this);
+  const auto keep = Hop::keep(*this);  // the pop releases this screen before cameraDropped
   popToRoot();
   cameraDropped();
 }
