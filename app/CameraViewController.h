@@ -162,6 +162,9 @@ class CameraViewController : public orvella::ViewController,
   static bool keepThumbnail(CameraListMgt& store, const std::string& did,
                             const orvella::ImagePtr& picture);
 
+  // The four-pane view, as its menu entry opens it.
+  std::shared_ptr<MoreViewController> openMoreView();
+
  private:
   void StartPPPP();
   void joinStarter();
@@ -172,7 +175,6 @@ class CameraViewController : public orvella::ViewController,
   void openCameraForm(const CameraEntryPtr& entry);
   // The settings menu of an on-line camera whose account is its administrator's.
   void openSettings(const CameraEntryPtr& entry);
-  void openMoreView();
   // An address camera's accounts came back for its accessory button: its settings menu when the
   // stored account is the administrator's.
   void openAddressSettings(const tag_STRU_USER_INFO& users);

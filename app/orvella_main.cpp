@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraViewController.h"
+#include "app/MoreViewController.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/UncaughtExceptionHandler.h"
 #include "platform/foundation/CommandLine.h"
@@ -48,6 +50,7 @@ struct Options {
   std::vector<std::vector<std::string>> p2pCameras, ipCameras;
   std::string passwordFile;
   bool verbose = false;
+  bool fourPanes = false;
 };
 
 std::vector<std::string> fields(const std::string& text) {
@@ -60,6 +63,10 @@ std::vector<std::string> fields(const std::string& text) {
   }
   return out;
 }
+
+constexpr double kFourPanesAfter = 5.0;
+constexpr double kFourPanesTapEvery = 5.0;
+constexpr int kFourPanesTapRounds = 6;
 
 constexpr const char* kUsage =
     "usage: orvella [OPTION]...\n"
@@ -74,6 +81,7 @@ constexpr const char* kUsage =
     "  --headless FILE.png      no window: rewrite FILE.png with the screen every --interval\n"
     "  --interval S             seconds between headless pictures (default 1)\n"
     "  --seconds N              quit after N seconds (default: run until closed)\n"
+    "  --four-panes             open the four-pane view once the camera list is up (soak runs)\n"
     "  --crash-mail ADDRESS     who the crash report mail is addressed to (no default)\n"
     "  --seed-camera NAME,DID,USER\n"
     "                           add a P2P camera to the list if it is not there (repeatable)\n"
@@ -101,6 +109,7 @@ enum OptionId {
   kHeadless,
   kInterval,
   kSeconds,
+  kFourPanes,
   kCrashMail,
   kSeedCamera,
   kSeedIpCamera,
@@ -116,6 +125,7 @@ constexpr option kOptions[] = {
     {"headless", required_argument, nullptr, kHeadless},
     {"interval", required_argument, nullptr, kInterval},
     {"seconds", required_argument, nullptr, kSeconds},
+    {"four-panes", no_argument, nullptr, kFourPanes},
     {"crash-mail", required_argument, nullptr, kCrashMail},
     {"seed-camera", required_argument, nullptr, kSeedCamera},
     {"seed-ip-camera", required_argument, nullptr, kSeedIpCamera},
@@ -158,6 +168,9 @@ std::string apply(int id, const char* value, Options& options) {
       if (!orvella::parseNumber(value, 0, 1e9, number))
         return "--seconds wants a number of seconds, not '" + std::string(value) + "'";
       options.shell.duration = number;
+      return "";
+    case kFourPanes:
+      options.fourPanes = true;
       return "";
     case kCrashMail:
       orvella::UserDefaults::standard().setString(kCrashReportRecipientKey, value);
@@ -250,6 +263,32 @@ void seedCameras(const Options& options, const std::string& pwd) {
   }
 }
 
+// A finger on the centre of each of the four-pane view's first four camera rows.
+void tapCameraRows(MoreViewController& more, orvella::Window& window) {
+  for (int row = 0; row < MoreViewController::kPanes; ++row) {
+    orvella::TableViewCell* cell = more.cameraList->cellForRow(orvella::IndexPath{0, row});
+    if (!cell) continue;
+    const orvella::Point at = cell->convertToWindow(cell->bounds().center());
+    window.sendTouches(orvella::Window::Phase::Began, {at});
+    window.sendTouches(orvella::Window::Phase::Ended, {at});
+  }
+}
+
+// Opens the four-pane view once the camera list is up (about 3 s after launch), then taps the
+// camera rows as a person would until their cameras have had time to come on line: a camera
+// that is on line goes into a free pane, one already shown only gets a toast.
+void showFourPanes(OrvellaAppDelegate& delegate, orvella::Window& window) {
+  orvella::MainLoop::main().after(kFourPanesAfter, &delegate, [&delegate, &window] {
+    if (!delegate.cameraViewController) return;
+    std::weak_ptr<MoreViewController> more = delegate.cameraViewController->openMoreView();
+    for (int round = 1; round <= kFourPanesTapRounds; ++round) {
+      orvella::MainLoop::main().after(round * kFourPanesTapEvery, &delegate, [more, &window] {
+        if (auto shown = more.lock()) tapCameraRows(*shown, window);
+      });
+    }
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +312,7 @@ int main(int argc, char** argv) {
   OrvellaAppDelegate delegate;
   app.setDelegate(&delegate);
   app.launch(options.url);
+  if (options.fourPanes) showFourPanes(delegate, *app.window());
   // A stop asked for while launching is not lost to the shell's start.
   const int result = g_stop ? 0 : orvella::Shell::run(*app.window(), options.shell);
   app.terminate();
