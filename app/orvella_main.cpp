@@ -64,9 +64,10 @@ std::vector<std::string> fields(const std::string& text) {
   return out;
 }
 
-constexpr double kFourPanesAfter = 5.0;
+constexpr double kFourPanesPoll = 1.0;
+constexpr int kFourPanesPolls = 120;
 constexpr double kFourPanesTapEvery = 5.0;
-constexpr int kFourPanesTapRounds = 6;
+constexpr int kFourPanesTapRounds = 12;
 
 constexpr const char* kUsage =
     "usage: orvella [OPTION]...\n"
@@ -274,13 +275,17 @@ void tapCameraRows(MoreViewController& more, orvella::Window& window) {
   }
 }
 
-// Opens the four-pane view once the camera list is up (about 3 s after launch), then taps the
-// camera rows as a person would until their cameras have had time to come on line: a camera
-// that is on line goes into a free pane, one already shown only gets a toast.
-void showFourPanes(OrvellaAppDelegate& delegate, orvella::Window& window) {
-  orvella::MainLoop::main().after(kFourPanesAfter, &delegate, [&delegate, &window] {
-    if (!delegate.cameraViewController) return;
-    std::weak_ptr<MoreViewController> more = delegate.cameraViewController->openMoreView();
+// Opens the four-pane view once the camera list is on screen, then taps the camera rows as a
+// person would until their cameras have had time to come on line: a camera that is on line goes
+// into a free pane, one already shown only gets a toast.
+void showFourPanes(OrvellaAppDelegate& delegate, orvella::Window& window, int waited = 0) {
+  orvella::MainLoop::main().after(kFourPanesPoll, &delegate, [&delegate, &window, waited] {
+    const auto& list = delegate.cameraViewController;
+    if (!list || !list->isViewLoaded() || list->view()->window() == nullptr) {
+      if (waited < kFourPanesPolls) showFourPanes(delegate, window, waited + 1);
+      return;
+    }
+    std::weak_ptr<MoreViewController> more = list->openMoreView();
     for (int round = 1; round <= kFourPanesTapRounds; ++round) {
       orvella::MainLoop::main().after(round * kFourPanesTapEvery, &delegate, [more, &window] {
         if (auto shown = more.lock()) tapCameraRows(*shown, window);
