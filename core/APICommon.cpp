@@ -127,16 +127,20 @@ orvella::ImagePtr convertYUVOnePass(const unsigned char* yuv, int width, int hei
   const size_t pixels = static_cast<size_t>(width) * height;
   const unsigned char* u = yuv + pixels;
   const unsigned char* v = u + pixels / 4;
-  std::vector<uint8_t> rgba(pixels * 4);
   ChromaOffsets chroma{std::vector<int16_t>(width), std::vector<int16_t>(width),
                        std::vector<int16_t>(width)};
   const size_t rowBytes = static_cast<size_t>(width) * 4;
+  // Each pair of rows is made in a small buffer that stays in cache and appended, so the picture's
+  // pixels are written once instead of being zero-filled first.
+  std::vector<uint8_t> rows(2 * rowBytes);
+  std::vector<uint8_t> rgba;
+  rgba.reserve(pixels * 4);
   for (int row = 0; row < height; row += 2, u += width / 2, v += width / 2) {
     spreadChroma(u, v, width, chroma);
     const unsigned char* y = yuv + static_cast<size_t>(row) * width;
-    uint8_t* out = rgba.data() + row * rowBytes;
-    convertRow(y, chroma, width, out);
-    convertRow(y + width, chroma, width, out + rowBytes);
+    convertRow(y, chroma, width, rows.data());
+    convertRow(y + width, chroma, width, rows.data() + rowBytes);
+    rgba.insert(rgba.end(), rows.begin(), rows.end());
   }
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }
