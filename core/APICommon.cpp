@@ -109,9 +109,9 @@ void spreadChroma(const unsigned char* u, const unsigned char* v, int width, Chr
 
 // One row of RGBA pixels. Plain element-wise work the compiler vectorises; each pixel is written
 // as two 16-bit halves, red and green then blue and alpha (little-endian).
-__attribute__((target_clones("avx2", "default"))) void convertRow(const unsigned char* luma,
-                                                                  const ChromaOffsets& chroma,
-                                                                  int width, uint8_t* out) {
+[[gnu::always_inline]] inline void convertRowIn(const unsigned char* luma,
+                                                const ChromaOffsets& chroma, int width,
+                                                uint8_t* out) {
   static_assert(std::endian::native == std::endian::little);
   const int16_t* red = chroma.red.data();
   const int16_t* green = chroma.green.data();
@@ -127,6 +127,29 @@ __attribute__((target_clones("avx2", "default"))) void convertRow(const unsigned
     std::memcpy(out + 4 * x + 2, &blueAlpha, 2);
   }
 }
+
+#if defined(__x86_64__)
+// The same in twice as wide vectors, where the processor has them. Chosen when first called: a
+// function the loader chose would run before a sanitizer's runtime is up.
+__attribute__((target("avx2"))) void convertRowAVX2(const unsigned char* luma,
+                                                    const ChromaOffsets& chroma, int width,
+                                                    uint8_t* out) {
+  convertRowIn(luma, chroma, width, out);
+}
+
+void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int width, uint8_t* out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    convertRowAVX2(luma, chroma, width, out);
+  } else {
+    convertRowIn(luma, chroma, width, out);
+  }
+}
+#else
+void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int width, uint8_t* out) {
+  convertRowIn(luma, chroma, width, out);
+}
+#endif
 
 // Straight to RGBA in one pass, with the colours the RGB565 and RGB888 steps give (even sizes).
 orvella::ImagePtr convertYUVOnePass(const unsigned char* yuv, int width, int height) {
