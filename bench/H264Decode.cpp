@@ -1,7 +1,8 @@
 // CH264Decoder against a bare libavcodec loop over the same access units, in one process, the two
-// taking turns in every round (which goes first alternates). Streams are made with the ffmpeg CLI
-// at start: camera-like main profile without B-frames at 480p, 720p and 1080p, and two heavier ones
-// (high profile with four slices a picture, main profile with B-frames).
+// taking turns in every round (which goes first alternates), each turn timed by the CPU time it
+// took. Streams are made with the ffmpeg CLI at start: camera-like main profile without B-frames
+// at 480p, 720p and 1080p, and two heavier ones (high profile with four slices a picture, main
+// profile with B-frames).
 // Our side works as every consumer does: each access unit is copied into the decoder's room (the
 // ring read) and each picture taken in the hand-over layout, the held ones at the end included.
 // The bare loop sends each access unit from memory (libavcodec copies it) with the same
@@ -10,7 +11,8 @@
 //   h264_decode [--file=STREAM.h264 ...] [benchmark options]   (each file is decoded as well)
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -58,8 +60,12 @@ const Stream& stream(const std::string& name, const StreamRecipe& r) {
   return s;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// CPU time of the calling thread: on a shared machine the turns are timed by what they cost, not
+// by how long others kept them waiting.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 Stream fromFile(const std::string& path) {
@@ -138,10 +144,10 @@ void decodeAgainstBareLoop(benchmark::State& state, const Stream& s) {
   bool oursFirst = true;
   for (auto _ : state) {
     for (int turn = 0; turn < 2; ++turn) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = threadSeconds();
       if ((turn == 0) == oursFirst) {
         ourPictures += decodeWithOurs(s);
-        ours += secondsSince(start);
+        ours += threadSeconds() - start;
       } else {
         const int64_t pictures = decodeBare(s);
         if (pictures < 0) {
@@ -149,7 +155,7 @@ void decodeAgainstBareLoop(benchmark::State& state, const Stream& s) {
           return;
         }
         theirPictures += pictures;
-        theirs += secondsSince(start);
+        theirs += threadSeconds() - start;
       }
     }
     oursFirst = !oursFirst;
