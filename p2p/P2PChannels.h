@@ -61,7 +61,8 @@ class CP2PChannels {
   void WaitForWork(std::chrono::milliseconds limit);
   // Ends every present and later WaitForWork at once.
   void StopWork();
-  // Called by the Enc thread after it put a packet into a receive queue, with the channel.
+  // Told the channel after packets joined its receive queue: by the Enc thread for each packet,
+  // by MoveReceived once a batch.
   void setArrival(std::function<void(int channel)> arrival) { m_arrival = std::move(arrival); }
 
   // Send thread pass, once per wake-up.
@@ -83,7 +84,7 @@ class CP2PChannels {
   int ReadData(int channel, char* buf, int n, unsigned short* nextSeq);
   int GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize);
 
-  // Packets a full receive queue refused and the Enc thread keeps for a later turn.
+  // Packets a full receive queue refused, kept for the Enc thread's later turns.
   size_t parked(int channel);
 
   // Replaces the one-second pause of a read that finds a far gap (tests run without real time).

@@ -25,7 +25,7 @@ using CheckExistedSessionFn = int (*)(sockaddr_in* remote, int socket, int* resu
 
 class CXQP2PSession {
  public:
-  // `arrival` is told the channel each time a packet joins one of its receive queues.
+  // `arrival` is told the channel when packets joined one of its receive queues.
   CXQP2PSession(char mode, const char* did, unsigned udpPort, int deadline, unsigned short version,
                 unsigned serverCount, const sockaddr_in* servers, CNetInfo* netInfo,
                 CheckExistedSessionFn checkExisted, std::function<void(int channel)> arrival = {});
