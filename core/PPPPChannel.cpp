@@ -594,7 +594,8 @@ uint8_t* CPPPPChannel::NextFrame(CCircleBuf& ring, const std::atomic<int>& codec
   }
   uint8_t* frame =
       ring.ReadOneFrame(n, head, [&decoder](int size) { return decoder.AccessUnitBuffer(size); });
-  if (!frame) ring.WaitForStock(std::chrono::milliseconds(10));
+  // Stopping wakes the ring, so the limit only bounds how long a quiet stream goes unchecked.
+  if (!frame) ring.WaitForStock(std::chrono::milliseconds(100));
   return frame;
 }
 
