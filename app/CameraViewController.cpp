@@ -806,7 +806,7 @@ void CameraViewController::mySetDialogOnClick(int index, int /*type*/) {
   }
 }
 
-void CameraViewController::openMoreView() {
+std::shared_ptr<MoreViewController> CameraViewController::openMoreView() {
   isMoreViewLoad = true;
   auto more = std::make_shared<MoreViewController>(
       OrvellaAppDelegate::isiPhone() ? "MoreViewController" : "Moreview_Ipad");
@@ -820,7 +820,8 @@ void CameraViewController::openMoreView() {
   more->setRecordNotifyEventDelegate(RecordNotifyEventDelegate);
   more->setMoreViewExitDelegate(this);
   m_moreView = more;
-  presentViewController(std::move(more), true);
+  presentViewController(more, true);
+  return more;
 }
 
 // ---- The form's result ----

@@ -172,6 +172,9 @@ class CameraViewController : public TableScreen,
                                  const std::string& id, orvella::ImagePtr picture, bool p2p,
                                  std::function<void()> kept);
 
+  // The four-pane view, as its menu entry opens it.
+  std::shared_ptr<MoreViewController> openMoreView();
+
  private:
   void StartPPPP();
   void joinStarter();
@@ -182,7 +185,6 @@ class CameraViewController : public TableScreen,
   void openCameraForm(const CameraEntryPtr& entry);
   // The settings menu of an on-line camera whose account is its administrator's.
   void openSettings(const CameraEntryPtr& entry);
-  void openMoreView();
   // An address camera's accounts came back for its accessory button: its settings menu when the
   // stored account is the administrator's.
   void openAddressSettings(const tag_STRU_USER_INFO& users);

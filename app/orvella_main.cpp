@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CameraViewController.h"
+#include "app/MoreViewController.h"
 #include "app/OrvellaAppDelegate.h"
 #include "app/UncaughtExceptionHandler.h"
 #include "platform/foundation/CommandLine.h"
@@ -51,6 +53,7 @@ struct Options {
   std::string passwordFile;
   std::string crashMail;
   bool verbose = false;
+  bool fourPanes = false;
 };
 
 std::vector<std::string> fields(const std::string& text) {
@@ -63,6 +66,11 @@ std::vector<std::string> fields(const std::string& text) {
   }
   return out;
 }
+
+constexpr double kFourPanesPoll = 1.0;
+constexpr int kFourPanesPolls = 120;
+constexpr double kFourPanesTapEvery = 5.0;
+constexpr int kFourPanesTapRounds = 12;
 
 constexpr const char* kUsage =
     "usage: orvella [OPTION]...\n"
@@ -77,6 +85,7 @@ constexpr const char* kUsage =
     "  --headless FILE.png      no window: rewrite FILE.png with the screen every --interval\n"
     "  --interval S             seconds between headless pictures (default 1)\n"
     "  --seconds N              quit after N seconds (default: run until closed)\n"
+    "  --four-panes             open the four-pane view once the camera list is up (soak runs)\n"
     "  --crash-mail ADDRESS     who the crash report mail is addressed to (no default);\n"
     "                           remembered for later runs\n"
     "  --seed-camera NAME,DID,USER\n"
@@ -112,6 +121,7 @@ enum OptionId {
   kHeadless,
   kInterval,
   kSeconds,
+  kFourPanes,
   kCrashMail,
   kSeedCamera,
   kSeedIpCamera,
@@ -127,6 +137,7 @@ constexpr option kOptions[] = {
     {"headless", required_argument, nullptr, kHeadless},
     {"interval", required_argument, nullptr, kInterval},
     {"seconds", required_argument, nullptr, kSeconds},
+    {"four-panes", no_argument, nullptr, kFourPanes},
     {"crash-mail", required_argument, nullptr, kCrashMail},
     {"seed-camera", required_argument, nullptr, kSeedCamera},
     {"seed-ip-camera", required_argument, nullptr, kSeedIpCamera},
@@ -169,6 +180,9 @@ std::string apply(int id, const char* value, Options& options) {
       if (!orvella::parseNumber(value, 0, 1e9, number))
         return "--seconds wants a number of seconds, not '" + std::string(value) + "'";
       options.shell.duration = number;
+      return "";
+    case kFourPanes:
+      options.fourPanes = true;
       return "";
     case kCrashMail:
       options.crashMail = value;
@@ -281,6 +295,36 @@ void seedCameras(const Options& options, const std::string& pwd) {
   }
 }
 
+// A finger on the centre of each of the four-pane view's first four camera rows.
+void tapCameraRows(MoreViewController& more, orvella::Window& window) {
+  for (int row = 0; row < MoreViewController::kPanes; ++row) {
+    orvella::TableViewCell* cell = more.cameraList->cellForRow(orvella::IndexPath{0, row});
+    if (!cell) continue;
+    const orvella::Point at = cell->convertToWindow(cell->bounds().center());
+    window.sendTouches(orvella::Window::Phase::Began, {at});
+    window.sendTouches(orvella::Window::Phase::Ended, {at});
+  }
+}
+
+// Opens the four-pane view once the camera list is on screen, then taps the camera rows as a
+// person would until their cameras have had time to come on line: a camera that is on line goes
+// into a free pane, one already shown only gets a toast.
+void showFourPanes(OrvellaAppDelegate& delegate, orvella::Window& window, int waited = 0) {
+  orvella::MainLoop::main().after(kFourPanesPoll, &delegate, [&delegate, &window, waited] {
+    const auto& list = delegate.cameraViewController;
+    if (!list || !list->isViewLoaded() || list->view()->window() == nullptr) {
+      if (waited < kFourPanesPolls) showFourPanes(delegate, window, waited + 1);
+      return;
+    }
+    std::weak_ptr<MoreViewController> more = list->openMoreView();
+    for (int round = 1; round <= kFourPanesTapRounds; ++round) {
+      orvella::MainLoop::main().after(round * kFourPanesTapEvery, &delegate, [more, &window] {
+        if (auto shown = more.lock()) tapCameraRows(*shown, window);
+      });
+    }
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +351,7 @@ int main(int argc, char** argv) {
   OrvellaAppDelegate delegate;
   app.setDelegate(&delegate);
   app.launch(options.url);
+  if (options.fourPanes) showFourPanes(delegate, *app.window());
   // A stop asked for while launching is not lost to the shell's start.
   const int result = g_stop ? 0 : runShell(*app.window(), options.shell);
   app.terminate();

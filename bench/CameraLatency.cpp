@@ -5,9 +5,14 @@
 // in a child process, and the time the benchmark's receiver spends telling the frames apart (an
 // MD5 of each picture) is taken out, so the CPU figures are the application's own.
 //
+// Like with like: ffmpeg starts with the sessions, and both processes are measured over the same
+// steady window, after both have started up, as differences of their CPU readings in /proc. The
+// same window gives the datagram bytes on the namespace's loopback per byte of video the cameras
+// wrote (frames with their heads).
+//
 //   camera_latency [--sessions=N ...] [benchmark options]   (default 1 and 4 sessions)
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,7 +30,9 @@
 #include <vector>
 
 #include "bench/CameraProcess.h"
+#include "bench/ProcessCpu.h"
 #include "bench/RunBenchmarks.h"
+#include "core/MediaTypes.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
@@ -88,13 +95,18 @@ class LatencyView : public PPPPObjectProtocol {
 };
 
 constexpr double kMeasuredSeconds = 10;
+// Time both sides get to start up and settle before the window.
+constexpr double kSettleSeconds = 2;
+// Enough video for ffmpeg to stay busy past the window whatever the sessions' connect time.
+constexpr double kReferenceSeconds = 30;
 
 struct Stream {
   TempDir dir;
   std::string path;
   std::string bytes;
   std::map<std::string, int> indexOf;
-  std::string referencePath;  // the stream played over for the measured time, for ffmpeg
+  std::vector<size_t> unitSizes;  // bytes of each access unit, as the camera sends them
+  std::string referencePath;      // the stream played over for the measured time, for ffmpeg
 };
 
 const Stream& stream640() {
@@ -104,13 +116,15 @@ const Stream& stream640() {
     st->path =
         orvella::test::makeH264(st->dir, "live.h264", 640, 480, kFrames, "-bf 0 -tune zerolatency");
     orvella::readFile(st->path, st->bytes);
+    for (const std::string& unit : orvella::test::splitAccessUnits(st->bytes))
+      st->unitSizes.push_back(unit.size());
     const auto md5s = orvella::test::ffmpegFrameMd5s(st->path);
     for (size_t i = 0; i < md5s.size(); ++i) st->indexOf.emplace(md5s[i], static_cast<int>(i));
     // ffmpeg cannot loop a raw H.264 file (its -stream_loop stops after one pass), so the
     // reference decodes the stream written out as often as the measured time needs.
     st->referencePath = st->dir.path() + "/reference.h264";
     std::ofstream reference(st->referencePath, std::ios::binary);
-    for (int pass = 0; pass * kFrames < kMeasuredSeconds * 25; ++pass) reference << st->bytes;
+    for (int pass = 0; pass * kFrames < kReferenceSeconds * 25; ++pass) reference << st->bytes;
     return st;
   }();
   return *s;
@@ -122,25 +136,21 @@ std::string didOf(int i) {
   return did;
 }
 
-// CPU share of one core that `ffmpeg -threads 1 -re` takes to decode the stream in real time for
-// the measured time; negative when it cannot run.
-double ffmpegReferencePercent(const std::string& path) {
+// ffmpeg decoding the stream in real time, single-threaded; -1 when it cannot start.
+pid_t startReference(const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
     execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-threads", "1", "-re", "-i",
            path.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (pid < 0) return -1;
-  int status = 0;
-  rusage r{};
-  const Clock::time_point t0 = Clock::now();
-  if (wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-                     static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-  return 100 * cpu / wall;
+  return pid;
+}
+
+void stopReference(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
 }
 
 // The simulator with `cameras` cameras streaming the 640x480 stream, and the library on it.
@@ -160,13 +170,6 @@ std::unique_ptr<CameraProcess> startSim(int cameras) {
   auto sim = std::make_unique<CameraProcess>(config);
   PPPP_Initialize(encStr("1;127.0.0.1").c_str());
   return sim;
-}
-
-double cpuSeconds() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 double residentMiB() {
@@ -194,6 +197,7 @@ void BM_LiveLatency640x480(benchmark::State& state) {
     const double rssBefore = residentMiB();
     CPPPPChannelManagement manager;
     std::vector<std::unique_ptr<LatencyView>> views;
+    const pid_t reference = startReference(stream640().referencePath);
     for (int i = 0; i < sessions; ++i) {
       views.push_back(std::make_unique<LatencyView>(stream640().indexOf));
       manager.Start(didOf(i).c_str(), "admin", "bench");
@@ -204,24 +208,31 @@ void BM_LiveLatency640x480(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     }
-    // Settle for a second, then measure ten seconds of streaming.
+    // Settle, then measure ten seconds of streaming.
     for (auto& v : views) v->waitFor(25, 10);
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
     const auto observerCpu = [&] {
       double sum = 0;
       for (auto& v : views) sum += v->ownCpu();
       return sum;
     };
-    const double cpu0 = cpuSeconds() - observerCpu();
+    const double cpu0 = processCpuSeconds(0) - observerCpu();
+    const double referenceCpu0 = processCpuSeconds(reference);
+    const LoopbackCount wire0 = loopbackCount();
     const Clock::time_point t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
     const Clock::time_point t1 = Clock::now();
+    const double cpu = processCpuSeconds(0) - observerCpu() - cpu0;
+    const double referenceCpu = processCpuSeconds(reference) - referenceCpu0;
+    const LoopbackCount wire1 = loopbackCount();
     const double wall = std::chrono::duration<double>(t1 - t0).count();
-    const double cpu = cpuSeconds() - observerCpu() - cpu0;
     const double rss = residentMiB() - rssBefore;
+    stopReference(reference);
 
     // Latency of every picture shown; lost: frames the cameras sent in the measured time (and a
     // second before its end, so late pictures are not counted lost) that never came out.
     std::vector<double> latencies;
+    double payload = 0;
     size_t shown = 0;
     size_t sentInTime = 0;
     size_t shownOfThem = 0;
@@ -235,6 +246,9 @@ void BM_LiveLatency640x480(benchmark::State& state) {
         out[static_cast<size_t>(frame)] = true;
       }
       for (size_t f = 0; f < sent.size(); ++f) {
+        if (sent[f] >= t0 && sent[f] < t1)
+          payload += static_cast<double>(stream640().unitSizes[f % stream640().unitSizes.size()] +
+                                         AV_HEAD::kSize);
         if (sent[f] < t0 || sent[f] > t1 - std::chrono::seconds(1)) continue;
         ++sentInTime;
         if (out[f]) ++shownOfThem;
@@ -248,12 +262,16 @@ void BM_LiveLatency640x480(benchmark::State& state) {
     state.counters["lost"] = static_cast<double>(sentInTime - shownOfThem);
     state.counters["cpu_pct_per_session"] = 100 * cpu / wall / sessions;
     state.counters["rss_MiB_per_session"] = rss / sessions;
+    state.counters["wire_bytes_per_payload_byte"] =
+        payload > 0 ? (wire1.udpPayloadBytes - wire0.udpPayloadBytes) / payload : 0;
+    state.counters["datagrams_per_s"] = (wire1.datagrams - wire0.datagrams) / wall;
     manager.StopAll();
     PPPP_DeInitialize();
-    const double reference = ffmpegReferencePercent(stream640().referencePath);
-    state.counters["ffmpeg_cpu_pct"] = reference;
-    if (reference > 0)
-      state.counters["cpu_ratio"] = state.counters["cpu_pct_per_session"] / reference;
+    const double referencePercent =
+        referenceCpu >= 0 && reference > 0 ? 100 * referenceCpu / wall : -1;
+    state.counters["ffmpeg_cpu_pct"] = referencePercent;
+    if (referencePercent > 0)
+      state.counters["cpu_ratio"] = state.counters["cpu_pct_per_session"] / referencePercent;
   }
   orvella::setLogSink(nullptr);
 }

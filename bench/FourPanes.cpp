@@ -5,11 +5,16 @@
 // The cameras run in a child process of their own, so that their cost is not counted. Run it
 // inside scripts/netns-run: the sessions broadcast LAN searches.
 //
+// Like with like: the four ffmpeg processes start before the settling second, and both sides are
+// measured over the same steady window as differences of their CPU readings in /proc. In that
+// window the main loop runs as the application's does, sleeping until work comes; a pane's
+// pictures are counted as the view takes them on the main thread (its log line per picture).
+//
 // Arg 0: the four-pane view. Arg 1: the same four sessions decoding into a receiver that only
 // counts the pictures, which shows what the sessions and decoding cost without the view's picture
 // conversion and main-thread work.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +23,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/MoreViewController.h"
 #include "bench/CameraProcess.h"
+#include "bench/ProcessCpu.h"
 #include "core/PPPPChannelManagement.h"
 #include "p2p/InitString.h"
 #include "p2p/PPPP_API.h"
@@ -43,20 +51,12 @@ using orvella::test::TempDir;
 
 constexpr int kPanes = MoreViewController::kPanes;
 constexpr int kSeconds = 20;
+// Long enough for ffmpeg to stay busy through settling and the window.
+constexpr int kStreamSeconds = kSeconds + 10;
 constexpr int kFps = 25;
 constexpr const char* kColours[kPanes] = {"red", "lime", "blue", "yellow"};
 
 std::string didOf(int i) { return "ORVL-00020" + std::to_string(i) + "-PANES"; }
-
-double seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-double cpuSeconds(int who) {
-  rusage r{};
-  getrusage(who, &r);
-  return seconds(r.ru_utime) + seconds(r.ru_stime);
-}
 
 std::unique_ptr<CameraProcess> startCameras(const std::vector<std::string>& streams) {
   orvella::SimConfig config;
@@ -96,6 +96,41 @@ pid_t startFfmpeg(const std::string& path) {
   _exit(127);
 }
 
+void stopFfmpeg(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+double cpuSecondsOf(const std::vector<pid_t>& pids) {
+  double sum = 0;
+  for (pid_t pid : pids) sum += processCpuSeconds(pid);
+  return sum;
+}
+
+// Pictures the view took on the main thread, per camera, from its log line for each.
+class PictureLog {
+ public:
+  void take(const std::string& line) {
+    static const std::string kMark = "updateImg...did=";
+    if (line.rfind(kMark, 0) != 0) return;
+    std::lock_guard<std::mutex> g(m_mutex);
+    ++m_count[line.substr(kMark.size())];
+  }
+  void clear() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_count.clear();
+  }
+  int64_t of(const std::string& did) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_count[did];
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::map<std::string, int64_t> m_count;
+};
+
 // Counts the pictures of one session, nothing else.
 class CountingReceiver : public PPPPObjectProtocol {
  public:
@@ -125,7 +160,8 @@ void runMainLoop(MoreViewController& more, std::array<int64_t, kPanes>& shown, d
 }
 
 void BM_FourPanes320x240(benchmark::State& state) {
-  orvella::setLogSink([](const std::string&) {});  // a line per shown frame
+  PictureLog pictureLog;
+  orvella::setLogSink([&](const std::string& line) { pictureLog.take(line); });
   TempDir dir;
   setenv("ORVELLA_HOME", dir.path().c_str(), 1);
   std::vector<std::string> paths, streams;
@@ -133,7 +169,7 @@ void BM_FourPanes320x240(benchmark::State& state) {
     paths.push_back(dir.file("pane" + std::to_string(i) + ".h264"));
     streams.emplace_back();
     if (!orvella::makeTestPatternH264(
-            paths[i], 320, 240, kSeconds * kFps,
+            paths[i], 320, 240, kStreamSeconds * kFps,
             std::string("-bf 0 -vf drawbox=x=iw/4:y=ih/4:w=iw/2:h=ih/2:t=fill:color=") +
                 kColours[i]) ||
         !orvella::readFile(paths[i], streams[i])) {
@@ -174,33 +210,33 @@ void BM_FourPanes320x240(benchmark::State& state) {
         else
           manager.StartPPPPLivestream(didOf(i).c_str(), 10, &counters[i]);
       }
-      // A second to settle, then the measured run, ffmpeg's four decodes beside it.
-      runMainLoop(*more, shown, 1, [] { return false; });
-      shown = {};
-      for (auto& c : counters) c.pictures = 0;
-      const double childCpu0 = cpuSeconds(RUSAGE_CHILDREN);
+      // A second to settle, ffmpeg's four decodes starting beside it, then the measured run.
       std::vector<pid_t> decodes;
       for (const std::string& path : paths) decodes.push_back(startFfmpeg(path));
-      const double cpu0 = cpuSeconds(RUSAGE_SELF);
+      runMainLoop(*more, shown, 1, [] { return false; });
+      pictureLog.clear();
+      for (auto& c : counters) c.pictures = 0;
+      const double ffmpegCpu0 = cpuSecondsOf(decodes);
+      const double cpu0 = processCpuSeconds(0);
       const Clock::time_point t0 = Clock::now();
-      runMainLoop(*more, shown, kSeconds, [] { return false; });
+      orvella::MainLoop::main().run(kSeconds);
       const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-      const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+      const double cpu = processCpuSeconds(0) - cpu0;
+      const double ffmpegCpu = cpuSecondsOf(decodes) - ffmpegCpu0;
       bool decoded = true;
       for (pid_t pid : decodes) {
         int status = 0;
-        decoded = waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-                  WEXITSTATUS(status) == 0 && decoded;
+        decoded = waitpid(pid, &status, WNOHANG) == 0 && decoded;  // still decoding at the end
+        stopFfmpeg(pid);
       }
-      const double ffmpegCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+      for (int i = 0; i < kPanes; ++i)
+        shown[i] = panes ? pictureLog.of(didOf(i)) : counters[i].pictures.load();
       const std::array<double, kPanes> sent = cameraRates(*cameras);
-      if (!panes)
-        for (int i = 0; i < kPanes; ++i) shown[i] = counters[i].pictures;
       more->btnEdit();
       for (int i = 0; i < kPanes; ++i) manager.StopPPPPLivestream(didOf(i).c_str());
       more.reset();
       manager.StopAll();
-      if (!decoded) state.SkipWithError("ffmpeg could not decode the streams");
+      if (!decoded) state.SkipWithError("ffmpeg did not decode through the window");
 
       const int64_t fewest = *std::min_element(shown.begin(), shown.end());
       int64_t all = 0;

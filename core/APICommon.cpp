@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -62,24 +61,24 @@ orvella::ImagePtr stretch(const orvella::Image& source, int width, int height) {
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }
 
-// The RGB565 conversion's coefficient tables, made once. Their entries lie within -226..225, so
-// 16 bits hold them and every sum below, and the per-pixel work runs in 16-bit lanes.
-struct ChromaCoefficients {
-  int16_t uBlue[256], uGreen[256], vGreen[256], vRed[256];
+// The RGB565 conversion's coefficients, (value - 128) times a constant truncated toward zero, as
+// 16-bit arithmetic the compiler vectorises where table reads could not be: with the constant's
+// fraction scaled by 65536 and rounded down, every one of the 256 values comes out as in the
+// tables. Their entries lie within -226..225, so 16 bits hold them and every sum below.
+struct Coefficient {
+  uint16_t whole;     // 1 or 0
+  uint16_t fraction;  // of 65536
 };
+constexpr Coefficient kUBlue{1, 50593};   // 1.772
+constexpr Coefficient kUGreen{0, 22553};  // 0.34414
+constexpr Coefficient kVGreen{0, 46801};  // 0.71414
+constexpr Coefficient kVRed{1, 26345};    // 1.402
 
-const ChromaCoefficients& chromaCoefficients() {
-  static const ChromaCoefficients coefficients = [] {
-    int32_t uBlue[256], uGreen[256], vGreen[256], vRed[256];
-    CH264Decoder::YUVCoefficients(uBlue, uGreen, vGreen, vRed);
-    ChromaCoefficients c{};
-    std::copy(std::begin(uBlue), std::end(uBlue), c.uBlue);
-    std::copy(std::begin(uGreen), std::end(uGreen), c.uGreen);
-    std::copy(std::begin(vGreen), std::end(vGreen), c.vGreen);
-    std::copy(std::begin(vRed), std::end(vRed), c.vRed);
-    return c;
-  }();
-  return coefficients;
+int16_t times(int16_t centred, Coefficient c) {
+  const auto magnitude = static_cast<uint16_t>(centred < 0 ? -centred : centred);
+  const auto product = static_cast<int16_t>(
+      magnitude * c.whole + static_cast<uint16_t>((uint32_t{magnitude} * c.fraction) >> 16));
+  return centred < 0 ? static_cast<int16_t>(-product) : product;
 }
 
 // What a clamp table of the RGB565 step and then the RGB888 step make of a component's sum: 0..255
@@ -95,17 +94,24 @@ struct ChromaOffsets {
 };
 
 void spreadChroma(const unsigned char* u, const unsigned char* v, int width, ChromaOffsets& out) {
-  const ChromaCoefficients& c = chromaCoefficients();
-  for (int x = 0; x < width; x += 2, ++u, ++v) {
-    out.red[x] = out.red[x + 1] = c.vRed[*v];
-    out.green[x] = out.green[x + 1] = static_cast<int16_t>(-c.uGreen[*u] - c.vGreen[*v]);
-    out.blue[x] = out.blue[x + 1] = c.uBlue[*u];
+  int16_t* red = out.red.data();
+  int16_t* green = out.green.data();
+  int16_t* blue = out.blue.data();
+  for (int i = 0; i < width / 2; ++i) {
+    const auto cu = static_cast<int16_t>(u[i] - 128);
+    const auto cv = static_cast<int16_t>(v[i] - 128);
+    red[2 * i] = red[2 * i + 1] = times(cv, kVRed);
+    green[2 * i] = green[2 * i + 1] =
+        static_cast<int16_t>(-times(cu, kUGreen) - times(cv, kVGreen));
+    blue[2 * i] = blue[2 * i + 1] = times(cu, kUBlue);
   }
 }
 
 // One row of RGBA pixels. Plain element-wise work the compiler vectorises; each pixel is written
 // as two 16-bit halves, red and green then blue and alpha (little-endian).
-void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int width, uint8_t* out) {
+[[gnu::always_inline]] inline void convertRowIn(const unsigned char* luma,
+                                                const ChromaOffsets& chroma, int width,
+                                                uint8_t* out) {
   static_assert(std::endian::native == std::endian::little);
   const int16_t* red = chroma.red.data();
   const int16_t* green = chroma.green.data();
@@ -122,21 +128,48 @@ void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int widt
   }
 }
 
+#if defined(__x86_64__)
+// The same in twice as wide vectors, where the processor has them. Chosen when first called: a
+// function the loader chose would run before a sanitizer's runtime is up.
+__attribute__((target("avx2"))) void convertRowAVX2(const unsigned char* luma,
+                                                    const ChromaOffsets& chroma, int width,
+                                                    uint8_t* out) {
+  convertRowIn(luma, chroma, width, out);
+}
+
+void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int width, uint8_t* out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    convertRowAVX2(luma, chroma, width, out);
+  } else {
+    convertRowIn(luma, chroma, width, out);
+  }
+}
+#else
+void convertRow(const unsigned char* luma, const ChromaOffsets& chroma, int width, uint8_t* out) {
+  convertRowIn(luma, chroma, width, out);
+}
+#endif
+
 // Straight to RGBA in one pass, with the colours the RGB565 and RGB888 steps give (even sizes).
 orvella::ImagePtr convertYUVOnePass(const unsigned char* yuv, int width, int height) {
   const size_t pixels = static_cast<size_t>(width) * height;
   const unsigned char* u = yuv + pixels;
   const unsigned char* v = u + pixels / 4;
-  std::vector<uint8_t> rgba(pixels * 4);
   ChromaOffsets chroma{std::vector<int16_t>(width), std::vector<int16_t>(width),
                        std::vector<int16_t>(width)};
   const size_t rowBytes = static_cast<size_t>(width) * 4;
+  // Each pair of rows is made in a small buffer that stays in cache and appended, so the picture's
+  // pixels are written once instead of being zero-filled first.
+  std::vector<uint8_t> rows(2 * rowBytes);
+  std::vector<uint8_t> rgba;
+  rgba.reserve(pixels * 4);
   for (int row = 0; row < height; row += 2, u += width / 2, v += width / 2) {
     spreadChroma(u, v, width, chroma);
     const unsigned char* y = yuv + static_cast<size_t>(row) * width;
-    uint8_t* out = rgba.data() + row * rowBytes;
-    convertRow(y, chroma, width, out);
-    convertRow(y + width, chroma, width, out + rowBytes);
+    convertRow(y, chroma, width, rows.data());
+    convertRow(y + width, chroma, width, rows.data() + rowBytes);
+    rgba.insert(rgba.end(), rows.begin(), rows.end());
   }
   return std::make_shared<orvella::Image>(width, height, std::move(rgba));
 }

@@ -172,6 +172,11 @@ int CCircleBuf::GetStock() {
   return m_nStock;
 }
 
+int CCircleBuf::GetSize() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_nSize;
+}
+
 template <class Ready>
 bool CCircleBuf::WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,
                            const std::atomic<int>* running, Ready ready) {

@@ -59,6 +59,8 @@ class CCircleBuf {
                         const std::function<uint8_t*(int)>& room);
 
   int GetStock();
+  // Bytes of storage, 0 without: no record longer than this is ever stored.
+  int GetSize();
   // Waits until something is held, Wake or Release is called, or `limit` passed; true when
   // something is held.
   bool WaitForStock(std::chrono::milliseconds limit);

@@ -114,6 +114,7 @@ int CH264Decoder::DecoderFrame(unsigned char* data, int length, int& width, int&
     orvella::log("CH264Decoder  DecoderFrame()  m_pFrame==NULL");
     return 0;
   }
+  RestoreDecodedRows();
   int gotPicture = 0;
   // An empty packet would put the decoder into draining mode for good.
   if (data != nullptr && length > 0) {
@@ -155,6 +156,7 @@ int CH264Decoder::DecoderFlush(int& width, int& height) {
   width = m_nPictureWidth;
   height = m_nPictureHeight;
   if (m_pCodecCtx == nullptr || m_pFrame == nullptr) return 0;
+  RestoreDecodedRows();
   if (!m_bDraining) {
     avcodec_send_packet(m_pCodecCtx, nullptr);
     m_bDraining = true;
@@ -219,7 +221,7 @@ const unsigned char* CH264Decoder::GetYUVFrame(int& length) {
   const int h = m_nPictureHeight;
   if (w < 1 || h < 1) return nullptr;
   const int bytes = handOverLength(w, h);
-  if (isInHandOverLayout(m_pFrame, w, h)) {
+  if (m_pMovedIn == m_pFrame->data[0] || isInHandOverLayout(m_pFrame, w, h) || MoveChromaIn()) {
     length = bytes;
     return m_pFrame->data[0];
   }
@@ -237,21 +239,28 @@ int CH264Decoder::GetPictureBuffer(AVCodecContext* context, AVFrame* frame, int 
   int lineAlign[AV_NUM_DATA_POINTERS] = {};
   avcodec_align_dimensions2(context, &alignedWidth, &alignedHeight, lineAlign);
   // Planes must start and rows must step at FFmpeg's alignment, and the decoder must write no
-  // wider than the picture; a picture taller than its shown rows (1088 for 1080) is copied out.
+  // wider than the picture.
   const bool fits = (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) &&
                     w % 2 == 0 && h % 2 == 0 && alignedWidth == w && lineAlign[0] > 0 &&
                     lineAlign[1] > 0 && lineAlign[2] > 0 && w % lineAlign[0] == 0 &&
                     (w / 2) % lineAlign[1] == 0 && (w / 2) % lineAlign[2] == 0;
   if (!fits) return avcodec_default_get_buffer2(context, frame, flags);
+  // A picture decoded taller than it is shown (1088 rows for 1080) keeps its chroma behind the
+  // hand-over layout of the shown rows, where GetYUVFrame moves it in at hand-over.
+  const int shown = context->height;
+  const bool taller = shown > 0 && shown < h && shown % 2 == 0;
+  const int64_t chromaAt =
+      taller ? static_cast<int64_t>(handOverLength(w, shown)) : static_cast<int64_t>(w) * h;
+  const int64_t quarter = static_cast<int64_t>(w / 2) * (h / 2);
   // Rows the decoder may read past the picture's end.
   const int64_t tail = static_cast<int64_t>(alignedHeight - h) * w + kPictureTail;
-  const int64_t bytes = static_cast<int64_t>(handOverLength(w, h)) + tail;
+  const int64_t bytes = chromaAt + 2 * quarter + tail;
   if (bytes > INT_MAX) return avcodec_default_get_buffer2(context, frame, flags);
   return static_cast<CH264Decoder*>(context->opaque)
-      ->GetHandOverBuffer(frame, static_cast<int>(bytes));
+      ->GetHandOverBuffer(frame, static_cast<int>(bytes), chromaAt);
 }
 
-int CH264Decoder::GetHandOverBuffer(AVFrame* frame, int bytes) {
+int CH264Decoder::GetHandOverBuffer(AVFrame* frame, int bytes, int64_t chromaAt) {
   if (m_pPicturePool == nullptr || m_nPicturePoolSize != bytes) {
     av_buffer_pool_uninit(&m_pPicturePool);
     m_pPicturePool = av_buffer_pool_init(static_cast<size_t>(bytes), nullptr);
@@ -263,12 +272,40 @@ int CH264Decoder::GetHandOverBuffer(AVFrame* frame, int bytes) {
   const int w = frame->width;
   const int h = frame->height;
   frame->data[0] = frame->buf[0]->data;
-  frame->data[1] = frame->data[0] + static_cast<ptrdiff_t>(w) * h;
+  frame->data[1] = frame->data[0] + chromaAt;
   frame->data[2] = frame->data[1] + static_cast<ptrdiff_t>(w / 2) * (h / 2);
   frame->linesize[0] = w;
   frame->linesize[1] = frame->linesize[2] = w / 2;
   frame->extended_data = frame->data;
   return 0;
+}
+
+bool CH264Decoder::MoveChromaIn() {
+  const int w = m_nPictureWidth;
+  const int h = m_nPictureHeight;
+  uint8_t* y = m_pFrame->data[0];
+  const ptrdiff_t lumaSize = static_cast<ptrdiff_t>(w) * h;
+  const ptrdiff_t quarter = static_cast<ptrdiff_t>(w / 2) * (h / 2);
+  if (w % 2 != 0 || h % 2 != 0 || m_pFrame->buf[0] == nullptr || m_pFrame->buf[1] != nullptr ||
+      m_pFrame->buf[0]->data != y || m_pFrame->linesize[0] != w || m_pFrame->linesize[1] != w / 2 ||
+      m_pFrame->linesize[2] != w / 2 || m_pFrame->data[1] != y + lumaSize + 2 * quarter ||
+      m_pFrame->data[2] < m_pFrame->data[1])
+    return false;
+  // The decoder's rows below the shown ones stay its reference: kept aside until it decodes again.
+  const int decodedRows = std::clamp(m_pCodecCtx->coded_height, h, h + h / 2);
+  const size_t keep = static_cast<size_t>(decodedRows - h) * w;
+  m_KeptRows.assign(y + lumaSize, y + lumaSize + keep);
+  std::memcpy(y + lumaSize, m_pFrame->data[1], static_cast<size_t>(quarter));
+  std::memcpy(y + lumaSize + quarter, m_pFrame->data[2], static_cast<size_t>(quarter));
+  m_pMovedIn = y;
+  return true;
+}
+
+void CH264Decoder::RestoreDecodedRows() {
+  if (m_pMovedIn == nullptr) return;
+  const ptrdiff_t lumaSize = static_cast<ptrdiff_t>(m_nPictureWidth) * m_nPictureHeight;
+  if (!m_KeptRows.empty()) std::memcpy(m_pMovedIn + lumaSize, m_KeptRows.data(), m_KeptRows.size());
+  m_pMovedIn = nullptr;
 }
 
 int CH264Decoder::YUV4202RGB565(unsigned char* yuv, unsigned char* rgb, int width, int height) {

@@ -28,7 +28,8 @@ extern std::mutex g_DecoderLock;
 //
 // Without copies: a consumer reads each access unit straight into AccessUnitBuffer, which FFmpeg
 // then takes by reference, and pictures whose size FFmpeg's alignment allows are decoded straight
-// into the hand-over layout, which GetYUVFrame hands out as it is.
+// into the hand-over layout, which GetYUVFrame hands out as it is. A picture decoded taller than
+// it is shown (1088 rows for 1080) has only its chroma moved into place.
 class CH264Decoder {
  public:
   CH264Decoder();
@@ -82,7 +83,12 @@ class CH264Decoder {
   // FFmpeg's picture allocator: the hand-over layout from m_pPicturePool where the picture's size
   // allows it, else FFmpeg's own.
   static int GetPictureBuffer(AVCodecContext* context, AVFrame* frame, int flags);
-  int GetHandOverBuffer(AVFrame* frame, int bytes);
+  int GetHandOverBuffer(AVFrame* frame, int bytes, int64_t chromaAt);
+  // A picture decoded taller than shown: moves its chroma into the hand-over layout, over the
+  // decoded rows below the shown ones, which it keeps aside. False for any other layout.
+  bool MoveChromaIn();
+  // Puts the kept rows back before the decoder reads its references again.
+  void RestoreDecodedRows();
 
   // Owned; null when the decoder could not be made (every DecoderFrame then returns 0).
   AVCodecContext* m_pCodecCtx = nullptr;
@@ -102,6 +108,9 @@ class CH264Decoder {
   // keep a replaced pool alive until they are let go.
   AVBufferPool* m_pPicturePool = nullptr;
   int m_nPicturePoolSize = 0;
+  // The picture whose chroma MoveChromaIn moved, and the decoded rows it covered.
+  uint8_t* m_pMovedIn = nullptr;
+  std::vector<uint8_t> m_KeptRows;
   // GetYUVFrame's copy of a picture not decoded in the hand-over layout.
   std::vector<unsigned char> m_YUVCopy;
   // Size of the picture in m_pFrame; 0 until one came out.

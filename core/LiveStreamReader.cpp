@@ -29,6 +29,10 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
   if (head.type > kMaxFrameType || head.len > kMaxPayload) return kInvalidHead;
   if (head.streamid == 3) m_nMode = ENUM_VIDEO_MODE_JPEG;
   if (head.streamid == 0) m_nMode = ENUM_VIDEO_MODE_H264;
+  const int ringSize = m_pRing->GetSize();
+  if (head.len > static_cast<uint32_t>(std::max(ringSize - VIDEO_BUF_HEAD::kSize, 0))) {
+    return ReadPast(receive, head.len) ? kFrame : kDataError;
+  }
 
   VIDEO_BUF_HEAD ringHead;
   ringHead.head = VIDEO_BUF_HEAD::kSessionMark;
@@ -47,6 +51,18 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
   }
   Store(frame.data(), static_cast<int>(frame.size()), head.type);
   return kFrame;
+}
+
+bool LiveStreamReader::ReadPast(const Receive& receive, uint32_t length) {
+  std::vector<uint8_t> piece(std::min(length, kGrowStep));
+  for (uint32_t left = length; left > 0;) {
+    const uint32_t step = std::min(left, kGrowStep);
+    if (!ReceiveExactly(receive, piece.data(), static_cast<int>(step))) return false;
+    left -= step;
+  }
+  // The frames after it may refer to it.
+  m_Gate.Close();
+  return true;
 }
 
 void LiveStreamReader::Store(const uint8_t* frame, int length, int frameType) {

@@ -14,7 +14,8 @@ enum tag_ENUM_VIDEO_MODE { ENUM_VIDEO_MODE_JPEG = 0, ENUM_VIDEO_MODE_H264 = 1 };
 // in H.264 mode a key frame empties the ring, and after a frame that did not fit only the next key
 // frame is taken; in JPEG mode the ring holds the newest picture only. The stream kind of each head
 // switches the mode. Payload storage grows only as bytes arrive, so a head announcing more than
-// the peer sends never allocates beyond what was received.
+// the peer sends never allocates beyond what was received; a frame longer than the ring could
+// ever hold is read past in bounded pieces and dropped, and H.264 then waits for a key frame.
 class LiveStreamReader {
  public:
   // Receives up to n bytes into buffer: the count, or 0 / negative on close or error.
@@ -35,6 +36,7 @@ class LiveStreamReader {
 
  private:
   void Store(const uint8_t* frame, int length, int frameType);
+  bool ReadPast(const Receive& receive, uint32_t length);
 
   CCircleBuf* m_pRing;
   // Written by the receiving thread, read by the playing one.

@@ -15,8 +15,8 @@ namespace {
 constexpr int kCommandRingBytes = 32 * 1024;
 constexpr int kVideoRingBytes = 0x100000;
 constexpr int kStopBreakRounds = 2000;
-// A frame the video ring cannot hold can never be shown; its head is refused before any
-// allocation, as a lying length would otherwise reserve up to 200 MB per reader.
+// A frame the video ring cannot hold can never be shown: it is read past in pieces without
+// allocating for it, as a lying length would otherwise reserve up to 200 MB per reader.
 constexpr uint32_t kMaxRingPayload =
     std::min<uint32_t>(kMaxVideoPayload, kVideoRingBytes - VIDEO_BUF_HEAD::kSize);
 constexpr unsigned kMaxUnsentCommands = 0x100000;
@@ -56,19 +56,11 @@ CPPPPChannel::CPPPPChannel(CCircleBuf* pVideoBuf, CCircleBuf* pPlaybackVideoBuf,
     : CCommandProtocol(did, user, pwd),
       m_pVideoBuf(pVideoBuf),
       m_pPlaybackVideoBuf(pPlaybackVideoBuf),
-      m_Audio(CSessionAudio::Hooks{
-          [this](const char* cgi) { cgi_get_common(cgi); },
-          [this] { return m_bPlaybackStarted.load() != 0; },
-          [this] {
-            std::lock_guard<std::mutex> guard(m_OnDemandLock);
-            if (m_TalkThread.joinable()) {
-              m_bTalkRunning = 0;
-              m_TalkThread.join();
-            }
-            m_bTalkRunning = 1;
-            m_TalkThread = std::thread(&CPPPPChannel::TalkProcess, this);
-          },
-          [this] { JoinOnDemand(m_bTalkRunning, m_TalkThread, m_Audio.TalkBuf()); }}) {}
+      m_Audio(
+          CSessionAudio::Hooks{[this](const char* cgi) { cgi_get_common(cgi); },
+                               [this] { return m_bPlaybackStarted.load() != 0; },
+                               [this] { StartOnDemand(kTalkWorker, &CPPPPChannel::TalkProcess); },
+                               [this] { StopWorkers(kTalkWorker); }}) {}
 
 CPPPPChannel::~CPPPPChannel() { Stop(); }
 
@@ -80,42 +72,92 @@ int CPPPPChannel::Start() {
   return 1;
 }
 
+// ---- Workers and their stop path ----------------------------------------------------------------
+
+CPPPPChannel::WorkerRef CPPPPChannel::WorkerOf(Worker worker) {
+  switch (worker) {
+    case kCommandRecvWorker:
+      return {m_bCommandRecvRunning, m_CommandRecvThread, nullptr};
+    case kLiveDataWorker:
+      return {m_bLiveDataRunning, m_LiveDataThread, nullptr};
+    case kAudioWorker:
+      return {m_bAudioRunning, m_AudioThread, nullptr};
+    case kPlaybackDataWorker:  // also waits for room in the playback ring
+      return {m_bPlaybackDataRunning, m_PlaybackDataThread, m_pPlaybackVideoBuf};
+    case kTalkWorker:
+      return {m_bTalkRunning, m_TalkThread, &m_Audio.TalkBuf()};
+    case kPlayWorker:
+      return {m_bPlayRunning, m_PlayThread, m_pVideoBuf};
+    case kPlaybackPlayerWorker:
+      return {m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, m_pPlaybackVideoBuf};
+    case kCommandWorker:
+      break;
+  }
+  // Waits for requests in the command ring; a connect under way is broken off by Stop itself.
+  return {m_bKeepGoing, m_CommandThread, &m_CmdBuf};
+}
+
+void CPPPPChannel::TellToStop(unsigned workers) {
+  for (unsigned bit = kCommandWorker; bit <= kPlaybackPlayerWorker; bit <<= 1) {
+    if ((workers & bit) == 0) continue;
+    const WorkerRef w = WorkerOf(static_cast<Worker>(bit));
+    // Cleared before the wake, so a waiter that looks at its flag after it cannot miss the stop.
+    w.flag = 0;
+    if (w.wakes != nullptr) w.wakes->Wake();
+  }
+}
+
+void CPPPPChannel::StopWorkers(unsigned workers) {
+  TellToStop(workers);  // all wind down together
+  for (unsigned bit = kCommandRecvWorker; bit <= kPlaybackPlayerWorker; bit <<= 1) {
+    if ((workers & bit) == 0) continue;
+    if ((bit & kOnDemand) == 0) {
+      JoinIfRunning(WorkerOf(static_cast<Worker>(bit)).thread);
+      continue;
+    }
+    // Told again under the lock: a screen may have started a new one meanwhile.
+    std::lock_guard<std::mutex> guard(m_OnDemandLock);
+    TellToStop(bit);
+    JoinIfRunning(WorkerOf(static_cast<Worker>(bit)).thread);
+  }
+}
+
+void CPPPPChannel::StartOnDemand(Worker worker, void (CPPPPChannel::*process)()) {
+  std::lock_guard<std::mutex> guard(m_OnDemandLock);
+  TellToStop(worker);
+  const WorkerRef w = WorkerOf(worker);
+  JoinIfRunning(w.thread);
+  w.flag = 1;
+  w.thread = std::thread(process, this);
+}
+
+void CPPPPChannel::JoinIfRunning(std::thread& thread) {
+  if (thread.joinable()) thread.join();
+}
+
 void CPPPPChannel::SetStop() {
   std::lock_guard<std::mutex> guard(m_OnLineLock);
-  m_bKeepGoing = 0;
-  m_bCommandRecvRunning = 0;
-  m_bLiveDataRunning = 0;
-  m_bTalkRunning = 0;
-  m_bPlaybackDataRunning = 0;
-  m_CmdBuf.Wake();
-  m_Audio.TalkBuf().Wake();
-  m_pPlaybackVideoBuf->Wake();
+  TellToStop(kAllWorkers);
 }
 
 void CPPPPChannel::Stop() {
   {
+    // Under the on-line lock: a connect that completes now starts no readers after this.
     std::lock_guard<std::mutex> guard(m_OnLineLock);
     m_bRun = 0;
-    m_bKeepGoing = 0;
-    m_bCommandRecvRunning = 0;
-    m_bLiveDataRunning = 0;
-    m_bPlaybackDataRunning = 0;
-    m_bAudioRunning = 0;
     m_bReadEnable = 0;
+    TellToStop(kAllWorkers);
   }
-  m_CmdBuf.Wake();
-  m_pPlaybackVideoBuf->Wake();
   BreakOwnConnect();
   // Joined before the stop lock is taken: the command thread takes it itself in StopOtherThread.
-  if (m_CommandThread.joinable()) m_CommandThread.join();
+  JoinIfRunning(m_CommandThread);
   std::lock_guard<std::mutex> guard(m_StopLock);
   SetConnected(0);
-  JoinReaders();
+  StopWorkers(kReaders);
   m_Audio.StopTalk();
   m_Audio.StopAudio();
   m_CmdBuf.Release();
-  JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
-  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, *m_pPlaybackVideoBuf);
+  StopWorkers(kOnDemand);
   PPPPClose();
 }
 
@@ -289,39 +331,21 @@ void CPPPPChannel::StartReaders() {
   m_PlaybackDataThread = std::thread(&CPPPPChannel::PlaybackDataProcess, this);
 }
 
-void CPPPPChannel::JoinReaders() {
-  for (std::thread* t :
-       {&m_CommandRecvThread, &m_LiveDataThread, &m_PlaybackDataThread, &m_AudioThread}) {
-    if (t->joinable()) t->join();
-  }
-}
-
-void CPPPPChannel::JoinOnDemand(std::atomic<int>& flag, std::thread& thread, CCircleBuf& waitsOn) {
-  std::lock_guard<std::mutex> guard(m_OnDemandLock);
-  flag = 0;
-  waitsOn.Wake();
-  if (thread.joinable()) thread.join();
-}
-
+// After a lost connection: the readers end by their flags; the session is closed so that a
+// writer blocked on a full queue returns too.
 void CPPPPChannel::StopOtherThread() {
   std::lock_guard<std::mutex> guard(m_StopLock);
-  m_bCommandRecvRunning = 0;
-  m_bLiveDataRunning = 0;
-  m_bTalkRunning = 0;
-  m_bPlaybackDataRunning = 0;
-  m_pPlaybackVideoBuf->Wake();
+  TellToStop(kConnectionWorkers);
   PPPPClose();
-  JoinReaders();
-  JoinOnDemand(m_bTalkRunning, m_TalkThread, m_Audio.TalkBuf());
-  JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
-  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, *m_pPlaybackVideoBuf);
+  StopWorkers(kConnectionWorkers);
   m_CmdBuf.Reset();
 }
 
-int CPPPPChannel::PPPP_IndeedRead(int channel, void* buffer, int n) {
+int CPPPPChannel::PPPP_IndeedRead(int channel, void* buffer, int n,
+                                  const std::atomic<int>& running) {
   auto* bytes = static_cast<char*>(buffer);
   int got = 0;
-  while (m_bReadEnable) {
+  while (m_bReadEnable && running) {
     int size = std::min(n - got, kMaxReadChunk);
     const int r = PPPP_Read(m_hSessionHandle, static_cast<unsigned char>(channel), bytes + got,
                             &size, kReadTimeout);
@@ -339,27 +363,54 @@ int CPPPPChannel::PPPP_IndeedRead(int channel, void* buffer, int n) {
 
 // ---- Readers ------------------------------------------------------------------------------------
 
-void CPPPPChannel::CommandRecvProcess() {
-  const ReadExactly read = [this](void* buffer, int n) {
-    return PPPP_IndeedRead(SESSION_CHANNEL_COMMAND, buffer, n);
-  };
-  while (m_bCommandRecvRunning) {
-    if (ReceiveOneReply(read) == 0) return;
-  }
+void CPPPPChannel::ReaderEnded(const std::atomic<int>& running, int failure) {
+  // A session the library already closed is not closed again.
+  if (running && failure != PPPP_ERR_NO_CHANNEL) PPPPClose();
 }
 
-bool CPPPPChannel::ReadFrame(int channel, const AV_HEAD& head, VIDEO_BUF_HEAD& bufHead,
-                             std::unique_ptr<uint8_t[]>& frame) {
+void CPPPPChannel::CommandRecvProcess() {
+  int failure = 0;
+  const ReadExactly read = [this, &failure](void* buffer, int n) {
+    failure = PPPP_IndeedRead(SESSION_CHANNEL_COMMAND, buffer, n, m_bCommandRecvRunning);
+    return failure;
+  };
+  while (m_bCommandRecvRunning) {
+    if (ReceiveOneReply(read) == 0) break;
+  }
+  ReaderEnded(m_bCommandRecvRunning, failure);
+}
+
+int CPPPPChannel::ReadVideoFrame(int channel, const AV_HEAD& head, FrameGate& gate,
+                                 const std::atomic<int>& running, VIDEO_BUF_HEAD& bufHead,
+                                 std::unique_ptr<uint8_t[]>& frame) {
+  if (head.len > kMaxRingPayload) {
+    orvella::log("frame of %u bytes is longer than the video ring: dropped", head.len);
+    gate.Close();  // the frames after it may refer to it
+    return ReadPast(channel, head.len, running);
+  }
   bufHead.head = VIDEO_BUF_HEAD::kSessionMark;
   bufHead.len = head.len;
   bufHead.frametype = head.type;
   frame = allocate(head.len);
-  return frame && PPPP_IndeedRead(channel, frame.get(), static_cast<int>(head.len)) == 0;
+  if (!frame) return PPPP_ERR_OUT_OF_MEMORY;
+  return PPPP_IndeedRead(channel, frame.get(), static_cast<int>(head.len), running);
 }
 
-int CPPPPChannel::ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure) {
+int CPPPPChannel::ReadPast(int channel, uint32_t n, const std::atomic<int>& running) {
+  std::vector<uint8_t> piece(std::min<uint32_t>(n, kMaxReadChunk));
+  for (uint32_t left = n; left > 0;) {
+    const uint32_t step = std::min<uint32_t>(left, kMaxReadChunk);
+    const int r = PPPP_IndeedRead(channel, piece.data(), static_cast<int>(step), running);
+    if (r != 0) return r;
+    left -= step;
+  }
+  return 0;
+}
+
+int CPPPPChannel::ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure,
+                             const std::atomic<int>& running) {
   uint8_t bytes[AV_HEAD::kSize];
-  failure = PPPP_IndeedRead(channel, bytes, sizeof bytes);
+  failure = PPPP_IndeedRead(channel, bytes, sizeof bytes, running);
   if (failure != 0) return -1;
   head = AV_HEAD::Load(bytes);
   if (head.len > maxLength) {
@@ -371,19 +422,22 @@ int CPPPPChannel::ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int
 }
 
 void CPPPPChannel::LiveDataProcess() {
-  while (m_bLiveDataRunning) {
+  const std::atomic<int>& running = m_bLiveDataRunning;
+  int failure = 0;
+  while (running) {
     AV_HEAD head;
-    int failure = 0;
-    const int got = ReadAVHead(SESSION_CHANNEL_LIVESTREAM, kMaxRingPayload, head, failure);
-    if (got < 0 && failure != 0) PPPPClose();
-    if (got < 0) return;
+    const int got =
+        ReadAVHead(SESSION_CHANNEL_LIVESTREAM, kMaxVideoPayload, head, failure, running);
+    if (got < 0) break;
     if (got == 0) continue;
     VIDEO_BUF_HEAD bufHead;
     bufHead.timestamp = head.sectime;
     std::unique_ptr<uint8_t[]> frame;
-    if (!ReadFrame(SESSION_CHANNEL_LIVESTREAM, head, bufHead, frame)) return;
-    StoreLiveFrame(bufHead, frame.get());
+    failure = ReadVideoFrame(SESSION_CHANNEL_LIVESTREAM, head, m_LiveGate, running, bufHead, frame);
+    if (failure != 0) break;
+    if (frame) StoreLiveFrame(bufHead, frame.get());
   }
+  ReaderEnded(running, failure);
 }
 
 void CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
@@ -408,19 +462,21 @@ void CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* fra
 }
 
 void CPPPPChannel::AudioProcess() {
+  const std::atomic<int>& running = m_bAudioRunning;
   std::vector<uint8_t> adpcm;
   std::vector<unsigned char> pcm;
-  while (m_bAudioRunning) {
+  int failure = 0;
+  while (running) {
     AV_HEAD head;
-    int failure = 0;
-    const int got = ReadAVHead(SESSION_CHANNEL_AUDIO, kMaxAudioPayload, head, failure);
-    if (got < 0) return;
+    const int got = ReadAVHead(SESSION_CHANNEL_AUDIO, kMaxAudioPayload, head, failure, running);
+    if (got < 0) break;
     if (got == 0) continue;
     adpcm.resize(head.len);
-    const int r = PPPP_IndeedRead(SESSION_CHANNEL_AUDIO, adpcm.data(), static_cast<int>(head.len));
-    if (r != 0) {
-      orvella::log("AudioProces PPPP_IndeedRead error: %d", r);
-      return;
+    failure =
+        PPPP_IndeedRead(SESSION_CHANNEL_AUDIO, adpcm.data(), static_cast<int>(head.len), running);
+    if (failure != 0) {
+      orvella::log("AudioProces PPPP_IndeedRead error: %d", failure);
+      break;
     }
     if (m_Audio.DecodeCameraAudio(adpcm.data(), static_cast<int>(head.len), pcm) && !pcm.empty()) {
       m_ImageSlot.Call([&](PPPPObjectProtocol& receiver) {
@@ -428,30 +484,31 @@ void CPPPPChannel::AudioProcess() {
       });
     }
   }
+  ReaderEnded(running, failure);
 }
 
 void CPPPPChannel::PlaybackDataProcess() {
+  const std::atomic<int>& running = m_bPlaybackDataRunning;
   std::vector<uint8_t> adpcm;
   std::vector<unsigned char> pcm;
-  while (m_bPlaybackDataRunning) {
+  int failure = 0;
+  while (running) {
     if (m_pPlaybackVideoBuf->GetStock() >= kVideoRingBytes) {
-      m_pPlaybackVideoBuf->WaitForRoom(1, kWorkWait, m_bPlaybackDataRunning);
+      m_pPlaybackVideoBuf->WaitForRoom(1, kWorkWait, running);
       continue;
     }
     AV_HEAD head;
-    int failure = 0;
-    const int got = ReadAVHead(SESSION_CHANNEL_PLAYBACK, kMaxRingPayload, head, failure);
+    const int got = ReadAVHead(SESSION_CHANNEL_PLAYBACK, kMaxVideoPayload, head, failure, running);
     if (got < 0 && failure != 0) {
       orvella::log("DataProcess  PPPP_IndeedRead failed  return: %d", failure);
-      PPPPClose();
     }
-    if (got < 0) return;
+    if (got < 0) break;
     if (got == 0) continue;
     if (head.type == AV_FRAME_TYPE_AUDIO) {
       orvella::log("audio...frameno=%u", head.frameno);
       adpcm.resize(head.len);
-      const int ra =
-          PPPP_IndeedRead(SESSION_CHANNEL_PLAYBACK, adpcm.data(), static_cast<int>(head.len));
+      const int ra = PPPP_IndeedRead(SESSION_CHANNEL_PLAYBACK, adpcm.data(),
+                                     static_cast<int>(head.len), running);
       if (ra != 0) {
         orvella::log("PlaybackProcess audio error: %d", ra);
       } else {
@@ -464,13 +521,17 @@ void CPPPPChannel::PlaybackDataProcess() {
     bufHead.timestamp = head.sectime * 1000 + head.militime;
     bufHead.sec = head.sectime;
     std::unique_ptr<uint8_t[]> frame;
-    if (!ReadFrame(SESSION_CHANNEL_PLAYBACK, head, bufHead, frame)) return;
+    failure =
+        ReadVideoFrame(SESSION_CHANNEL_PLAYBACK, head, m_PlaybackGate, running, bufHead, frame);
+    if (failure != 0) break;
+    if (!frame) continue;
     if (!m_bPlaybackStarted) {
       SleepMs(10);
       continue;
     }
     StorePlaybackFrame(bufHead, frame.get());
   }
+  ReaderEnded(running, failure);
 }
 
 void CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
@@ -533,7 +594,8 @@ uint8_t* CPPPPChannel::NextFrame(CCircleBuf& ring, const std::atomic<int>& codec
   }
   uint8_t* frame =
       ring.ReadOneFrame(n, head, [&decoder](int size) { return decoder.AccessUnitBuffer(size); });
-  if (!frame) ring.WaitForStock(std::chrono::milliseconds(10));
+  // Stopping wakes the ring, so the limit only bounds how long a quiet stream goes unchecked.
+  if (!frame) ring.WaitForStock(std::chrono::milliseconds(100));
   return frame;
 }
 
@@ -617,13 +679,11 @@ int CPPPPChannel::cgi_livestream(int start, int streamid) {
   if (!m_bConnected) return 0;
   if (start == 1) {
     if (m_pVideoBuf->Create(kVideoRingBytes) == 0) return 0;
-    JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
-    std::lock_guard<std::mutex> guard(m_OnDemandLock);
+    StopWorkers(kPlayWorker);
     m_nLiveCodec = STREAM_CODEC_UNKNOWN;
-    m_bPlayRunning = 1;
-    m_PlayThread = std::thread(&CPPPPChannel::PlayProcess, this);
+    StartOnDemand(kPlayWorker, &CPPPPChannel::PlayProcess);
   } else if (start == 0) {
-    JoinOnDemand(m_bPlayRunning, m_PlayThread, *m_pVideoBuf);
+    StopWorkers(kPlayWorker);
     m_pVideoBuf->Release();
   }
   return SendLiveStream(streamid);
@@ -652,7 +712,7 @@ int CPPPPChannel::StopPlayback() {
   SendPlaybackStop();
   m_bPlaybackStarted = 0;
   m_pPlaybackVideoBuf->Release();
-  JoinOnDemand(m_bPlaybackPlayerRunning, m_PlaybackPlayerThread, *m_pPlaybackVideoBuf);
+  StopWorkers(kPlaybackPlayerWorker);
   return 1;
 }
 

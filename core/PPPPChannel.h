@@ -20,9 +20,8 @@ class CH264Decoder;
 // decodes live and SD-card video for the receivers and writes talk-back. Created, found and
 // destroyed only by CPPPPChannelManagement, which lends it the live and playback rings.
 //
-// Threads: command (connect, then write), command receive, live data, audio and SD-card reader
-// (started at each connect), and on demand the live play, playback player and talk-back writer.
-// Flags are plain words written by one side and polled by the other at most 100 ms apart.
+// Threads: see Worker below. Flags are plain words written by one side and polled by the other
+// at most 100 ms apart; every wait a worker makes also ends at once when its stopper wakes it.
 class CPPPPChannel : public CCommandProtocol {
  public:
   CPPPPChannel(CCircleBuf* pVideoBuf, CCircleBuf* pPlaybackVideoBuf, const char* did,
@@ -49,10 +48,43 @@ class CPPPPChannel : public CCommandProtocol {
   int StopTalk() { return m_Audio.StopTalk(); }
 
   // Fills exactly n bytes from a channel, waiting while they come; 0 when done, -19 when reading
-  // was disabled by Stop, or the library's failure.
-  int PPPP_IndeedRead(int channel, void* buffer, int n);
+  // was disabled by Stop or the reader's flag was cleared, or the library's failure.
+  int PPPP_IndeedRead(int channel, void* buffer, int n, const std::atomic<int>& running);
 
  private:
+  // The session's threads. Each has a flag that its stopper clears (the thread ends at its next
+  // look, at most 100 ms later: its reads time out every 100 ms), and a thread; WorkerOf names
+  // the ring whose waits its stopper ends at once.
+  enum Worker : unsigned {
+    kCommandWorker = 1u << 0,         // keep-going: connects, then writes the queued requests
+    kCommandRecvWorker = 1u << 1,     // channel 0: replies
+    kLiveDataWorker = 1u << 2,        // channel 1: live frames into the live ring
+    kAudioWorker = 1u << 3,           // channel 2: camera sound
+    kPlaybackDataWorker = 1u << 4,    // channel 4: SD-card frames into the playback ring
+    kTalkWorker = 1u << 5,            // channel 3: talk-back from the talk ring
+    kPlayWorker = 1u << 6,            // decodes the live ring
+    kPlaybackPlayerWorker = 1u << 7,  // decodes the playback ring
+  };
+  // Started at every connect; they read the session.
+  static constexpr unsigned kReaders =
+      kCommandRecvWorker | kLiveDataWorker | kAudioWorker | kPlaybackDataWorker;
+  // Started by screens while connected; joined under the on-demand lock.
+  static constexpr unsigned kOnDemand = kTalkWorker | kPlayWorker | kPlaybackPlayerWorker;
+  // What a lost connection stops: all but the command thread, which then reconnects.
+  static constexpr unsigned kConnectionWorkers = kReaders | kOnDemand;
+  static constexpr unsigned kAllWorkers = kCommandWorker | kConnectionWorkers;
+
+  struct WorkerRef {
+    std::atomic<int>& flag;
+    std::thread& thread;
+    CCircleBuf* wakes;  // null: only its reads or its connect wait, which look at the flag
+  };
+  WorkerRef WorkerOf(Worker worker);
+  // Clears the flags of every worker in the set and ends the ring waits they are in.
+  void TellToStop(unsigned workers);
+  // TellToStop, then joins them (not the command thread: Stop joins that one first).
+  void StopWorkers(unsigned workers);
+
   void CommandProcess();
   bool ConnectLoop(int& timeouts, bool& waitMark);
   // Reports the connection and starts the readers, unless a Stop came first.
@@ -62,9 +94,7 @@ class CPPPPChannel : public CCommandProtocol {
   void WriterLoop();
   void StopOtherThread();
   void StartReaders();
-  void JoinReaders();
-  // Clears the flag, wakes the thread's wait on the ring and joins it.
-  void JoinOnDemand(std::atomic<int>& flag, std::thread& thread, CCircleBuf& waitsOn);
+  void StartOnDemand(Worker worker, void (CPPPPChannel::*process)());
 
   void CommandRecvProcess();
   void LiveDataProcess();
@@ -80,15 +110,26 @@ class CPPPPChannel : public CCommandProtocol {
 
   // Reads a frame head: 1 with a payload to read, 0 for an empty frame, -1 when the reader must
   // end (failure then holds the read's result, or 0 when the length was above maxLength).
-  int ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure);
-  bool ReadFrame(int channel, const AV_HEAD& head, VIDEO_BUF_HEAD& bufHead,
-                 std::unique_ptr<uint8_t[]>& frame);
+  int ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure,
+                 const std::atomic<int>& running);
+  // Reads a video payload into frame: 0, or the failure that ends the reader. A frame the ring
+  // can never hold is read past in bounded pieces and dropped (frame stays null), and the gate
+  // then waits for a key frame.
+  int ReadVideoFrame(int channel, const AV_HEAD& head, FrameGate& gate,
+                     const std::atomic<int>& running, VIDEO_BUF_HEAD& bufHead,
+                     std::unique_ptr<uint8_t[]>& frame);
+  int ReadPast(int channel, uint32_t n, const std::atomic<int>& running);
+  // A reader that ends by itself (a failed read, a head above the limit) closes the session, so
+  // the writer reports the loss and the connection cycle starts again; one that was stopped
+  // leaves that to its stopper.
+  void ReaderEnded(const std::atomic<int>& running, int failure);
   void StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   void StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   // Writes an admitted H.264 frame to the playback ring; false when it was not stored.
   bool WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   void SleepMs(int ms);
   bool FailureCloses(int result);
+  static void JoinIfRunning(std::thread& thread);
 
   std::atomic<int> m_hSessionHandle{-1};
   std::atomic<int> m_bRun{0};

@@ -9,8 +9,6 @@
 
 namespace {
 
-// Numbers further apart than this are taken to have wrapped past 0xFFFF.
-constexpr unsigned kWrapDistance = 65278;
 // A first packet this far ahead of the expected number is not a gap the reader waits on.
 constexpr short kFarGap = 129;
 
@@ -38,17 +36,17 @@ int CDataQueue::writeData(const char* buf, int n) {
   return taken;
 }
 
-bool CDataQueue::precedes(unsigned short q, unsigned short s) {
-  unsigned distance = q > s ? q - s : s - q;
-  return distance <= 128 ? q < s : q > s;
-}
+short CDataQueue::ahead(unsigned short s, unsigned short e) { return static_cast<short>(s - e); }
+
+bool CDataQueue::precedes(unsigned short q, unsigned short s) { return ahead(s, q) > 0; }
 
 int CDataQueue::postData(data_Packet* packet) {
   CMutexAutoLock lock(&m_mutex);
   const unsigned short s = packet->sn;
   const unsigned short e = m_nextSeq;
-  const unsigned distance = s > e ? s - e : e - s;
-  if (s < e && distance <= kWrapDistance) {
+  // Told apart by the signed distance, as every number a receive queue holds lies within 128 of
+  // the expected one: a late repeat of 65535 when 0 is expected is old, not 65535 ahead.
+  if (ahead(s, e) < 0) {
     _dataPacket_free(packet);
     return 2;
   }
@@ -78,14 +76,14 @@ int CDataQueue::readData(char* buf, int n, unsigned short* nextSeq) {
   {
     CMutexAutoLock lock(&m_mutex);
     while (m_first != nullptr && wanted > 0) {
-      const short d = static_cast<short>(m_first->sn - m_nextSeq);
+      const short d = ahead(m_first->sn, m_nextSeq);
       if (d >= kFarGap) {
         farGap = true;
         break;
       }
       if (d > 0) break;  // a gap: wait for the missing packet, never skip it
       if (d < 0) {
-        dropFirst();
+        unlink(m_first);  // never the partly read packet: that one is expected
         continue;
       }
       const unsigned left = m_first->len - m_readOffset;

@@ -42,6 +42,8 @@ class CDataQueue {
   void setFarGapPause(void (*pause)()) { m_farGapPause = pause; }
 
  private:
+  // How far s lies ahead of e, negative when behind, across the wrap from 0xFFFF to 0.
+  static short ahead(unsigned short s, unsigned short e);
   static bool precedes(unsigned short q, unsigned short s);
   void append(data_Packet* p);
   void insertAfter(data_Packet* q, data_Packet* p);

@@ -55,7 +55,6 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
     return false;
   }
   m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
-  signalWork();
   CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
@@ -96,9 +95,36 @@ bool CP2PChannels::RespPassIdle() {
 }
 
 bool CP2PChannels::EncProcess() {
-  bool moved = retryHeld();
+  unsigned arrived = 0;
+  bool moved;
+  {
+    std::lock_guard<std::mutex> g(m_moveMutex);
+    moved = retryHeld(arrived);
+    moved = moveOldest(arrived) || moved;
+  }
+  tellArrivals(arrived);
+  return moved;
+}
+
+void CP2PChannels::MoveReceived() {
+  unsigned arrived = 0;
+  {
+    std::lock_guard<std::mutex> g(m_moveMutex);
+    while (moveOldest(arrived)) {
+    }
+  }
+  tellArrivals(arrived);
+}
+
+void CP2PChannels::tellArrivals(unsigned arrived) {
+  if (!m_arrival) return;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (arrived & (1u << ch)) m_arrival(ch);
+}
+
+bool CP2PChannels::moveOldest(unsigned& arrived) {
   p2p_message* msg = m_received.popUp();
-  if (msg == nullptr) return moved;
+  if (msg == nullptr) return false;
   p2p_view view;
   if (p2p_decode(msg->data, msg->len, &view) == P2P_DECODE_OK) {
     data_Packet* packet = _dataPacket_get();
@@ -111,7 +137,7 @@ bool CP2PChannels::EncProcess() {
     std::memcpy(packet->payload, view.payload, packet->len);
     const int posted = m_recv[view.channel]->postData(packet);
     if (posted == -1) park(view.channel, packet);
-    if (posted == 1 && m_arrival) m_arrival(view.channel);
+    if (posted == 1) arrived |= 1u << view.channel;
   }
   _msgPacket_free(msg);
   return true;
@@ -131,9 +157,12 @@ void CP2PChannels::park(int channel, data_Packet* packet) {
   ++m_parkedCount;
 }
 
-size_t CP2PChannels::parked(int channel) const { return m_held[channel].size(); }
+size_t CP2PChannels::parked(int channel) {
+  std::lock_guard<std::mutex> g(m_moveMutex);
+  return m_held[channel].size();
+}
 
-bool CP2PChannels::retryHeld() {
+bool CP2PChannels::retryHeld(unsigned& arrived) {
   bool moved = false;
   for (int ch = 0; ch < kChannels; ++ch) {
     auto& held = m_held[ch];
@@ -147,7 +176,7 @@ bool CP2PChannels::retryHeld() {
       it = held.erase(it);
       --m_parkedCount;
       moved = true;
-      if (posted == 1 && m_arrival) m_arrival(ch);
+      if (posted == 1) arrived |= 1u << ch;
     }
   }
   return moved;

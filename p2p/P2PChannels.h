@@ -35,13 +35,13 @@ class CP2PChannels {
   CP2PChannels& operator=(const CP2PChannels&) = delete;
 
   // Recv thread, connected session, with the whole datagram. A data message (0xF1D0): true when
-  // it was taken (wake the Resp thread); false when malformed or when the received-message queue
+  // it was taken (a Resp pass is due); false when malformed or when the received-message queue
   // was full, which leaves it unacknowledged for the sender to resend.
   bool RecvData(const uint8_t* datagram, int len);
-  // A data acknowledgement (0xF1D1): true when it was taken (wake the Send thread).
+  // A data acknowledgement (0xF1D1): true when it was taken (a Send pass is due).
   bool RecvAck(const uint8_t* datagram, int len);
   enum class Wake { None, Resp, Send };
-  // Either of the two above, by the datagram's type; says which thread to wake.
+  // Either of the two above, by the datagram's type; says which pass is due.
   Wake Receive(const uint8_t* datagram, int len);
   // Timer thread, each tick of a connected session. Returns true when the Send thread should wake;
   // the Resp thread is to be woken on every tick.
@@ -53,12 +53,16 @@ class CP2PChannels {
   // Enc thread: moves the oldest received message into its receive queue. Returns false when
   // there was nothing to move.
   bool EncProcess();
-  // Enc thread, once EncProcess found nothing: waits until a message is queued, a reader frees
-  // room that a parked packet waits for, or StopWork; at most `limit`.
+  // Recv thread, after a batch of datagrams: moves every received message into its receive queue
+  // itself and tells each channel that got packets once, so a batch wakes only its readers.
+  void MoveReceived();
+  // Enc thread, once EncProcess found nothing: waits until a reader frees room that a parked
+  // packet waits for, or StopWork; at most `limit`.
   void WaitForWork(std::chrono::milliseconds limit);
   // Ends every present and later WaitForWork at once.
   void StopWork();
-  // Called by the Enc thread after it put a packet into a receive queue, with the channel.
+  // Told the channel after packets joined its receive queue: by the Enc thread for each packet,
+  // by MoveReceived once a batch.
   void setArrival(std::function<void(int channel)> arrival) { m_arrival = std::move(arrival); }
 
   // Send thread pass, once per wake-up.
@@ -80,8 +84,8 @@ class CP2PChannels {
   int ReadData(int channel, char* buf, int n, unsigned short* nextSeq);
   int GetChnlBuffer(int channel, unsigned int* writeSize, unsigned int* readSize);
 
-  // Packets a full receive queue refused and the Enc thread keeps for a later turn.
-  size_t parked(int channel) const;
+  // Packets a full receive queue refused, kept for the Enc thread's later turns.
+  size_t parked(int channel);
 
   // Replaces the one-second pause of a read that finds a far gap (tests run without real time).
   void setFarGapPause(void (*pause)());
@@ -90,7 +94,10 @@ class CP2PChannels {
   static bool validChannel(int channel) { return channel >= 0 && channel < kChannels; }
   void acknowledgeAll(const Sink& sink);
   void park(int channel, data_Packet* packet);
-  bool retryHeld();
+  // Both under m_moveMutex; add the channels that got a packet to `arrived`.
+  bool moveOldest(unsigned& arrived);
+  bool retryHeld(unsigned& arrived);
+  void tellArrivals(unsigned arrived);
   void restartPacing();
   void signalWork();
 
@@ -99,7 +106,8 @@ class CP2PChannels {
   CDataSN m_acked[kChannels];  // numbers the peer acknowledged, not yet dropped
   CDataSN m_toAck[kChannels];  // numbers received, not yet acknowledged
   CMsgQueue m_received;        // data messages not yet moved into their receive queue
-  // Packets a full receive queue refused (Enc thread only), retried on its every turn.
+  std::mutex m_moveMutex;      // moving messages and parked packets into the receive queues
+  // Packets a full receive queue refused, retried on every move.
   std::deque<DataPacketPtr> m_held[kChannels];
   std::atomic<int> m_parkedCount{0};  // all channels' parked packets, read by readers
 

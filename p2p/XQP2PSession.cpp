@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kStopPosts = 20;
 constexpr unsigned kLanSearchPauseUsec = 100;
 constexpr std::chrono::milliseconds kEncWaitLimit{1000};
+constexpr int kRecvBatch = 16;
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void CXQP2PSession::StopAllThread() {
   if (m_wake >= 0) (void)!write(m_wake, &one, sizeof one);
   if (m_recv.joinable()) m_recv.join();
   m_runSend = 0;
-  m_sendSem.release(kStopPosts);
+  m_sendWake.Post();
   if (m_send.joinable()) m_send.join();
   m_runEnc = 0;
   m_channels.StopWork();
@@ -96,7 +96,7 @@ void CXQP2PSession::StopAllThread() {
   m_runTimer = 0;
   if (m_timer.joinable()) m_timer.join();
   m_runResp = 0;
-  m_respSem.release(kStopPosts);
+  m_respWake.Post();
   if (m_resp.joinable()) m_resp.join();
 }
 
@@ -166,21 +166,35 @@ CP2PChannels::Sink CXQP2PSession::remoteSink() {
   return [this, remote](const unsigned char* d, int n) { sendDatagram(d, n, remote); };
 }
 
-void CXQP2PSession::receiveOne() {
-  uint8_t data[P2P_MAX_DATAGRAM];
-  sockaddr_in from{};
-  ssize_t len;
+void CXQP2PSession::receiveBatch() {
+  uint8_t data[kRecvBatch][P2P_MAX_DATAGRAM];
+  sockaddr_in from[kRecvBatch];
+  iovec iov[kRecvBatch];
+  mmsghdr msgs[kRecvBatch];
+  for (int i = 0; i < kRecvBatch; ++i) {
+    iov[i] = {data[i], sizeof data[i]};
+    msgs[i] = {};
+    msgs[i].msg_hdr.msg_name = &from[i];
+    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  int n;
   for (;;) {
-    socklen_t fromLen = sizeof from;
-    len = recvfrom(m_socket, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (len >= 0) break;
+    n = recvmmsg(m_socket, msgs, kRecvBatch, MSG_DONTWAIT, nullptr);
+    if (n >= 0) break;
     bool transient =
         errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED;
-    if (!transient || m_recvRetries >= 3) break;
+    if (!transient || m_recvRetries >= 3) return;
     ++m_recvRetries;
   }
-  if (len <= 3) return;
-  const int n = static_cast<int>(len);
+  for (int i = 0; i < n; ++i) {
+    if (msgs[i].msg_len > 3) handleDatagram(data[i], static_cast<int>(msgs[i].msg_len), from[i]);
+  }
+  m_channels.MoveReceived();
+}
+
+void CXQP2PSession::handleDatagram(const uint8_t* data, int n, const sockaddr_in& from) {
   CSessionEngine::Verdict verdict;
   std::vector<CSessionEngine::Outgoing> out;
   {
@@ -193,12 +207,14 @@ void CXQP2PSession::receiveOne() {
   }
   sendAll(out);
   if (verdict != CSessionEngine::Verdict::ChannelData) return;
+  // The pass the datagram calls for runs here at once: an acknowledgement leaves as soon as the
+  // batch is reached, and no thread is woken for it.
   switch (m_channels.Receive(data, n)) {
     case CP2PChannels::Wake::Resp:
-      m_respSem.release();
+      m_channels.doRespData(remoteSink());
       break;
     case CP2PChannels::Wake::Send:
-      m_sendSem.release();
+      m_channels.doSendData(remoteSink());
       break;
     case CP2PChannels::Wake::None:
       break;
@@ -217,7 +233,8 @@ void CXQP2PSession::RecvProcess() {
     if (ready < 0 || !m_runRecv) continue;
     // A pending socket error is taken by a receive too, or the wait would return at once forever.
     if (fds[0].revents) {
-      receiveOne();
+      receiveBatch();
+      // The pause lets a burst gather, so the next batch takes it whole.
       timespec pauseAfter{0, 100 * 1000};
       nanosleep(&pauseAfter, nullptr);
       continue;
@@ -262,12 +279,12 @@ void CXQP2PSession::TimerProcess() {
       if (m_channels.SendPassIdle())
         m_channels.doSendData(remoteSink());
       else
-        m_sendSem.release();
+        m_sendWake.Post();
     }
     if (m_channels.RespPassIdle())
       m_channels.doRespData(remoteSink());
     else
-      m_respSem.release();
+      m_respWake.Post();
   }
 }
 
@@ -281,7 +298,7 @@ void CXQP2PSession::EncProcess() {
 
 void CXQP2PSession::RespProcess() {
   while (m_runResp) {
-    m_respSem.acquire();
+    m_respWake.Wait();
     if (!m_runResp) break;
     if (GetStatus() == 0) m_channels.doRespData(remoteSink());
   }
@@ -289,7 +306,7 @@ void CXQP2PSession::RespProcess() {
 
 void CXQP2PSession::SendProcess() {
   while (m_runSend) {
-    m_sendSem.acquire();
+    m_sendWake.Wait();
     if (!m_runSend) break;
     if (GetStatus() == 0) m_channels.doSendData(remoteSink());
   }

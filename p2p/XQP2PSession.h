@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
 #include "p2p/P2PChannels.h"
 #include "p2p/SessionEngine.h"
+#include "p2p/WakeSignal.h"
 
 class CNetInfo;
 
@@ -25,7 +25,7 @@ using CheckExistedSessionFn = int (*)(sockaddr_in* remote, int socket, int* resu
 
 class CXQP2PSession {
  public:
-  // `arrival` is told the channel each time a packet joins one of its receive queues.
+  // `arrival` is told the channel when packets joined one of its receive queues.
   CXQP2PSession(char mode, const char* did, unsigned udpPort, int deadline, unsigned short version,
                 unsigned serverCount, const sockaddr_in* servers, CNetInfo* netInfo,
                 CheckExistedSessionFn checkExisted, std::function<void(int channel)> arrival = {});
@@ -53,7 +53,9 @@ class CXQP2PSession {
   void SendProcess();
   void StartAllThread();
   void StopAllThread();
-  void receiveOne();
+  // Takes what the socket holds, up to a batch, and hands it on.
+  void receiveBatch();
+  void handleDatagram(const uint8_t* data, int len, const sockaddr_in& from);
   void sendDatagram(const uint8_t* data, int len, const sockaddr_in& to);
   std::vector<CSessionEngine::Outgoing> takeOutgoing();
   // Sends what the engine queued, outside the session lock.
@@ -73,7 +75,7 @@ class CXQP2PSession {
   std::unique_ptr<CSessionEngine> m_engine;
   CP2PChannels m_channels;
   std::thread m_recv, m_send, m_enc, m_timer, m_resp;
-  std::counting_semaphore<1 << 20> m_respSem{0}, m_sendSem{0};
+  CWakeSignal m_respWake, m_sendWake;
   std::mutex m_stopMutex;
   std::condition_variable m_stopCv;
   bool m_stopping = false;

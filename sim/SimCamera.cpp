@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "core/CAdpcm.h"
@@ -323,8 +324,18 @@ void SimCamera::sendFrame(int channel, uint8_t type, const std::string& payload,
   head.allframe = allframe;
   uint8_t bytes[AV_HEAD::kSize];
   head.Store(bytes);
-  m_device.write(channel, bytes, sizeof bytes);
-  m_device.write(channel, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+  sendInHalves(channel, bytes, sizeof bytes);
+  sendInHalves(channel, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+}
+
+void SimCamera::sendInHalves(int channel, const uint8_t* bytes, size_t n) {
+  if (m_config.halfGapMs == 0) {
+    m_device.write(channel, bytes, n);
+    return;
+  }
+  m_device.write(channel, bytes, n / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(m_config.halfGapMs));
+  m_device.write(channel, bytes + n / 2, n - n / 2);
 }
 
 void SimCamera::sendLiveFrame() {
@@ -339,7 +350,8 @@ void SimCamera::sendLiveFrame() {
 }
 
 void SimCamera::sendAudioBlock() {
-  const std::string adpcm = toneBlock(m_audioFrameNo);
+  std::string adpcm = toneBlock(m_audioFrameNo);
+  if (m_config.audioBlockBytes != 0) adpcm.resize(m_config.audioBlockBytes);
   sendFrame(SESSION_CHANNEL_AUDIO, AV_FRAME_TYPE_AUDIO, adpcm, static_cast<uint32_t>(time(nullptr)),
             0, m_audioFrameNo++, 0, 0);
   m_sentAudio.push_back(adpcm);

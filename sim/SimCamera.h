@@ -43,6 +43,10 @@ struct CameraConfig {
   std::vector<SdCardFile> sdFiles;
   // A faulty camera's page count in its SD-card list replies; the true count when 0.
   int sdPageCount = 0;
+  // A faulty camera's live audio blocks are this long (tone, then zeros); their true length when 0.
+  size_t audioBlockBytes = 0;
+  // A slow link: each frame head and payload is sent in two halves this many ms apart.
+  int halfGapMs = 0;
   // Reply values that differ from a new camera's ("resolution", "flip", "wifi_ssid", ...).
   std::map<std::string, std::string> settings;
   // False: get_camera_params.cgi is never answered, as by a camera too busy to.
@@ -91,6 +95,7 @@ class SimCamera {
   void run();
   void sendLiveFrame();
   void sendAudioBlock();
+  void sendInHalves(int channel, const uint8_t* bytes, size_t n);
   void sendFrame(int channel, uint8_t type, const std::string& payload, uint32_t sec, uint16_t ms,
                  uint32_t frameno, uint32_t nowframe, uint32_t allframe);
 

@@ -186,6 +186,38 @@ TEST(CCameraMediaSourceTest, ConnectionTroubleIsReportedOnceWithItsCode) {
   }
 }
 
+// A key frame longer than the ring is read past, and the picture goes on from the next key frame.
+TEST(CCameraMediaSourceTest, AKeyFrameLongerThanTheRingIsReadPastAndThePictureGoesOn) {
+  orvella::test::TempDir dir;
+  const std::string path = orvella::test::makeH264(dir, "made.h264", 320, 240, 36, "-bf 0");
+  ASSERT_FALSE(path.empty());
+  const std::vector<std::string> expected = orvella::test::ffmpegFrameMd5s(path);
+  std::string file;
+  ASSERT_TRUE(orvella::readFile(path, file));
+  std::vector<std::string> units = orvella::splitAccessUnits(file);
+  ASSERT_EQ(units.size(), 36u);
+  units[12] = orvella::test::withFillerData(units[12], 1024 * 1024);
+  std::string padded;
+  for (const std::string& unit : units) padded += unit;
+  ASSERT_TRUE(orvella::writeFileAtomically(dir.file("padded.h264"), padded));
+
+  orvella::HttpCameraConfig config = cameraConfig();
+  config.h264Path = dir.file("padded.h264");
+  orvella::SimHttpCamera camera(config);
+  ASSERT_TRUE(camera.ok());
+  Live live("127.0.0.1", camera.port());
+  live.source.Start();
+  const auto shown = [&](size_t frame) {
+    return std::find(live.viewer.pictures.begin(), live.viewer.pictures.end(), expected[frame]) !=
+           live.viewer.pictures.end();
+  };
+  ASSERT_TRUE(live.viewer.waitFor([&] { return shown(24) && shown(25); }, 30));
+  live.source.Stop();
+  std::lock_guard lock(live.viewer.mutex);
+  for (size_t frame = 12; frame < 24; ++frame) EXPECT_FALSE(shown(frame)) << "frame " << frame;
+  EXPECT_TRUE(live.viewer.messages.empty());
+}
+
 // A port whose accept queue is full: a further connect waits unanswered.
 class FullListener {
  public:

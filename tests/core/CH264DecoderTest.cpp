@@ -102,8 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         // Rows narrower than FFmpeg's aligned line size: the hand-over drops the padding.
         StreamCase{"PaddedRows", 352, 288, "-profile:v baseline", 0},
-        // Decoded 368 rows high, shown 360: the rows below the picture are not handed over.
-        StreamCase{"TallerDecodedThanShown", 640, 360, "-profile:v main -bf 0", 0}),
+        // Decoded 368 rows high, shown 360: the rows below the picture are not handed over, and
+        // the chroma laid over them at hand-over must not reach the pictures decoded after it.
+        StreamCase{"TallerDecodedThanShown", 640, 360, "-profile:v main -bf 0", 0},
+        // The same with reordering: pictures handed out while they are still references.
+        StreamCase{"TallerDecodedThanShownWithBFrames", 640, 360, "-profile:v high -bf 3", 3}),
     [](const testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 // Sizes decoded straight into the hand-over layout (two of them, one after the other) and one whose

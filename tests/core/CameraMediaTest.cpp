@@ -144,6 +144,29 @@ TEST_F(CameraMedia, SdCardListArrivesWithItsEndAndAFilePlaysPacedByItsTimestamps
   EXPECT_EQ(m_manager->PPPPStopPlayback(kDid), 1);
 }
 
+// A key frame on the card longer than the playback ring: it and its P-frames are dropped and the
+// file plays on from the next key frame.
+TEST_F(CameraMedia, AnSdCardKeyFrameTooLongForTheRingIsDroppedUntilTheNextKeyFrame) {
+  SimConfig config = oneH264Camera();
+  std::vector<std::string> units = splitAccessUnits(config.cameras[0].h264);
+  units[12] = withFillerData(units[12], 0x100000);
+  config.cameras[0].sdFiles = {
+      {"20240301080000_010.h264", std::make_shared<const std::vector<std::string>>(units), {}}};
+  startSim(config);
+  startOnline();
+  Recorder playback;
+  m_manager->SetPlaybackDelegate(kDid, &playback);
+  ASSERT_EQ(m_manager->PPPPStartPlayback(kDid, "20240301080000_010.h264", 0), 1);
+  ASSERT_TRUE(playback.waitFor([&] { return playback.pictures.size() >= 20; }, 20));
+  const std::vector<std::string> expected = ffmpegFrameMd5s(m_h264Path);
+  playback.read([&] {
+    for (size_t i = 0; i < 20; ++i) {
+      EXPECT_EQ(playback.pictures[i].md5, expected[i < 12 ? i : i + 12]) << "picture " << i;
+    }
+  });
+  EXPECT_EQ(m_manager->PPPPStopPlayback(kDid), 1);
+}
+
 TEST_F(CameraMedia, StoppingSdCardPlaybackDropsTheFramesStillComing) {
   startSim(withSdCard(oneH264Camera()));
   startOnline();

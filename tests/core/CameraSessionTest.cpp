@@ -117,25 +117,90 @@ TEST_F(CameraSession, AJpegCameraGivesPicturesAndTheirBytes) {
   });
 }
 
-TEST_F(CameraSession, AFrameTheRingCannotHoldIsRefusedBeforeItIsRead) {
-  const size_t ringPayload = 0x100000 - VIDEO_BUF_HEAD::kSize;
+constexpr size_t kRingPayload = 0x100000 - VIDEO_BUF_HEAD::kSize;
+
+TEST_F(CameraSession, AJpegTooLongForTheRingIsReadPastAndTheNextPicturesShown) {
   SimConfig config = oneCamera();
   config.cameras[0].jpeg = true;
-  config.cameras[0].jpegs = {std::string(ringPayload, 'j'), std::string(ringPayload + 1, 'k')};
+  config.cameras[0].jpegs = {std::string(100, 'a'), std::string(kRingPayload + 1, 'k'),
+                             std::string(100, 'b'), std::string(kRingPayload, 'j')};
+  startSim(config);
+  startOnline();
+  const size_t before = m_status.read([&] { return m_status.statuses.size(); });
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.jpegs.size() >= 6; }, 20));
+  m_view.read([&] {
+    for (const std::string& jpeg : m_view.jpegs) EXPECT_NE(jpeg[0], 'k');
+    EXPECT_NE(std::find(m_view.jpegs.begin(), m_view.jpegs.end(), std::string(100, 'b')),
+              m_view.jpegs.end());
+    EXPECT_NE(std::find(m_view.jpegs.begin(), m_view.jpegs.end(), std::string(kRingPayload, 'j')),
+              m_view.jpegs.end())
+        << "the largest frame the ring holds still comes";
+  });
+  EXPECT_EQ(m_status.read([&] { return m_status.statuses.size(); }), before) << "still on line";
+}
+
+// A key frame too long for the ring: it and the frames that refer to it are dropped, and the
+// picture goes on from the next key frame.
+TEST_F(CameraSession, AKeyFrameTooLongForTheRingIsDroppedUntilTheNextKeyFrame) {
+  SimConfig config = oneH264Camera();
+  std::vector<std::string> units = splitAccessUnits(config.cameras[0].h264);
+  units[12] = withFillerData(units[12], kRingPayload);
+  config.cameras[0].h264.clear();
+  for (const std::string& unit : units) config.cameras[0].h264 += unit;
   startSim(config);
   startOnline();
   ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        std::lock_guard<std::mutex> g(m_logMutex);
-        return std::count(m_logs.begin(), m_logs.end(), "recv data is invalid!!") > 0;
-      },
-      10));
-  ASSERT_TRUE(m_view.waitFor([&] { return !m_view.jpegs.empty(); }, 5));
+  const auto shown = [&](size_t unit) {
+    return std::find(m_view.h264.begin(), m_view.h264.end(), units[unit]) != m_view.h264.end();
+  };
+  ASSERT_TRUE(m_view.waitFor([&] { return shown(24) && shown(25) && shown(26); }, 30));
   m_view.read([&] {
-    ASSERT_EQ(m_view.jpegs.size(), 1u) << "the largest frame the ring holds still comes";
-    EXPECT_EQ(m_view.jpegs[0].size(), ringPayload);
+    for (size_t unit = 12; unit < 24; ++unit) EXPECT_FALSE(shown(unit)) << "frame " << unit;
   });
+}
+
+// Heads and payloads that arrive in halves 150 ms apart: the reads time out part-way through
+// both, and every byte still lands in its place.
+TEST_F(CameraSession, ReadsThatTimeOutPartWayThroughAFrameLoseNoByte) {
+  SimConfig config = oneCamera();
+  config.cameras[0].jpeg = true;
+  config.cameras[0].fps = 2;
+  config.cameras[0].halfGapMs = 150;
+  config.cameras[0].jpegs = {std::string(3001, 'a'), std::string(17, 'b'), std::string(5000, 'c')};
+  startSim(config);
+  startOnline();
+  const size_t before = m_status.read([&] { return m_status.statuses.size(); });
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.jpegs.size() >= 4; }, 20));
+  m_view.read([&] {
+    const auto& sent = config.cameras[0].jpegs;
+    const auto first = std::find(sent.begin(), sent.end(), m_view.jpegs[0]);
+    ASSERT_NE(first, sent.end());
+    for (size_t i = 0; i < 4; ++i) {
+      const size_t at = (static_cast<size_t>(first - sent.begin()) + i) % sent.size();
+      EXPECT_EQ(m_view.jpegs[i], sent[at]) << "picture " << i;
+    }
+  });
+  EXPECT_EQ(m_status.read([&] { return m_status.statuses.size(); }), before) << "still on line";
+}
+
+// A reader that has to end (here: sound blocks above the limit) takes the camera off line, and
+// the session reconnects as after any lost connection.
+TEST_F(CameraSession, AReaderThatEndsReportsTheConnectionLostAndReconnects) {
+  SimConfig config = oneH264Camera();
+  config.cameras[0].audioBlockBytes = kMaxAudioPayload + 1;
+  startSim(config);
+  startOnline();
+  const size_t before = m_status.read([&] { return m_status.statuses.size(); });
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  ASSERT_EQ(m_manager->StartPPPPAudio(kDid), 1);
+  ASSERT_TRUE(m_status.waitFor([&] { return m_status.statuses.size() >= before + 4; }, 10));
+  auto values = statusValues();
+  values.erase(values.begin(), values.begin() + static_cast<long>(before));
+  EXPECT_EQ(values, (std::vector<int>{4, 0, kMode + PPPP_MODE_P2P, 2}));
+  std::lock_guard<std::mutex> g(m_logMutex);
+  EXPECT_EQ(std::count(m_logs.begin(), m_logs.end(), "recv audio data is invalid!!"), 1);
 }
 
 bool aConnectWaits() {

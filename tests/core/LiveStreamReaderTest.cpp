@@ -84,6 +84,28 @@ TEST(LiveStreamReaderTest, AfterAFrameThatDidNotFitOnlyTheNextKeyFrameIsTaken) {
   EXPECT_EQ(drain(ring), (std::vector<std::pair<int, int>>{{0, 60}, {1, 8}}));
 }
 
+// A key frame the ring can never hold: read past, and its P-frames wait for the next key frame.
+TEST(LiveStreamReaderTest, AFrameLongerThanTheRingIsReadPastAndTheStreamGoesOn) {
+  CCircleBuf ring;
+  ring.Create(4096);
+  LiveStreamReader reader(&ring, ENUM_VIDEO_MODE_H264);
+  const uint32_t tooLong = 4096 - 28 + 1;
+  Wire wire{frame(0, 0, 50) + frame(1, 0, 20) + frame(0, 0, tooLong) + frame(1, 0, 10) +
+            frame(0, 0, 3 << 20) + frame(1, 0, 9) + frame(0, 0, 4096 - 28) + frame(0, 0, 60) +
+            frame(1, 0, 8)};
+  const auto receive = wire.receive();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(reader.ReadFrame(receive), LiveStreamReader::kFrame);
+  EXPECT_EQ(drain(ring), (std::vector<std::pair<int, int>>{{0, 50}, {1, 20}}));
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(reader.ReadFrame(receive), LiveStreamReader::kFrame);
+  EXPECT_TRUE(reader.waitingForKeyFrame());
+  EXPECT_EQ(ring.GetStock(), 0);
+  ASSERT_EQ(reader.ReadFrame(receive), LiveStreamReader::kFrame);
+  EXPECT_EQ(drain(ring), (std::vector<std::pair<int, int>>{{0, 4096 - 28}})) << "just fits";
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(reader.ReadFrame(receive), LiveStreamReader::kFrame);
+  EXPECT_EQ(drain(ring), (std::vector<std::pair<int, int>>{{0, 60}, {1, 8}}));
+  EXPECT_EQ(wire.at, wire.bytes.size());
+}
+
 TEST(LiveStreamReaderTest, BrokenStreamsEndTheReaderWithTheirReason) {
   const std::string httpReply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nvar x=1;\r\n";
   const struct {

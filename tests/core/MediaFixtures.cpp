@@ -67,4 +67,8 @@ std::string md5Hex(const uint8_t* data, size_t size) {
   return hex;
 }
 
+std::string withFillerData(const std::string& unit, size_t extra) {
+  return unit + std::string("\0\0\0\1\x0C", 5) + std::string(extra, '\xFF') + "\x80";
+}
+
 }  // namespace orvella::test

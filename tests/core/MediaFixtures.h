@@ -39,4 +39,8 @@ std::vector<std::string> ffmpegFrameMd5s(const std::string& path);
 
 std::string md5Hex(const uint8_t* data, size_t size);
 
+// An access unit made `extra` bytes longer by a filler-data NAL after its slices: it decodes as
+// before, and a frame that long can be made of any picture.
+std::string withFillerData(const std::string& unit, size_t extra);
+
 }  // namespace orvella::test

@@ -42,4 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Link, ChannelSoak,
                            return info.param.name;
                          });
 
+// Writes of at most 200 bytes make packets of at most 200 bytes, so 16 MiB wrap the numbers; short
+// reads stop part-way through packets. Lost acknowledgements make the sender repeat packets the
+// reader already took, also just before a wrap while the reader is already past it, late by up to
+// 120 ms: every byte must still come once.
+TEST(ChannelSoakPastTheWrap, ShortPiecesOverALossyLinkArriveOnceInOrder) {
+  ChannelLink link({0.20, 0.05, 8, 7, 120});
+  const uint64_t size = 16ull << 20;
+  ChannelStreams streams(link, {1, 2}, size, true, 200);
+  const bool arrived = streams.run(4000000);
+  EXPECT_FALSE(streams.corrupt());
+  EXPECT_TRUE(arrived) << streams.delivered() << " of " << 2 * size << " bytes after "
+                       << link.steps() << " ms";
+}
+
 }  // namespace

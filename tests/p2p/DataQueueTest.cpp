@@ -84,6 +84,28 @@ TEST(DataQueue, NumbersWrapFromFFFFToZeroWithoutAGap) {
   EXPECT_EQ(copy.sn, 0);
 }
 
+// Past the wrap a late repeat of a number read just before it is old: it must neither come back
+// nor disturb the packet the reader is part-way through.
+TEST(DataQueue, ARepeatFromBeforeTheWrapNeverDisturbsThePacketBeingRead) {
+  for (const unsigned stale : {0xFFFFu, 0xFF00u, 0xFEFFu, 0x8001u}) {
+    SCOPED_TRACE(stale);
+    CDataQueue q(CDataQueue::kCapacity, 1024);
+    for (unsigned sn = 0; sn <= 0xFFFF; ++sn) {
+      ASSERT_EQ(q.postData(packetOf(static_cast<uint16_t>(sn))), 1);
+      ASSERT_EQ(readAll(q), std::to_string(sn) + ";");
+    }
+    data_Packet* p = _dataPacket_get();
+    p->sn = 0;
+    p->len = 8;
+    std::memcpy(p->payload, "ABCDEFGH", 8);
+    ASSERT_EQ(q.postData(p), 1);
+    EXPECT_EQ(readAll(q, 4), "ABCD");
+    EXPECT_EQ(q.postData(packetOf(static_cast<uint16_t>(stale))), 2);
+    EXPECT_EQ(q.getRealSize(), 4u);
+    EXPECT_EQ(readAll(q, 4), "EFGH");
+  }
+}
+
 // Packet 5 missing, 128 later packets queued: the reader must wait for 5, never skip it.
 TEST(DataQueue, FullQueueWithAGapStillAdmitsTheMissingPacket) {
   CDataQueue q(CDataQueue::kCapacity, 1024);

@@ -332,3 +332,25 @@ TEST(P2PChannels, ChannelsAboveSevenHaveNoQueue) {
 }
 
 }  // namespace
+
+// The receiving thread moves a whole batch into the receive queues itself and tells each channel's
+// reader once, however many packets the channel got.
+TEST(P2PChannels, ABatchIsMovedAtOnceAndEachChannelToldOnce) {
+  CP2PChannels c;
+  std::vector<int> told;
+  c.setArrival([&](int channel) { told.push_back(channel); });
+  for (uint16_t sn = 0; sn < 3; ++sn) receive(c, dataMessage(1, sn, std::to_string(sn)));
+  receive(c, dataMessage(2, 0, "a"));
+  c.MoveReceived();
+  EXPECT_EQ(told, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(c.EncProcess()) << "nothing is left for the Enc thread";
+  std::string got(3, '\0');
+  unsigned short next = 0;
+  EXPECT_EQ(c.ReadData(1, got.data(), 3, &next), 0);
+  EXPECT_EQ(got, "012");
+  EXPECT_EQ(c.ReadData(2, got.data(), 1, &next), 0);
+  EXPECT_EQ(got[0], 'a');
+  told.clear();
+  c.MoveReceived();
+  EXPECT_TRUE(told.empty()) << "an empty batch tells nobody";
+}
