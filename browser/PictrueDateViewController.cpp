@@ -15,16 +15,8 @@ namespace Chrome = ScreenChrome;
 using orvella::localized;
 
 PictrueDateViewController::PictrueDateViewController()
-    : ViewController("PictrueDateViewController") {
+    : TableScreen("PictrueDateViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
-}
-
-PictrueDateViewController::~PictrueDateViewController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable PictrueDateViewController::outlets() {
@@ -36,7 +28,7 @@ void PictrueDateViewController::viewDidLoad() {
   if (m_pPicPathMgt) picDataArray = m_pPicPathMgt->GetTotalPicDataArray(strDID);
 
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   const std::string title = strName + " " + localized("LocalPic");
   auto item = std::make_shared<orvella::NavigationItem>(title);
   item->setTitleView(Chrome::titleLabel(title));
@@ -44,8 +36,7 @@ void PictrueDateViewController::viewDidLoad() {
       std::make_shared<orvella::BarButtonItem>(Chrome::backButton([this] { btnBack(); })));
   navigationBar->setItems({item});
 
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->registerLayout("PicDirCell", "PictureDateListCell");
   Chrome::styleTable(*tableView);
 
@@ -69,15 +60,6 @@ void PictrueDateViewController::postReload() {
 
 void PictrueDateViewController::reloadTableViewData() {
   if (tableView) tableView->reloadData();
-}
-
-void PictrueDateViewController::btnBack() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-bool PictrueDateViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  btnBack();
-  return false;
 }
 
 int PictrueDateViewController::numberOfRows(orvella::TableView&, int /*section*/) {

@@ -21,16 +21,9 @@ constexpr char kCell[] = "RecordDateListCell";
 
 }  // namespace
 
-RecordDateViewController::RecordDateViewController() : ViewController("RecordDateViewController") {
+RecordDateViewController::RecordDateViewController()
+    : TableScreen("RecordDateViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
-}
-
-RecordDateViewController::~RecordDateViewController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable RecordDateViewController::outlets() {
@@ -41,15 +34,14 @@ void RecordDateViewController::viewDidLoad() {
   mainScreen = orvella::Application::shared().screenBounds();
   if (m_pRecPathMgt) recDataArray = m_pRecPathMgt->GetTotalDataArray(strDID);
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   auto item = std::make_shared<orvella::NavigationItem>(strName);
   item->setTitleView(Chrome::titleLabel(strName));
   item->setLeftItem(
       std::make_shared<orvella::BarButtonItem>(Chrome::backButton([this] { btnBack(); })));
   navigationBar->setItems({item});
 
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->registerLayout("PicDirCell", kCell);
   isIOS7 = Chrome::isIOS7Version();
   if (isIOS7) {
@@ -74,15 +66,6 @@ void RecordDateViewController::ReloadTableViewData() {
   if (!recDataArray && m_pRecPathMgt) recDataArray = m_pRecPathMgt->GetTotalDataArray(strDID);
   if (tableView) tableView->reloadData();
   if (auto tab = RecReloadDelegate.lock()) tab->NotifyReloadData();
-}
-
-void RecordDateViewController::btnBack() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-bool RecordDateViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  btnBack();
-  return false;
 }
 
 int RecordDateViewController::numberOfRows(orvella::TableView&, int /*section*/) {
