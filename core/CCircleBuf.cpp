@@ -91,6 +91,7 @@ int CCircleBuf::Write(const void* head, int headLen, const void* body, int bodyL
     if (n == 0 || m_nSize - m_nStock < n) return 0;
     if (headLen > 0) CopyIn(head, headLen);
     if (bodyLen > 0) CopyIn(body, bodyLen);
+    m_nLastRecord = static_cast<int>(n);
   }
   m_stocked.notify_all();
   return static_cast<int>(n);
@@ -214,5 +215,13 @@ void CCircleBuf::Wake() {
 void CCircleBuf::Reset() {
   const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
-  m_nStock = m_nReadPos = m_nWritePos = 0;
+  Reset1();
 }
+
+void CCircleBuf::DropBacklog() {
+  const RoomNotice notice(m_roomMade);
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_nStock > m_nLastRecord) Reset1();
+}
+
+void CCircleBuf::Reset1() { m_nStock = m_nReadPos = m_nWritePos = 0; }

@@ -73,10 +73,15 @@ class CCircleBuf {
   void Wake();
   // Drops everything held; storage is kept.
   void Reset();
+  // Drops everything held when it is more than the record written last: a consumer that fell
+  // behind skips its backlog, while one that keeps up still gets the record it had no moment to
+  // take (the frame before a key frame that arrived with it).
+  void DropBacklog();
 
  private:
   int Read1(void* destination, int n);  // caller holds m_lock
   void Skip1(int n);                    // caller holds m_lock; n at most the stock
+  void Reset1();                        // caller holds m_lock
   void CopyIn(const void* bytes, int n);
   template <class Ready>
   bool WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,
@@ -87,6 +92,7 @@ class CCircleBuf {
   int m_nStock = 0;
   int m_nReadPos = 0;
   int m_nWritePos = 0;
+  int m_nLastRecord = 0;  // bytes of the last write
   unsigned m_wakes = 0;
   std::mutex m_lock;
   std::condition_variable m_stocked;

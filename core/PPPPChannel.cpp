@@ -453,7 +453,9 @@ void CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* fra
     if (!m_LiveGate.Admits(head.frametype)) return;
     if (head.frametype == AV_FRAME_TYPE_I) {
       orvella::log("实时视频i来了，清掉buf");
-      m_pVideoBuf->Reset();
+      // Frames that come in a burst (held back on the link) are no backlog: the P-frame stored
+      // just before this one is still shown.
+      m_pVideoBuf->DropBacklog();
     }
     m_LiveGate.Written(head.frametype, m_pVideoBuf->WriteFrame(head, frame, n) > 0);
   } else if (head.frametype == AV_FRAME_TYPE_JPEG) {

@@ -366,14 +366,15 @@ void SimCamera::run() {
       m_off = false;
       m_device.resume();
     }
-    const auto framePeriod = std::chrono::microseconds(1000000 / std::max(1, m_config.fps));
+    const int group = std::max(1, m_config.framesPerSend);
+    const auto sendPeriod = std::chrono::microseconds(1000000 * group / std::max(1, m_config.fps));
     // A stream belongs to a session: between sessions nothing is sent, or the next client would
     // get the end of the last one's.
     const bool inSession = m_device.connected();
     if (m_liveOn && now >= m_liveDue) {
-      if (inSession) sendLiveFrame();
-      m_liveDue += framePeriod;
-      if (m_liveDue < now) m_liveDue = now + framePeriod;  // fell behind: no bursts
+      for (int i = 0; inSession && i < group; ++i) sendLiveFrame();
+      m_liveDue += sendPeriod;
+      if (m_liveDue < now) m_liveDue = now + sendPeriod;  // fell behind: no bursts
     }
     if (m_audioOn && now >= m_audioDue) {
       if (inSession) sendAudioBlock();

@@ -47,6 +47,9 @@ struct CameraConfig {
   size_t audioBlockBytes = 0;
   // A slow link: each frame head and payload is sent in two halves this many ms apart.
   int halfGapMs = 0;
+  // A link that holds frames back and lets them go together: live frames are sent in groups of
+  // this many, one group every as many frame periods.
+  int framesPerSend = 1;
   // Reply values that differ from a new camera's ("resolution", "flip", "wifi_ssid", ...).
   std::map<std::string, std::string> settings;
   // False: get_camera_params.cgi is never answered, as by a camera too busy to.

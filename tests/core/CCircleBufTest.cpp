@@ -106,6 +106,57 @@ TEST(CCircleBuf, ResetReleaseAndCreateEdges) {
   EXPECT_EQ(ring.GetStock(), 0);
 }
 
+// A key frame's reader drops what the consumer fell behind on, but not the one record written just
+// before it that the consumer had no moment to take.
+TEST(CCircleBuf, DropBacklogKeepsOnlyTheRecordWrittenLast) {
+  struct Case {
+    const char* name;
+    std::function<void(CCircleBuf&)> fill;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"empty", [](CCircleBuf&) {}, ""},
+      {"the consumer took all but the last",
+       [](CCircleBuf& ring) {
+         writeString(ring, "p1");
+         writeString(ring, "p2");
+         readString(ring, 4);
+         writeString(ring, "p3!");
+       },
+       "p3!"},
+      {"two records behind",
+       [](CCircleBuf& ring) {
+         writeString(ring, "p1");
+         writeString(ring, "p2");
+       },
+       ""},
+      {"a refused write leaves the last stored record",
+       [](CCircleBuf& ring) {
+         writeString(ring, "p1");
+         readString(ring, 2);
+         writeString(ring, "p2");
+         writeString(ring, std::string(11, 'x'));
+       },
+       "p2"},
+      {"a record across the end of storage",
+       [](CCircleBuf& ring) {
+         writeString(ring, "0123456789");
+         readString(ring, 10);
+         writeString(ring, "wrapped");
+       },
+       "wrapped"},
+  };
+  for (const Case& c : cases) {
+    CCircleBuf ring;
+    ASSERT_EQ(ring.Create(12), 1);
+    c.fill(ring);
+    ring.DropBacklog();
+    const int left = ring.GetStock();
+    EXPECT_EQ(writeString(ring, std::string(12 - left, 'n')), 12 - left) << c.name << ": room";
+    EXPECT_EQ(left == 0 ? "" : readString(ring, left), c.left) << c.name;
+  }
+}
+
 TEST(CCircleBuf, HeadAndBodyWriteIsOneRecord) {
   CCircleBuf ring;
   ASSERT_EQ(ring.Create(10), 1);

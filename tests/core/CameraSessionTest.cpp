@@ -160,6 +160,37 @@ TEST_F(CameraSession, AKeyFrameTooLongForTheRingIsDroppedUntilTheNextKeyFrame) {
   });
 }
 
+// Frames held back on the link come in pairs; with a key frame every fifth frame, every other key
+// frame arrives in one datagram with the frame before it, which the consumer has had no moment to
+// take yet. That frame is no backlog: it is still shown, and no frame is lost.
+TEST_F(CameraSession, AFrameThatArrivesWithTheNextKeyFrameIsStillShown) {
+  // Small enough for a frame and the key frame after it to travel in one datagram.
+  const std::string path = makeH264(m_dir, "pairs.h264", 48, 32, 50, "-bf 0 -g 5");
+  std::string stream;
+  readFile(path, stream);
+  const std::vector<std::string> units = splitAccessUnits(stream);
+  ASSERT_EQ(units.size(), 50u);
+  SimConfig config = oneCamera();
+  config.cameras[0].h264 = stream;
+  config.cameras[0].fps = 10;
+  config.cameras[0].framesPerSend = 2;
+  startSim(config);
+  startOnline();
+  ASSERT_EQ(m_manager->StartPPPPLivestream(kDid, 10, &m_view), 1);
+  constexpr size_t kFrames = 25;  // two such key frames at least
+  ASSERT_TRUE(m_view.waitFor([&] { return m_view.h264.size() >= kFrames; }, 20));
+  m_view.read([&] {
+    // Small frames may repeat byte for byte: each is compared with the one due in its place.
+    const size_t first =
+        static_cast<size_t>(std::find(units.begin(), units.end(), m_view.h264[0]) - units.begin());
+    ASSERT_LT(first, units.size());
+    for (size_t i = 1; i < kFrames; ++i) {
+      ASSERT_EQ(m_view.h264[i], units[(first + i) % units.size()])
+          << "frame " << (first + i) % units.size() << " lost";
+    }
+  });
+}
+
 // Heads and payloads that arrive in halves 150 ms apart: the reads time out part-way through
 // both, and every byte still lands in its place.
 TEST_F(CameraSession, ReadsThatTimeOutPartWayThroughAFrameLoseNoByte) {
