@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "p2p/PPPP_API.h"
+#include "core/P2PLibrary.h"
 
 // The P2P library's start-up calls as the application delegate makes them. The program uses the
 // library's own; tests put in their own to see what start-up passes and to hold network detection

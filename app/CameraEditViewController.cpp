@@ -56,7 +56,8 @@ std::string prefixOf(const std::string& text, size_t count) {
 
 }  // namespace
 
-CameraEditViewController::CameraEditViewController() : ViewController("CameraEditViewController") {
+CameraEditViewController::CameraEditViewController()
+    : TableScreen("CameraEditViewController", /*returnsOnCameraDrop=*/false) {
   adddevicecellCell::registerClass();
 }
 
@@ -73,7 +74,7 @@ orvella::OutletTable CameraEditViewController::outlets() {
 void CameraEditViewController::viewDidLoad() {
   setTitle(localized(bAddCamera ? "AddCamera" : "EditCamera"));
   ScreenChrome::styleBar(*navigationBar, 0.5);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   setNavigationBarItem();
 
   if (OrvellaAppDelegate::isIOS7Version()) {
@@ -87,8 +88,7 @@ void CameraEditViewController::viewDidLoad() {
   auto background = std::make_shared<orvella::ImageView>();
   background->setImageNamed("background.png");
   tableView->setBackgroundView(background);
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->reloadData();
 }
 
@@ -114,16 +114,7 @@ void CameraEditViewController::viewWillDisappear(bool /*animated*/) {
   orvella::NotificationCenter::shared().removeObserver(this);
 }
 
-void CameraEditViewController::popForm() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-void CameraEditViewController::back() { popForm(); }
-
-bool CameraEditViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  popForm();
-  return false;
-}
+void CameraEditViewController::back() { popOneLevel(); }
 
 // ---- Table ----
 
@@ -365,5 +356,5 @@ void CameraEditViewController::btnFinished() {
   if (editCameraDelegate)
     editCameraDelegate->EditR2ODoderaInfo(bAddCamera, strCameraName, strCameraID, strUser, strPwd,
                                           strOldDID, strCameraIp, strOldIp, strCameraPort);
-  popForm();
+  popOneLevel();
 }

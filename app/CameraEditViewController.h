@@ -11,7 +11,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "ui-common/TableScreen.h"
 
 class CameraListMgt;
 class adddevicecellCell;
@@ -20,11 +20,10 @@ class adddevicecellCell;
 // user and password, with rows that read the ID from a QR code or take a camera from the LAN
 // search. It checks what was typed, hands it to its receiver and closes; storing it, the camera
 // limit and starting the session are the receiver's.
-class CameraEditViewController : public orvella::ViewController,
+class CameraEditViewController : public TableScreen,
                                  public orvella::TextFieldDelegate,
                                  public orvella::TableViewDataSource,
                                  public orvella::TableViewDelegate,
-                                 public orvella::NavigationBarDelegate,
                                  public ZXingDelegate,
                                  public SearchAddCameraInfoProtocol {
  public:
@@ -64,7 +63,6 @@ class CameraEditViewController : public orvella::ViewController,
   // The bar's Done and Back buttons.
   void btnFinished();
   void back();
-  bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
 
   // Table.
   int numberOfSections(orvella::TableView&) override;
@@ -95,7 +93,6 @@ class CameraEditViewController : public orvella::ViewController,
   std::optional<std::string> invalidInputKey() const;
   bool isDuplicate() const;
   adddevicecellCell* fieldCell(int row) const;
-  void popForm();
 
   double textFieldAnimatedDistance = 0;
   bool bAddCamera = false;

@@ -9,7 +9,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
@@ -20,7 +19,7 @@ using orvella::Rect;
 using orvella::TableView;
 
 CameraSearchViewController::CameraSearchViewController()
-    : ViewController("CameraSearchViewController") {
+    : TableScreen("CameraSearchViewController", /*returnsOnCameraDrop=*/false) {
   SearchListCell::registerClass();
 }
 
@@ -37,7 +36,7 @@ orvella::OutletTable CameraSearchViewController::outlets() {
 
 void CameraSearchViewController::viewDidLoad() {
   ScreenChrome::styleBar(*navigationBar);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
 
   bSearchFinished = false;
   showLoadingIndicator();
@@ -54,8 +53,7 @@ void CameraSearchViewController::viewDidLoad() {
   background->setImageNamed("background.png");
   SearchListView->setBackgroundView(background);
   SearchListView->registerLayout("SearchListCell", "SearchListCell");
-  SearchListView->setDataSource(this);
-  SearchListView->setTableDelegate(this);
+  serveTable(*SearchListView, this, this);
   SearchListView->reloadData();
 }
 
@@ -83,17 +81,6 @@ void CameraSearchViewController::showLoadingIndicator() {
 void CameraSearchViewController::hideLoadingIndicator() {
   setBarItem(ScreenChrome::barButton(50, "refresh_normal.png", "refresh_pressed.png", "",
                                      [this] { btnRefresh(); }));
-}
-
-void CameraSearchViewController::popPicker() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-void CameraSearchViewController::btnBack() { popPicker(); }
-
-bool CameraSearchViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  popPicker();
-  return false;
 }
 
 // ---- Search window ----
@@ -168,5 +155,5 @@ void CameraSearchViewController::didSelectRow(TableView& table, IndexPath at) {
   if (!chosen) return;
   if (SearchAddCameraDelegate)
     SearchAddCameraDelegate->AddCameraInfo(chosen->name, chosen->did, chosen->ipaddr, chosen->port);
-  popPicker();
+  popOneLevel();
 }

@@ -11,15 +11,14 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "ui-common/TableScreen.h"
 
 // The LAN search picker: searches the local network for 2 s, then lists the cameras that
 // answered; a tap hands the chosen one to the camera form and closes the picker.
-class CameraSearchViewController : public orvella::ViewController,
+class CameraSearchViewController : public TableScreen,
                                    public SearchCameraResultProtocol,
                                    public orvella::TableViewDataSource,
-                                   public orvella::TableViewDelegate,
-                                   public orvella::NavigationBarDelegate {
+                                   public orvella::TableViewDelegate {
  public:
   static constexpr double kSearchWindow = 2.0;
   static constexpr double kRowHeight = 65;
@@ -43,9 +42,7 @@ class CameraSearchViewController : public orvella::ViewController,
   void viewDidLoad() override;
   void viewDidUnload() override;
 
-  void btnBack();
   void btnRefresh();
-  bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
 
   // The searcher's answers, on its receive thread.
   void SearchCameraResult(const std::string& mac, const std::string& name, const std::string& addr,
@@ -63,7 +60,6 @@ class CameraSearchViewController : public orvella::ViewController,
   void startSearch();
   void stopSearch();
   void handleTimer();
-  void popPicker();
 
   SearchListMgt searchListMgt;
   std::unique_ptr<CSearchDVS> m_pSearchDVS;

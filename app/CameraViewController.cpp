@@ -33,6 +33,7 @@
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -73,7 +74,8 @@ std::string fixedText(const char* text, size_t size) {
 
 }  // namespace
 
-CameraViewController::CameraViewController() : ViewController("CameraViewController") {
+CameraViewController::CameraViewController()
+    : TableScreen("CameraViewController", /*returnsOnCameraDrop=*/false) {
   CameraListCell::registerClass();
   AddCameraCell::registerClass();
   setTitle(localized("IPCamera"));
@@ -91,10 +93,6 @@ CameraViewController::~CameraViewController() {
   orvella::MainLoop::main().cancelAfter(this);
   orvella::NotificationCenter::shared().removeObserver(this);
   if (timer) timer->invalidate();
-  if (cameraList) {
-    cameraList->setDataSource(nullptr);
-    cameraList->setTableDelegate(nullptr);
-  }
   if (netWorkUtile) netWorkUtile->setNetworkProtocol(nullptr);
   if (auto more = m_moreView.lock()) {
     more->setMoreViewExitDelegate(nullptr);
@@ -133,8 +131,7 @@ void CameraViewController::viewDidLoad() {
   bEditMode = false;
   ScreenChrome::styleBar(*navigationBar);
   setNavigationBarItem(false);
-  cameraList->setDataSource(this);
-  cameraList->setTableDelegate(this);
+  serveTable(*cameraList, this, this);
   cameraList->registerLayout("CameraListCell", "CameraListCell");
   cameraList->registerLayout("AddCameraCell", "AddCameraCell");
   cameraList->setSeparatorStyle(orvella::SeparatorStyle::None);
@@ -348,23 +345,16 @@ void CameraViewController::PPPPStatus(const char* did, int statusType, int statu
       if (status == PPPP_STATUS_ON_LINE)
         updateAuthority(strDID);
       else
-        performOnMain(
-            [strDID](CameraViewController& self) { self.notifyCameraStatusChange(strDID); });
-      performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
+        Hop::post(*this,
+                  [strDID](CameraViewController& self) { self.notifyCameraStatusChange(strDID); });
+      Hop::post(*this, [](CameraViewController& self) { self.ReloadCameraTableView(); });
     }
     if (CameraStatus::stopsSession(status))
-      performOnMain([strDID](CameraViewController& self) { self.StopPPPPByDID(strDID); });
+      Hop::post(*this, [strDID](CameraViewController& self) { self.StopPPPPByDID(strDID); });
     if (RecordNotifyEventDelegate) RecordNotifyEventDelegate->NotifyReloadData();
   } else if (statusType == MSG_NOTIFY_TYPE_PPPP_MODE) {
     m_pCameraListMgt->UpdatePPPPMode(strDID, status);
   }
-}
-
-void CameraViewController::performOnMain(std::function<void(CameraViewController&)> f) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak, f = std::move(f)] {
-    if (auto self = weak.lock()) f(static_cast<CameraViewController&>(*self));
-  });
 }
 
 void CameraViewController::notifyCameraStatusChange(const std::string& did) {
@@ -447,7 +437,7 @@ void CameraViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, 
   if (!did || !jpeg || length < kSnapshotMinLength || !m_pCameraListMgt) return;
   if (!keepThumbnail(*m_pCameraListMgt, did, snapshotPicture(jpeg, length))) return;
   log("UpdateCamereaImage success!");
-  performOnMain([](CameraViewController& self) { self.ReloadCameraTableView(); });
+  Hop::post(*this, [](CameraViewController& self) { self.ReloadCameraTableView(); });
 }
 
 void CameraViewController::snapShotResult(const std::string& ip, orvella::ImagePtr img) {

@@ -22,8 +22,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 #include "store/CameraEntry.h"
+#include "ui-common/TableScreen.h"
 
 class CameraListMgt;
 class PicPathManagement;
@@ -41,7 +41,7 @@ class NetWorkUtiles;
 // (as the channel manager's status receiver), checks whether each stored account is the camera's
 // administrator and keeps every row's thumbnail. It owns the channel manager: destroying the list
 // destroys the manager, and with it every session.
-class CameraViewController : public orvella::ViewController,
+class CameraViewController : public TableScreen,
                              public orvella::TableViewDataSource,
                              public orvella::TableViewDelegate,
                              public orvella::AlertViewDelegate,
@@ -203,8 +203,6 @@ class CameraViewController : public orvella::ViewController,
   // The entry at row of the mode's kind, or null.
   CameraEntryPtr entryAt(int row) const;
   int cameraCount() const;
-  // Runs f on the main thread later, unless this screen is gone by then.
-  void performOnMain(std::function<void(CameraViewController&)> f);
   // The administrator check: a second after a camera comes on line, its user accounts are asked
   // for. One thread serves every check, so none outlives the screen.
   void updateAuthority(const std::string& did);

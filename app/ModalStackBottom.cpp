@@ -1,6 +1,6 @@
 #include "app/ModalStackBottom.h"
 
-#include "platform/foundation/MainLoop.h"
+#include "ui-common/Hop.h"
 
 std::shared_ptr<orvella::NavigationController> ModalStackBottom::stackFor(
     std::shared_ptr<orvella::ViewController> top) {
@@ -13,11 +13,9 @@ std::shared_ptr<orvella::NavigationController> ModalStackBottom::stackFor(
 
 void ModalStackBottom::viewDidAppear(bool /*animated*/) {
   // Not from within the pop that showed it: the popping screen is still on its way out.
-  std::weak_ptr<orvella::ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    auto self = weak.lock();
-    orvella::NavigationController* stack = self ? self->navigationController() : nullptr;
-    if (stack && stack->topViewController() == self.get() && stack->presentingViewController())
+  Hop::post(*this, [](ModalStackBottom& self) {
+    orvella::NavigationController* stack = self.navigationController();
+    if (stack && stack->topViewController() == &self && stack->presentingViewController())
       stack->dismissViewController(true);
   });
 }

@@ -23,6 +23,7 @@
 #include "settings/SettingViewController.h"
 #include "store/CameraFolder.h"
 #include "store/CameraListMgt.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
@@ -459,7 +460,7 @@ void MoreViewController::takeFrame(const char* did, orvella::ImagePtr picture) {
     for (int i = 0; i < kPanes; ++i)
       if (m_paneID[i] == strDID) m_paneImg[i] = picture;
   }
-  performOnMain([strDID](MoreViewController& self) { self.updateImg(strDID); });
+  Hop::post(*this, [strDID](MoreViewController& self) { self.updateImg(strDID); });
 }
 
 void MoreViewController::updateImg(const std::string& did) {
@@ -492,13 +493,14 @@ void MoreViewController::PPPPStatus(const char* did, int statusType, int status)
   if (statusType == MSG_NOTIFY_TYPE_PPPP_STATUS) {
     if (cameraListMgt->UpdatePPPPStatus(strDID, status) >= 0) {
       if (status != PPPP_STATUS_ON_LINE)
-        performOnMain([](MoreViewController& self) { self.notifyCameraStatusChange(); });
-      performOnMain([](MoreViewController& self) { self.cameraList->reloadData(); });
+        Hop::post(*this, [](MoreViewController& self) { self.notifyCameraStatusChange(); });
+      Hop::post(*this, [](MoreViewController& self) { self.cameraList->reloadData(); });
     }
     if (CameraStatus::stopsSession(status))
-      performOnMain([strDID](MoreViewController& self) { self.StopPPPPByDID(strDID); });
-    performOnMain(
-        [strDID, status](MoreViewController& self) { self.statusDisconnect(strDID, status); });
+      Hop::post(*this, [strDID](MoreViewController& self) { self.StopPPPPByDID(strDID); });
+    Hop::post(*this, [strDID, status](MoreViewController& self) {
+      self.statusDisconnect(strDID, status);
+    });
     if (RecordNotifyEventDelegate) RecordNotifyEventDelegate->NotifyReloadData();
   } else if (statusType == MSG_NOTIFY_TYPE_PPPP_MODE) {
     cameraListMgt->UpdatePPPPMode(strDID, status);
@@ -532,14 +534,7 @@ void MoreViewController::SnapshotNotify(const char* did, const uint8_t* jpeg, in
     return;
   if (CameraViewController::keepThumbnail(*cameraListMgt, did,
                                           CameraViewController::snapshotPicture(jpeg, length)))
-    performOnMain([](MoreViewController& self) { self.cameraList->reloadData(); });
-}
-
-void MoreViewController::performOnMain(std::function<void(MoreViewController&)> f) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak, f = std::move(f)] {
-    if (auto self = weak.lock()) f(static_cast<MoreViewController&>(*self));
-  });
+    Hop::post(*this, [](MoreViewController& self) { self.cameraList->reloadData(); });
 }
 
 // ---- Closing ----
@@ -556,7 +551,7 @@ void MoreViewController::leave() {
 }
 
 void MoreViewController::btnEdit() {
-  auto keep = weak_from_this().lock();  // dismissing releases this screen
+  const auto keep = Hop::keep(*this);  // dismissing releases this screen
   leave();
   orvella::Application::shared().setStatusBarHidden(false);
   orvella::MainLoop::main().cancelAfter(this);

@@ -146,8 +146,6 @@ class MoreViewController : public orvella::ViewController,
   void leave();
   void toast(const char* key);
   CameraEntryPtr entryAt(int row) const;
-  // Runs f on the main thread later, unless this screen is gone by then.
-  void performOnMain(std::function<void(MoreViewController&)> f);
 
   CameraListMgt* cameraListMgt = nullptr;
   PicPathManagement* m_pPicPathMgt = nullptr;

@@ -14,8 +14,8 @@
 #include "browser/RecordViewController.h"
 #include "browser/RemotePlaybackViewController.h"
 #include "core/NetWorkUtiles.h"
+#include "core/P2PLibrary.h"
 #include "core/PPPPChannelManagement.h"
-#include "p2p/InitString.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
@@ -102,17 +102,17 @@ std::string OrvellaAppDelegate::chooseInitString() const {
   PlistValue stored;
   if (readPropertyListOrSetAside(serverFilePath(), kMaxServerFile, stored, usable) !=
       orvella::PlistLoad::Read)
-    return P2P_DEFAULT_INIT_STRING;
+    return P2PLibrary::builtInInitString();
   const auto& items = *stored.get<PlistValue::Array>();
-  if (*items[1].get<bool>()) return P2P_DEFAULT_INIT_STRING;
+  if (*items[1].get<bool>()) return P2PLibrary::builtInInitString();
   const std::string& text = *items[0].get<std::string>();
-  if (text.size() > P2P_MAX_INIT_STRING) {
+  if (text.size() > P2PLibrary::kMaxInitString) {
     // The library would refuse it and no camera session could start.
     orvella::log(
         "the saved P2P server setting has %zu characters, more than %zu: the built-in "
         "one is used",
-        text.size(), P2P_MAX_INIT_STRING);
-    return P2P_DEFAULT_INIT_STRING;
+        text.size(), P2PLibrary::kMaxInitString);
+    return P2PLibrary::builtInInitString();
   }
   orvella::log("使用更改的服务器地址");
   return text;

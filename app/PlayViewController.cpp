@@ -28,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "ui-common/Hop.h"
 #include "ui-common/mytoast.h"
 
 using orvella::Color;
@@ -117,18 +118,8 @@ orvella::OutletTable PlayViewController::outlets() {
           outlet("imgRight", imgRight)};
 }
 
-void PlayViewController::performOnMain(std::function<void(PlayViewController&)> f) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  MainLoop::main().post([weak, f = std::move(f)] {
-    if (auto self = weak.lock()) f(static_cast<PlayViewController&>(*self));
-  });
-}
-
 void PlayViewController::scheduleOnMain(double delay, void (PlayViewController::*action)()) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  MainLoop::main().after(delay, this, [weak, action] {
-    if (auto self = weak.lock()) (static_cast<PlayViewController&>(*self).*action)();
-  });
+  Hop::after(delay, *this, [action](PlayViewController& self) { (self.*action)(); });
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -174,23 +165,18 @@ void PlayViewController::buildSteeringArrows() {
     arrow->setTag(tag++);
     arrow->setUserInteractionEnabled(true);
     // Steering by the arrow pictures belongs to the camera controls.
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    arrow->addGestureRecognizer(
-        std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer& g) {
-          if (auto self = weak.lock())
-            static_cast<PlayViewController&>(*self).ptzImageTouched(g.view()->tag());
-        }));
+    arrow->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(
+        Hop::guard(*this, [](PlayViewController& self, orvella::GestureRecognizer& g) {
+          self.ptzImageTouched(g.view()->tag());
+        })));
   }
 }
 
 void PlayViewController::buildTapView() {
   tapView = std::make_shared<orvella::View>(Rect(0, 0, L, S));
   tapView->setBackgroundColor(grey(0.392, 0.5));
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  tapView->addGestureRecognizer(
-      std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer&) {
-        if (auto self = weak.lock()) static_cast<PlayViewController&>(*self).playViewTouch();
-      }));
+  tapView->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(Hop::guard(
+      *this, [](PlayViewController& self, orvella::GestureRecognizer&) { self.playViewTouch(); })));
   view()->addSubview(tapView);
   view()->sendSubviewToBack(tapView.get());
 }
@@ -224,7 +210,7 @@ bool PlayViewController::startStream() {
   if (isP2P) {
     if (!m_pPPPPChannelMgt ||
         m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) == 0) {
-      performOnMain([](PlayViewController& self) { self.StopPlay(0); });
+      Hop::post(*this, [](PlayViewController& self) { self.StopPlay(0); });
       return false;
     }
   } else {
@@ -457,7 +443,7 @@ void PlayViewController::releaseStream() {
 void PlayViewController::StopPlay(int bForce) {
   // Closing twice would switch away whatever the window shows by then.
   if (isStop.exchange(true)) return;
-  std::shared_ptr<ViewController> keep = weak_from_this().lock();
+  const auto keep = Hop::keep(*this);
   log("StopPlay....");
   isDataComeback = false;
   isDelayOpenAudio = false;
@@ -525,9 +511,9 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
     if (!bPlaying.exchange(true)) {
       if (image) noteVideoSize(image->width(), image->height());
       m_StreamCodecType = STREAM_CODEC_H264;
-      performOnMain([](PlayViewController& self) { self.hideProgress(); });
+      Hop::post(*this, [](PlayViewController& self) { self.hideProgress(); });
     }
-    performOnMain([text, image](PlayViewController& self) {
+    Hop::post(*this, [text, image](PlayViewController& self) {
       self.setTimeText(text);
       self.updateImage(image);
     });
@@ -538,12 +524,12 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
       createGLViewAndWait();
       if (isStop) return;
       noteVideoSize(width, height);
-      performOnMain([](PlayViewController& self) {
+      Hop::post(*this, [](PlayViewController& self) {
         self.hideProgress();
         // The frame-rate choice (built on the first frame) is a camera control.
       });
     }
-    performOnMain([text](PlayViewController& self) { self.setTimeText(text); });
+    Hop::post(*this, [text](PlayViewController& self) { self.setTimeText(text); });
     if (myGLViewController) myGLViewController->WriteYUVFrame(yuv, length, width, height);
   }
   const size_t size = static_cast<size_t>(width) * height * 3 / 2;
@@ -563,7 +549,7 @@ void PlayViewController::createGLViewAndWait() {
     std::lock_guard<std::mutex> g(m_glWaitLock);
     m_glReady = false;
   }
-  performOnMain([](PlayViewController& self) {
+  Hop::post(*this, [](PlayViewController& self) {
     self.CreateGLView();
     std::lock_guard<std::mutex> g(self.m_glWaitLock);
     self.m_glReady = true;
@@ -581,12 +567,12 @@ void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp
   const std::string text = timeText(timestamp);
   int unknown = kVideoFormatUnknown;
   if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
-    performOnMain([](PlayViewController& self) { self.enableButton(); });
+    Hop::post(*this, [](PlayViewController& self) { self.enableButton(); });
   if (!bPlaying.exchange(true)) {
     noteVideoSize(image->width(), image->height());
-    performOnMain([](PlayViewController& self) { self.hideProgress(); });
+    Hop::post(*this, [](PlayViewController& self) { self.hideProgress(); });
   }
-  performOnMain([text, image](PlayViewController& self) {
+  Hop::post(*this, [text, image](PlayViewController& self) {
     self.setTimeText(text);
     self.updateImage(image);
   });
@@ -598,15 +584,15 @@ void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timest
   m_StreamCodecType = STREAM_CODEC_JPEG;
   int unknown = kVideoFormatUnknown;
   if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
-    performOnMain([](PlayViewController& self) { self.enableButton(); });
+    Hop::post(*this, [](PlayViewController& self) { self.enableButton(); });
   if (!bPlaying.exchange(true))
-    performOnMain([](PlayViewController& self) {
+    Hop::post(*this, [](PlayViewController& self) {
       self.hideProgress();
       // The frame-rate choice (built on the first frame) is a camera control.
     });
   orvella::ImagePtr image =
       orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length));
-  performOnMain([image](PlayViewController& self) {
+  Hop::post(*this, [image](PlayViewController& self) {
     self.setTimeText("");
     if (image) self.updateImage(image);
   });
@@ -619,7 +605,7 @@ void PlayViewController::H264Data(const uint8_t* frame, int length, int type, un
   if (isStop) return;
   int unknown = kVideoFormatUnknown;
   if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_H264))
-    performOnMain([](PlayViewController& self) { self.enableButton(); });
+    Hop::post(*this, [](PlayViewController& self) { self.enableButton(); });
   checkSpaceWhileRecording(m_recording.h264Frame(frame, length, type, timezone, timestamp));
 }
 
@@ -639,9 +625,9 @@ void PlayViewController::noteVideoSize(int width, int height) {
   m_nVideoHeight = height;
   if (const ResolutionSize* r = resolutionOfSize(width, height)) {
     nResolution = r->code;
-    performOnMain([](PlayViewController& self) { self.updateVideoResolution(); });
+    Hop::post(*this, [](PlayViewController& self) { self.updateVideoResolution(); });
   }
-  performOnMain([](PlayViewController& self) { self.setDisplayMode(); });
+  Hop::post(*this, [](PlayViewController& self) { self.setDisplayMode(); });
 }
 
 // ---- Parameters ---------------------------------------------------------------------------------
@@ -660,7 +646,7 @@ void PlayViewController::ParamNotify(int type, const void* params) {
     mFrame = values[8];
     bGetVideoParams = true;
     log("PlayViewController ParamNotify...nResolution=%d", values[0]);
-    performOnMain([](PlayViewController& self) { self.UpdateVieoDisplay(); });
+    Hop::post(*this, [](PlayViewController& self) { self.UpdateVieoDisplay(); });
   }
 }
 
@@ -674,7 +660,7 @@ void PlayViewController::CameraDefaultParams(int contrast, int bright, int resol
   mFrame = frame;
   bGetVideoParams = true;
   m_bGetStreamCodecType = true;
-  performOnMain([](PlayViewController& self) { self.UpdateVieoDisplay(); });
+  Hop::post(*this, [](PlayViewController& self) { self.UpdateVieoDisplay(); });
 }
 
 void PlayViewController::DateTimeProtocolResult(tag_STRU_DATETIME_PARAMS datetime) {
@@ -690,7 +676,7 @@ void PlayViewController::PPPPStatus(const char* did, int statusType, int status)
     return;
   log("断线。。。。。");
   isDataComeback = false;
-  performOnMain([](PlayViewController& self) {
+  Hop::post(*this, [](PlayViewController& self) {
     self.scheduleOnMain(kReconnectDelay, &PlayViewController::reConnectLivestream);
   });
 }
@@ -700,20 +686,17 @@ void PlayViewController::reConnectLivestream() {
   log("reConnectLivestream...");
   if (m_pPPPPChannelMgt &&
       m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) != 0) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
     if (reconnectCheckTimer) reconnectCheckTimer->invalidate();
-    reconnectCheckTimer =
-        MainLoop::main().scheduleTimer(kReconnectDelay, false, [weak](orvella::Timer&) {
-          if (auto me = weak.lock()) static_cast<PlayViewController&>(*me).checkReconnectOk();
-        });
+    reconnectCheckTimer = Hop::timer(kReconnectDelay, false, *this,
+                                     [](PlayViewController& self) { self.checkReconnectOk(); });
   } else {
-    performOnMain([](PlayViewController& self) { self.StopPlay(0); });
+    Hop::post(*this, [](PlayViewController& self) { self.StopPlay(0); });
   }
 }
 
 void PlayViewController::checkReconnectOk() {
   log("checkReconnectOk...isDataComeback=%d", isDataComeback ? 1 : 0);
-  if (!isDataComeback) performOnMain([](PlayViewController& self) { self.StopPlay(0); });
+  if (!isDataComeback) Hop::post(*this, [](PlayViewController& self) { self.StopPlay(0); });
 }
 
 void PlayViewController::NotifyMessage(int code) {
@@ -721,7 +704,7 @@ void PlayViewController::NotifyMessage(int code) {
   if (isStop) return;
   // Every report of the source means its stream has ended: connecting, sending or receiving.
   if (code < MEDIA_SOURCE_CONNECT_FAILED || code > MEDIA_SOURCE_RECEIVE_FAILED) return;
-  performOnMain([](PlayViewController& self) {
+  Hop::post(*this, [](PlayViewController& self) {
     if (self.isStop) return;
     if (self.ddnsDisconnectNumber >= kMaxSourceRebuilds) {
       self.StopPlay(0);  // DDNSStop
@@ -730,12 +713,8 @@ void PlayViewController::NotifyMessage(int code) {
     // Destroying the source joins the thread that reported, so it happens here.
     self.destroyMediaSource();
     ++self.ddnsDisconnectNumber;
-    std::weak_ptr<ViewController> weak = self.weak_from_this();
-    MainLoop::main().after(kRebuildDelay, &self, [weak] {
-      if (auto me = weak.lock()) {
-        auto& view = static_cast<PlayViewController&>(*me);
-        if (!view.isStop) view.StartPlay();
-      }
+    Hop::after(kRebuildDelay, self, [](PlayViewController& view) {
+      if (!view.isStop) view.StartPlay();
     });
   });
 }
@@ -771,10 +750,8 @@ void PlayViewController::hideProgress() {
   if (!OSDLabel->isHidden()) TimeStampLabel->setHidden(false);
   if (m_nP2PMode == PPPP_MODE_RELAY && !timeoutTimer) {
     if (timeoutLabel) timeoutLabel->setHidden(false);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    timeoutTimer = MainLoop::main().scheduleTimer(1.0, true, [weak](orvella::Timer&) {
-      if (auto me = weak.lock()) static_cast<PlayViewController&>(*me).handleTimer();
-    });
+    timeoutTimer =
+        Hop::timer(1.0, true, *this, [](PlayViewController& self) { self.handleTimer(); });
   }
 }
 
@@ -922,7 +899,6 @@ void PlayViewController::ShowToolBar(bool show) {
   const double top = playTopToolBar->frame().height();
   const double bottom = playBottomToolBar->frame().height();
   const double sign = show ? 1 : -1;
-  std::weak_ptr<ViewController> weak = weak_from_this();
   orvella::View::animate(
       kToolbarAnimation,
       [&] {
@@ -936,10 +912,9 @@ void PlayViewController::ShowToolBar(bool show) {
         move(playBottomToolBar.get(), -sign * bottom);
         move(timeoutLabel.get(), -sign * top);
       },
-      [weak, show](bool) {
-        if (auto me = weak.lock(); me && !show)
-          static_cast<PlayViewController&>(*me).animationStop();
-      });
+      Hop::guard(*this, [show](PlayViewController& self, bool) {
+        if (!show) self.animationStop();
+      }));
 }
 
 void PlayViewController::animationStop() {

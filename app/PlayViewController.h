@@ -161,8 +161,6 @@ class PlayViewController : public orvella::ViewController,
   std::shared_ptr<orvella::Label> TimeStampLabel;
 
  private:
-  // Runs f on the main thread later, unless the view is gone by then.
-  void performOnMain(std::function<void(PlayViewController&)> f);
   // viewDidLoad's steps.
   void measureScreen();
   void buildSteeringArrows();

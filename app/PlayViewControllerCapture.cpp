@@ -17,6 +17,7 @@
 #include "store/CameraFolder.h"
 #include "store/PicPathManagement.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 
 using orvella::localized;
 using orvella::log;
@@ -130,7 +131,7 @@ bool PlayViewController::isOutOfMemory() {
   const FreeSpaceReport report = freeSpaceReport(space);
   if (!report.isShort) log("memory=%s", report.text.c_str());
   const std::string text = report.text + " " + localized("play_recording");
-  performOnMain([text](PlayViewController& self) {
+  Hop::post(*this, [text](PlayViewController& self) {
     if (self.labelRecord) self.labelRecord->setText(text);
   });
   return report.isShort;
@@ -138,7 +139,7 @@ bool PlayViewController::isOutOfMemory() {
 
 void PlayViewController::checkSpaceWhileRecording(bool due) {
   if (due && isOutOfMemory())
-    performOnMain([](PlayViewController& self) { self.stopRecordForMemoryOver(); });
+    Hop::post(*this, [](PlayViewController& self) { self.stopRecordForMemoryOver(); });
 }
 
 // The label keeps the last free-space text.

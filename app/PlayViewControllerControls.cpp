@@ -15,6 +15,7 @@
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringTable.h"
+#include "ui-common/Hop.h"
 
 using orvella::ControlEvent;
 using orvella::log;
@@ -108,21 +109,19 @@ void PlayViewController::connectControls() {
                           {btnRight.get(), kPtzRightPressed, kPtzRightStop},
                           {btnUp.get(), kPtzUpPressed, kPtzUpStop},
                           {btnDown.get(), kPtzDownPressed, kPtzDownStop}};
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  auto sendsPtz = [weak](int command) {
-    return [weak, command](orvella::Control&) {
-      if (auto self = weak.lock()) static_cast<PlayViewController&>(*self).arrowPressed(command);
-    };
+  auto sendsPtz = [this](int command) {
+    return Hop::guard(*this, [command](PlayViewController& self, orvella::Control&) {
+      self.arrowPressed(command);
+    });
   };
   for (const Arrow& arrow : arrows) {
     if (!arrow.button) continue;
     arrow.button->addAction(ControlEvent::TouchDown, sendsPtz(arrow.pressed));
     arrow.button->addAction(ControlEvent::TouchUpInside, sendsPtz(arrow.released));
   }
-  auto calls = [weak](void (PlayViewController::*action)()) {
-    return [weak, action](orvella::Control&) {
-      if (auto self = weak.lock()) (static_cast<PlayViewController&>(*self).*action)();
-    };
+  auto calls = [this](void (PlayViewController::*action)()) {
+    return Hop::guard(*this,
+                      [action](PlayViewController& self, orvella::Control&) { (self.*action)(); });
   };
   sliderContrast->addAction(ControlEvent::TouchUpInside,
                             calls(&PlayViewController::updateContrast));

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/Font.h"
+#include "ui-common/Hop.h"
 
 using orvella::Rect;
 
@@ -29,8 +30,5 @@ void DunmoToast::showWithText(const std::string& text) {
   label->setTextColor(orvella::Color::white());
   label->setAlignment(orvella::TextAlignment::Center);
   addSubview(label);
-  std::weak_ptr<View> weak = weak_from_this();
-  orvella::MainLoop::main().after(kSeconds, this, [weak] {
-    if (auto self = weak.lock()) self->removeFromSuperview();
-  });
+  Hop::after(kSeconds, *this, [](DunmoToast& self) { self.removeFromSuperview(); });
 }

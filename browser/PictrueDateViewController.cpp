@@ -8,22 +8,15 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::localized;
 
 PictrueDateViewController::PictrueDateViewController()
-    : ViewController("PictrueDateViewController") {
+    : TableScreen("PictrueDateViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
-}
-
-PictrueDateViewController::~PictrueDateViewController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable PictrueDateViewController::outlets() {
@@ -35,7 +28,7 @@ void PictrueDateViewController::viewDidLoad() {
   if (m_pPicPathMgt) picDataArray = m_pPicPathMgt->GetTotalPicDataArray(strDID);
 
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   const std::string title = strName + " " + localized("LocalPic");
   auto item = std::make_shared<orvella::NavigationItem>(title);
   item->setTitleView(Chrome::titleLabel(title));
@@ -43,8 +36,7 @@ void PictrueDateViewController::viewDidLoad() {
       std::make_shared<orvella::BarButtonItem>(Chrome::backButton([this] { btnBack(); })));
   navigationBar->setItems({item});
 
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->registerLayout("PicDirCell", "PictureDateListCell");
   Chrome::styleTable(*tableView);
 
@@ -63,24 +55,11 @@ void PictrueDateViewController::NotifyReloadData() {
 }
 
 void PictrueDateViewController::postReload() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<PictrueDateViewController&>(*self).reloadTableViewData();
-  });
+  Hop::post(*this, [](PictrueDateViewController& self) { self.reloadTableViewData(); });
 }
 
 void PictrueDateViewController::reloadTableViewData() {
   if (tableView) tableView->reloadData();
-}
-
-void PictrueDateViewController::btnBack() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-bool PictrueDateViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  btnBack();
-  return false;
 }
 
 int PictrueDateViewController::numberOfRows(orvella::TableView&, int /*section*/) {

@@ -6,23 +6,21 @@
 #include "browser/NotifyEventProtocol.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 #include "store/PathIndex.h"
+#include "ui-common/TableScreen.h"
 
 class PicPathManagement;
 
 // One camera's dates with snapshots, each with its count and a fresh thumbnail; a tap opens the
 // thumbnail grid of that date. Dates whose pictures are all gone are dropped as they are drawn.
-class PictrueDateViewController : public orvella::ViewController,
+class PictrueDateViewController : public TableScreen,
                                   public orvella::TableViewDataSource,
                                   public orvella::TableViewDelegate,
-                                  public orvella::NavigationBarDelegate,
                                   public NotifyEventProtocol {
  public:
   static constexpr double kRowHeight = 60.0;
 
   PictrueDateViewController();
-  ~PictrueDateViewController() override;
 
   void setM_pPicPathMgt(PicPathManagement* index) { m_pPicPathMgt = index; }
   void setStrDID(const std::string& did) { strDID = did; }
@@ -42,8 +40,6 @@ class PictrueDateViewController : public orvella::ViewController,
   // Tells the camera tab, re-reads the dates at once and reloads the table on the main thread.
   void NotifyReloadData() override;
   void reloadTableViewData();
-  void btnBack();
-  bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
 
   int numberOfRows(orvella::TableView&, int section) override;
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;

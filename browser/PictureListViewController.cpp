@@ -6,6 +6,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/NavigationController.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -19,7 +20,7 @@ constexpr double kPromptSeconds = 3.0;
 }  // namespace
 
 PictureListViewController::PictureListViewController()
-    : ViewController("PictureListViewController") {
+    : TableScreen("PictureListViewController", /*returnsOnCameraDrop=*/false) {
   Grid::Uses uses;
   uses.cellIdentifier = "PicListCell";
   uses.thumbnail = APICommon::GetImageByNameFromImage;
@@ -37,7 +38,6 @@ PictureListViewController::PictureListViewController()
 
 PictureListViewController::~PictureListViewController() {
   orvella::MainLoop::main().cancelAfter(this);
-  if (navigationBar) navigationBar->setDelegate(nullptr);
   if (alertView && alertView->isVisible()) alertView->dismissWithClickedButtonIndex(0, false);
 }
 
@@ -46,30 +46,18 @@ orvella::OutletTable PictureListViewController::outlets() {
           orvella::outlet("m_tableView", m_tableView)};
 }
 
-void PictureListViewController::performOnMain(std::function<void(PictureListViewController&)> f) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak, f = std::move(f)] {
-    if (auto self = weak.lock()) f(static_cast<PictureListViewController&>(*self));
-  });
-}
-
 void PictureListViewController::viewDidLoad() {
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   m_grid->attach(*this, m_tableView, strDID);
   initNavigationBar();
   if (Chrome::isIOS7Version())
     Chrome::layOutBelowStatusBar(*view(), *navigationBar, *m_tableView, -10);
   m_tableView->reloadData();
 
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().after(kLoadDelay, this, [weak] {
-    if (auto self = weak.lock()) static_cast<PictureListViewController&>(*self).loadPicPathArray();
-  });
+  Hop::after(kLoadDelay, *this, [](PictureListViewController& self) { self.loadPicPathArray(); });
   alertView = orvella::AlertView::showWithSpinner(localized("initPicPrompt"), this);
-  orvella::MainLoop::main().after(kPromptSeconds, this, [weak] {
-    if (auto self = weak.lock()) static_cast<PictureListViewController&>(*self).AlertDismiss();
-  });
+  Hop::after(kPromptSeconds, *this, [](PictureListViewController& self) { self.AlertDismiss(); });
 }
 
 void PictureListViewController::AlertDismiss() {
@@ -87,12 +75,12 @@ void PictureListViewController::loadPicPathArray() {
     if (auto listed = m_pPicPathMgt->GetTotalPathArray(strDID, strDate)) names = *listed;
   }
   m_grid->load(names);
-  performOnMain([](PictureListViewController& self) { self.initNavigationBar(); });
+  Hop::post(*this, [](PictureListViewController& self) { self.initNavigationBar(); });
 }
 
 void PictureListViewController::NotifyReloadData() {
   if (NotifyReloadDataDelegate) NotifyReloadDataDelegate->NotifyReloadData();
-  performOnMain([](PictureListViewController& self) { self.reloadTableViewData(); });
+  Hop::post(*this, [](PictureListViewController& self) { self.reloadTableViewData(); });
 }
 
 void PictureListViewController::reloadTableViewData() { loadPicPathArray(); }
@@ -110,7 +98,4 @@ void PictureListViewController::openPictureViewer(int index) {
     nav->pushViewController(viewer, true);
 }
 
-bool PictureListViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  m_grid->leave();
-  return false;
-}
+void PictureListViewController::btnBack() { m_grid->leave(); }

@@ -9,8 +9,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 #include "store/PictureBean.h"
+#include "ui-common/TableScreen.h"
 
 class PicPathManagement;
 
@@ -20,8 +20,7 @@ using PictureBeanList = std::vector<PictureBeanPtr>;
 
 // The snapshots of one camera on one date as a thumbnail grid captioned with their time of day;
 // edit mode selects pictures and deletes them. A tap opens the picture viewer.
-class PictureListViewController : public orvella::ViewController,
-                                  public orvella::NavigationBarDelegate,
+class PictureListViewController : public TableScreen,
                                   public orvella::AlertViewDelegate,
                                   public NotifyEventProtocol {
  public:
@@ -57,14 +56,13 @@ class PictureListViewController : public orvella::ViewController,
   void reloadTableViewData();
   void loadPicPathArray();
   void initNavigationBar();
-  bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
+  // Back leaves as the grid says.
+  void btnBack() override;
 
  private:
   // Opens the picture viewer at index over the shared list.
   void openPictureViewer(int index);
   void AlertDismiss();
-  // Runs f on the main thread later, unless this screen is gone by then.
-  void performOnMain(std::function<void(PictureListViewController&)> f);
 
   std::string strDID;
   std::string strDate;

@@ -10,22 +10,17 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
 #include "store/PicPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 using orvella::localized;
 
-PictureViewController::PictureViewController() : ViewController("PictureViewController") {
+PictureViewController::PictureViewController()
+    : TableScreen("PictureViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
   setTitle(localized("LocalPic"));
   tabBarItem() = {title(), "picture30.png"};
-}
-
-PictureViewController::~PictureViewController() {
-  if (m_tableView) {
-    m_tableView->setDataSource(nullptr);
-    m_tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable PictureViewController::outlets() {
@@ -41,8 +36,7 @@ void PictureViewController::viewDidLoad() {
   item->setTitleView(Chrome::titleLabel(localized("LocalPic")));
   navigationBar->setItems({item});
 
-  m_tableView->setDataSource(this);
-  m_tableView->setTableDelegate(this);
+  serveTable(*m_tableView, this, this);
   m_tableView->registerLayout("PicDirCell", "CameraPictureListCell");
   Chrome::styleTable(*m_tableView);
 
@@ -56,10 +50,7 @@ void PictureViewController::viewDidLoad() {
 
 void PictureViewController::NotifyReloadData() {
   orvella::log("PictureViewController....NotifyReloadData");
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock()) static_cast<PictureViewController&>(*self).reloadTableView();
-  });
+  Hop::post(*this, [](PictureViewController& self) { self.reloadTableView(); });
 }
 
 void PictureViewController::reloadTableView() {

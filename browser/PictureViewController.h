@@ -7,14 +7,14 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "ui-common/TableScreen.h"
 
 class CameraListMgt;
 class PicPathManagement;
 
 // The snapshot tab: one row per camera with its name, snapshot count and a thumbnail; a tap opens
 // the camera's dates. It reloads only when told (NotifyReloadData, from any thread).
-class PictureViewController : public orvella::ViewController,
+class PictureViewController : public TableScreen,
                               public orvella::TableViewDataSource,
                               public orvella::TableViewDelegate,
                               public NotifyEventProtocol {
@@ -22,7 +22,6 @@ class PictureViewController : public orvella::ViewController,
   static constexpr double kRowHeight = 60.0;
 
   PictureViewController();
-  ~PictureViewController() override;
 
   void setM_pCameraListMgt(CameraListMgt* store) { m_pCameraListMgt = store; }
   void setM_pPicPathMgt(PicPathManagement* index) { m_pPicPathMgt = index; }

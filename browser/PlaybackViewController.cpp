@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 
 using orvella::Color;
 using orvella::Rect;
@@ -54,7 +55,7 @@ void PlaybackViewController::viewDidLoad() {
   if (m_pRecPathMgt) names = m_pRecPathMgt->GetTotalPathArray(strDID, strDate);
   if (!names || m_nSelectIndex < 0 || m_nSelectIndex >= static_cast<int>(names->size()) ||
       !StartPlayback(GetRecordPath((*names)[m_nSelectIndex]))) {
-    m_chrome.performOnMain([this] { StopPlayback(); });
+    Hop::post(*this, [](PlaybackViewController& self) { self.StopPlayback(); });
   }
 }
 
@@ -134,7 +135,7 @@ bool PlaybackViewController::shouldPopItem(orvella::NavigationBar&, orvella::Nav
 // ---- Player callbacks (player threads) ----
 
 void PlaybackViewController::PlaybackTotalTime(int seconds) {
-  m_chrome.performOnMain([this, seconds] { updateTotalTime(seconds); });
+  Hop::post(*this, [seconds](PlaybackViewController& self) { self.updateTotalTime(seconds); });
 }
 
 void PlaybackViewController::updateTotalTime(int seconds) {
@@ -144,7 +145,7 @@ void PlaybackViewController::updateTotalTime(int seconds) {
 }
 
 void PlaybackViewController::PlaybackPos(int seconds) {
-  m_chrome.performOnMain([this, seconds] { updateCurrTime(seconds); });
+  Hop::post(*this, [seconds](PlaybackViewController& self) { self.updateCurrTime(seconds); });
 }
 
 void PlaybackViewController::updateCurrTime(int seconds) {
@@ -153,12 +154,9 @@ void PlaybackViewController::updateCurrTime(int seconds) {
 }
 
 void PlaybackViewController::PlaybackStop() {
-  m_chrome.performOnMain([this] {
-    updateCurrTime(m_nTotalTime);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    orvella::MainLoop::main().after(kStopDelay, this, [weak] {
-      if (auto self = weak.lock()) static_cast<PlaybackViewController&>(*self).StopPlayback();
-    });
+  Hop::post(*this, [](PlaybackViewController& self) {
+    self.updateCurrTime(self.m_nTotalTime);
+    Hop::after(kStopDelay, self, [](PlaybackViewController& me) { me.StopPlayback(); });
   });
 }
 
@@ -168,7 +166,9 @@ void PlaybackViewController::OSDStep(unsigned timestamp, int timeZone) {
     return;
   }
   const std::string text = PlayerChrome::OSDText(timestamp, timeZone);
-  m_chrome.performOnMain([this, text] { m_chrome.TimeStampLabel()->setText(text); });
+  Hop::post(*this, [text](PlaybackViewController& self) {
+    self.m_chrome.TimeStampLabel()->setText(text);
+  });
 }
 
 void PlaybackViewController::PlaybackData(orvella::ImagePtr image, unsigned timestamp,

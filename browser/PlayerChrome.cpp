@@ -5,10 +5,10 @@
 
 #include "core/APICommon.h"
 #include "platform/foundation/Dates.h"
-#include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
@@ -23,7 +23,7 @@ void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar
                          orvella::ImageView& picture, const std::string& title, double bottomHeight,
                          orvella::NavigationBarDelegate* barDelegate,
                          std::function<void(bool hidden)> barsToggled) {
-  m_screen = screen.weak_from_this();
+  m_screen = &screen;
   m_root = screen.view();
   m_bar = &bar;
   m_picture = &picture;
@@ -86,12 +86,6 @@ std::string PlayerChrome::secTimeToString(int seconds) {
   return text;
 }
 
-void PlayerChrome::performOnMain(std::function<void()> f) const {
-  orvella::MainLoop::main().post([screen = m_screen, f = std::move(f)] {
-    if (screen.lock()) f();
-  });
-}
-
 bool PlayerChrome::toggleBars() {
   m_bHideToolBar = !m_bHideToolBar;
   m_bar->setHidden(m_bHideToolBar);
@@ -120,13 +114,13 @@ void PlayerChrome::showYUV(const unsigned char* yuv, int length, int width, int 
   } else if (!m_glAsked) {
     // Pictures before the view exists are not shown.
     m_glAsked = true;
-    performOnMain([this] { CreateGLView(); });
+    Hop::post(*m_screen, [this](orvella::ViewController&) { CreateGLView(); });
   }
 }
 
 void PlayerChrome::showImage(orvella::ImagePtr image) {
   if (!image) return;
-  performOnMain([this, image] { m_picture->setImage(image); });
+  Hop::post(*m_screen, [this, image](orvella::ViewController&) { m_picture->setImage(image); });
 }
 
 void PlayerChrome::CreateGLView() {

@@ -37,8 +37,6 @@ class PlayerChrome {
   void showYUV(const unsigned char* yuv, int length, int width, int height);
   // From a player thread: a JPEG picture into the picture view.
   void showImage(orvella::ImagePtr image);
-  // Runs f on the main thread later, unless the screen is gone by then.
-  void performOnMain(std::function<void()> f) const;
 
   bool barsHidden() const { return m_bHideToolBar; }
   // Hides or shows both bars; the new hidden state.
@@ -54,7 +52,7 @@ class PlayerChrome {
  private:
   void CreateGLView();
 
-  std::weak_ptr<orvella::ViewController> m_screen;
+  orvella::ViewController* m_screen = nullptr;  // the screen whose member this is
   orvella::View* m_root = nullptr;
   orvella::NavigationBar* m_bar = nullptr;
   orvella::ImageView* m_picture = nullptr;

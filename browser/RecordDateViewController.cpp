@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -20,16 +21,9 @@ constexpr char kCell[] = "RecordDateListCell";
 
 }  // namespace
 
-RecordDateViewController::RecordDateViewController() : ViewController("RecordDateViewController") {
+RecordDateViewController::RecordDateViewController()
+    : TableScreen("RecordDateViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
-}
-
-RecordDateViewController::~RecordDateViewController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable RecordDateViewController::outlets() {
@@ -40,15 +34,14 @@ void RecordDateViewController::viewDidLoad() {
   mainScreen = orvella::Application::shared().screenBounds();
   if (m_pRecPathMgt) recDataArray = m_pRecPathMgt->GetTotalDataArray(strDID);
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   auto item = std::make_shared<orvella::NavigationItem>(strName);
   item->setTitleView(Chrome::titleLabel(strName));
   item->setLeftItem(
       std::make_shared<orvella::BarButtonItem>(Chrome::backButton([this] { btnBack(); })));
   navigationBar->setItems({item});
 
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->registerLayout("PicDirCell", kCell);
   isIOS7 = Chrome::isIOS7Version();
   if (isIOS7) {
@@ -65,11 +58,7 @@ void RecordDateViewController::viewDidLoad() {
 void RecordDateViewController::NotifyReloadData() { postReload(); }
 
 void RecordDateViewController::postReload() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<RecordDateViewController&>(*self).ReloadTableViewData();
-  });
+  Hop::post(*this, [](RecordDateViewController& self) { self.ReloadTableViewData(); });
 }
 
 void RecordDateViewController::ReloadTableViewData() {
@@ -77,15 +66,6 @@ void RecordDateViewController::ReloadTableViewData() {
   if (!recDataArray && m_pRecPathMgt) recDataArray = m_pRecPathMgt->GetTotalDataArray(strDID);
   if (tableView) tableView->reloadData();
   if (auto tab = RecReloadDelegate.lock()) tab->NotifyReloadData();
-}
-
-void RecordDateViewController::btnBack() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-bool RecordDateViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  btnBack();
-  return false;
 }
 
 int RecordDateViewController::numberOfRows(orvella::TableView&, int /*section*/) {
@@ -137,19 +117,18 @@ orvella::TableViewCellPtr RecordDateViewController::cellForRow(orvella::TableVie
 }
 
 void RecordDateViewController::addOneImage(const std::string& fileName) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  ThumbnailThreads::start([weak, folder = strDID, fileName] {
+  auto show =
+      Hop::poster(*this, [fileName](RecordDateViewController& self, orvella::ImagePtr image) {
+        if (image)
+          self.m_ImgDic[fileName] = image;
+        else
+          orvella::log("img==nil");
+        self.ReloadTableViewData();
+      });
+  ThumbnailThreads::start([show, folder = strDID, fileName] {
     orvella::ImagePtr image = APICommon::GetImageByName(folder, fileName);
     orvella::log("RecordDateViewController strFileName=%s", fileName.c_str());
-    orvella::MainLoop::main().post([weak, fileName, image] {
-      auto self = std::static_pointer_cast<RecordDateViewController>(weak.lock());
-      if (!self) return;
-      if (image)
-        self->m_ImgDic[fileName] = image;
-      else
-        orvella::log("img==nil");
-      self->ReloadTableViewData();
-    });
+    show(image);
   });
 }
 

@@ -9,24 +9,22 @@
 #include "platform/foundation/Image.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 #include "store/PathIndex.h"
+#include "ui-common/TableScreen.h"
 
 class RecPathManagement;
 
 // One camera's dates with local recordings, each with its count and the first recording's picture
 // (made once per file on a worker thread); a tap opens that date's recording grid. Dates whose
 // recordings are all gone are dropped as they are drawn.
-class RecordDateViewController : public orvella::ViewController,
+class RecordDateViewController : public TableScreen,
                                  public orvella::TableViewDataSource,
                                  public orvella::TableViewDelegate,
-                                 public orvella::NavigationBarDelegate,
                                  public NotifyEventProtocol {
  public:
   static constexpr double kRowHeight = 60.0;
 
   RecordDateViewController();
-  ~RecordDateViewController() override;
 
   void setM_pRecPathMgt(RecPathManagement* index) { m_pRecPathMgt = index; }
   void setStrDID(const std::string& did) { strDID = did; }
@@ -47,8 +45,6 @@ class RecordDateViewController : public orvella::ViewController,
   // From the recording grid after a deletion: reloads here and in the tab, on the main thread.
   void NotifyReloadData() override;
   void ReloadTableViewData();
-  void btnBack();
-  bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
 
   int numberOfRows(orvella::TableView&, int section) override;
   orvella::TableViewCellPtr cellForRow(orvella::TableView&, orvella::IndexPath at) override;

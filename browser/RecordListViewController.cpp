@@ -6,11 +6,13 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainLoop.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
 
-RecordListViewController::RecordListViewController() : ViewController("RecordListViewController") {
+RecordListViewController::RecordListViewController()
+    : TableScreen("RecordListViewController", /*returnsOnCameraDrop=*/false) {
   Grid::Uses uses;
   uses.cellIdentifier = "cell";
   uses.playMark = true;
@@ -27,7 +29,6 @@ RecordListViewController::RecordListViewController() : ViewController("RecordLis
 }
 
 RecordListViewController::~RecordListViewController() {
-  if (navigationBar) navigationBar->setDelegate(nullptr);
   orvella::log("RecordListViewController dealloc");
 }
 
@@ -38,7 +39,7 @@ orvella::OutletTable RecordListViewController::outlets() {
 
 void RecordListViewController::viewDidLoad() {
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
+  attachBar(*navigationBar);
   m_grid->attach(*this, m_tableView, strDID);
   initNavigationBar();
   if (Chrome::isIOS7Version()) {
@@ -63,11 +64,7 @@ void RecordListViewController::initNavigationBar() {
 }
 
 void RecordListViewController::NotifyReloadData() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<RecordListViewController&>(*self).m_tableView->reloadData();
-  });
+  Hop::post(*this, [](RecordListViewController& self) { self.m_tableView->reloadData(); });
 }
 
 void RecordListViewController::play(int index) {
@@ -79,7 +76,4 @@ void RecordListViewController::play(int index) {
   if (PlayerWindow* app = PlayerWindow::shared()) app->switchPlaybackView(player);
 }
 
-bool RecordListViewController::shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) {
-  m_grid->leave();
-  return false;
-}
+void RecordListViewController::btnBack() { m_grid->leave(); }

@@ -8,16 +8,14 @@
 #include "browser/ThumbnailGrid.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 #include "store/RecordBean.h"
+#include "ui-common/TableScreen.h"
 
 class RecPathManagement;
 
 // The local recordings of one camera on one date as a thumbnail grid captioned with their start
 // time; a tap plays one full screen, edit mode selects recordings and deletes them.
-class RecordListViewController : public orvella::ViewController,
-                                 public orvella::NavigationBarDelegate,
-                                 public NotifyEventProtocol {
+class RecordListViewController : public TableScreen, public NotifyEventProtocol {
  public:
   using Grid = ThumbnailGrid<RecordBean>;
 
@@ -44,7 +42,8 @@ class RecordListViewController : public orvella::ViewController,
   void NotifyReloadData() override;
   void reloadPathArray();
   void initNavigationBar();
-  bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
+  // Back leaves as the grid says.
+  void btnBack() override;
 
  private:
   // Plays recording index in place of the whole window.

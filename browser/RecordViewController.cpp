@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/CameraListMgt.h"
 #include "store/RecPathManagement.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -29,7 +30,8 @@ constexpr char kRemoteCell[] = "RemoteRecordViewCell";
 
 }  // namespace
 
-RecordViewController::RecordViewController() : ViewController("RecordViewController") {
+RecordViewController::RecordViewController()
+    : TableScreen("RecordViewController", /*returnsOnCameraDrop=*/false) {
   PicDirCell::registerClass();
   recordCell::registerClass();
   setTitle(localized("Record"));
@@ -37,10 +39,6 @@ RecordViewController::RecordViewController() : ViewController("RecordViewControl
 }
 
 RecordViewController::~RecordViewController() {
-  if (m_tableView) {
-    m_tableView->setDataSource(nullptr);
-    m_tableView->setTableDelegate(nullptr);
-  }
   if (mySegment) mySegment->setDelegate(nullptr);
 }
 
@@ -53,8 +51,7 @@ orvella::OutletTable RecordViewController::outlets() {
 void RecordViewController::viewDidLoad() {
   mainScreen = orvella::Application::shared().screenBounds();
   m_bLocal = true;
-  m_tableView->setDataSource(this);
-  m_tableView->setTableDelegate(this);
+  serveTable(*m_tableView, this, this);
   m_tableView->registerLayout("PicDirCell", kLocalCell);
   m_tableView->registerLayout("recordCell", kRemoteCell);
   if (!Chrome::is43Version()) navigationBar->setBackgroundImage("top_bg_blue.png");
@@ -122,10 +119,7 @@ void RecordViewController::makeSegment() {
 }
 
 void RecordViewController::NotifyReloadData() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock()) static_cast<RecordViewController&>(*self).reloadTableView();
-  });
+  Hop::post(*this, [](RecordViewController& self) { self.reloadTableView(); });
 }
 
 void RecordViewController::reloadTableView() {
@@ -223,20 +217,18 @@ orvella::TableViewCellPtr RecordViewController::remoteCell(orvella::TableView& t
 }
 
 void RecordViewController::startLoadImg(const std::string& key, const std::string& fileName) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  ThumbnailThreads::start([weak, key, fileName] {
+  auto show = Hop::poster(*this, [key](RecordViewController& self, orvella::ImagePtr image) {
+    self.m_making.erase(key);
+    // Without a picture (a recording still being written has none yet) the camera keeps its
+    // default picture until the tab is next drawn, which tries again.
+    if (!image) return;
+    self.m_myDic[key] = image;
+    self.reloadTableView();
+  });
+  ThumbnailThreads::start([show, key, fileName] {
     orvella::ImagePtr image = APICommon::GetImageByName(key, fileName);
     orvella::log("RecordViewController did=%s strFileName=%s", key.c_str(), fileName.c_str());
-    orvella::MainLoop::main().post([weak, key, image] {
-      auto self = std::static_pointer_cast<RecordViewController>(weak.lock());
-      if (!self) return;
-      self->m_making.erase(key);
-      // Without a picture (a recording still being written has none yet) the camera keeps its
-      // default picture until the tab is next drawn, which tries again.
-      if (!image) return;
-      self->m_myDic[key] = image;
-      self->reloadTableView();
-    });
+    show(image);
   });
 }
 

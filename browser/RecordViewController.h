@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "ui-common/TableScreen.h"
 
 class CameraListMgt;
 class RecPathManagement;
@@ -22,7 +22,7 @@ class CPPPPChannelManagement;
 // recording's picture (a tap opens its dates), in Remote mode with its connection status (a tap
 // on an on-line camera opens its SD-card list). P2P mode switches between the two with the bar's
 // control; address mode is Local only.
-class RecordViewController : public orvella::ViewController,
+class RecordViewController : public TableScreen,
                              public orvella::TableViewDataSource,
                              public orvella::TableViewDelegate,
                              public MySegmentControlDelegate,

@@ -9,6 +9,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
+#include "ui-common/Hop.h"
 
 using orvella::Color;
 using orvella::Rect;
@@ -68,15 +69,13 @@ void RemotePlaybackViewController::viewDidLoad() {
     m_pPPPPMgnt->PPPPSetSystemParams(did, MSG_TYPE_GET_PARAMS, nullptr, 0);
     m_pPPPPMgnt->SetPlaybackDelegate(did, this);
     if (!m_pPPPPMgnt->PPPPStartPlayback(did, m_strFileName.c_str(), 0))
-      m_chrome.performOnMain([this] { StopPlayback(); });
+      Hop::post(*this, [](RemotePlaybackViewController& self) { self.StopPlayback(); });
     m_pPPPPMgnt->StartPPPPAudio(did);
   } else {
-    m_chrome.performOnMain([this] { StopPlayback(); });
+    Hop::post(*this, [](RemotePlaybackViewController& self) { self.StopPlayback(); });
   }
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  mTimer = orvella::MainLoop::main().scheduleTimer(kWatchdogSeconds, true, [weak](orvella::Timer&) {
-    if (auto self = weak.lock()) static_cast<RemotePlaybackViewController&>(*self).checkPlayOver();
-  });
+  mTimer = Hop::timer(kWatchdogSeconds, true, *this,
+                      [](RemotePlaybackViewController& self) { self.checkPlayOver(); });
 }
 
 void RemotePlaybackViewController::viewDidAppear(bool) {
@@ -145,7 +144,8 @@ void RemotePlaybackViewController::pictureStep(unsigned timestamp) {
   isFirstFrame = false;
   isPlayOver = false;
   const std::string text = PlayerChrome::OSDText(timestamp, TimeZone);
-  m_chrome.performOnMain([this, text] { m_chrome.refreshOSDTime(text); });
+  Hop::post(*this,
+            [text](RemotePlaybackViewController& self) { self.m_chrome.refreshOSDTime(text); });
 }
 
 void RemotePlaybackViewController::hideView() {
@@ -158,12 +158,12 @@ void RemotePlaybackViewController::YUVNotify(const uint8_t* yuv, int length, int
                                              unsigned timestamp, const char*) {
   pictureStep(timestamp);
   m_chrome.showYUV(yuv, length, width, height);
-  m_chrome.performOnMain([this] { hideView(); });
+  Hop::post(*this, [](RemotePlaybackViewController& self) { self.hideView(); });
 }
 
 void RemotePlaybackViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp,
                                                const char*) {
   pictureStep(timestamp);
   m_chrome.showImage(std::move(image));
-  m_chrome.performOnMain([this] { hideView(); });
+  Hop::post(*this, [](RemotePlaybackViewController& self) { self.hideView(); });
 }

@@ -1,7 +1,5 @@
 #include "browser/RemoteRecordFileListViewController.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -15,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -25,28 +23,21 @@ using orvella::Rect;
 
 namespace {
 
-constexpr char kStatusChange[] = "statuschange";
 constexpr char kCell[] = "RemoteRecordFileListCell";
 constexpr size_t kDateLength = 8;
 
 }  // namespace
 
 RemoteRecordFileListViewController::RemoteRecordFileListViewController()
-    : ViewController("RemoteRecordFileListViewController") {}
+    : TableScreen("RemoteRecordFileListViewController", /*returnsOnCameraDrop=*/true) {}
 
 RemoteRecordFileListViewController::~RemoteRecordFileListViewController() {
   if (m_timer) m_timer->invalidate();
-  orvella::NotificationCenter::shared().removeObserver(this);
   if (m_pPPPPChannelMgt) {
-    m_pPPPPChannelMgt->SetSDCardOver(m_strDID.c_str(), 1);
+    m_pPPPPChannelMgt->SetSDCardOver(m_did.c_str(), 1);
     // Waits for a result being handed in; results never wait for the main thread.
-    m_pPPPPChannelMgt->SetSDCardSearchDelegate(m_strDID.c_str(), nullptr);
+    m_pPPPPChannelMgt->SetSDCardSearchDelegate(m_did.c_str(), nullptr);
   }
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable RemoteRecordFileListViewController::outlets() {
@@ -56,14 +47,13 @@ orvella::OutletTable RemoteRecordFileListViewController::outlets() {
 void RemoteRecordFileListViewController::viewDidLoad() {
   mainScreen = orvella::Application::shared().screenBounds();
   Chrome::styleBar(*navigationBar, 1.0);
-  navigationBar->setDelegate(this);
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  attachBar(*navigationBar);
+  serveTable(*tableView, this, this);
   showLoadingIndicator();
   startTimer();
   if (m_pPPPPChannelMgt) {
-    m_pPPPPChannelMgt->SetSDCardOver(m_strDID.c_str(), 0);
-    m_pPPPPChannelMgt->SetSDCardSearchDelegate(m_strDID.c_str(), this);
+    m_pPPPPChannelMgt->SetSDCardOver(m_did.c_str(), 0);
+    m_pPPPPChannelMgt->SetSDCardSearchDelegate(m_did.c_str(), this);
   }
   requestPage(0);
   auto background = std::make_shared<orvella::ImageView>(tableView->frame());
@@ -78,22 +68,9 @@ void RemoteRecordFileListViewController::viewDidLoad() {
   }
 }
 
-void RemoteRecordFileListViewController::viewDidAppear(bool) {
-  orvella::NotificationCenter::shared().addObserver(
-      this, kStatusChange, [this](const orvella::Notification& n) { popToHome(n); });
-}
-
-void RemoteRecordFileListViewController::viewWillDisappear(bool) {
+void RemoteRecordFileListViewController::viewWillDisappear(bool animated) {
   StopTimer();
-  orvella::NotificationCenter::shared().removeObserver(this, kStatusChange);
-}
-
-void RemoteRecordFileListViewController::popToHome(const orvella::Notification& notification) {
-  const std::string* object = std::any_cast<std::string>(&notification.object);
-  if (!object || strcasecmp(object->c_str(), m_strDID.c_str()) != 0) return;
-  auto keep = weak_from_this().lock();  // popping releases this screen
-  if (orvella::NavigationController* nav = navigationController())
-    nav->popToRootViewController(true);
+  TableScreen::viewWillDisappear(animated);
 }
 
 // ---- Bar and loading state ----
@@ -125,12 +102,8 @@ void RemoteRecordFileListViewController::hideLoadingIndicator() {
 
 void RemoteRecordFileListViewController::startTimer() {
   StopTimer();
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  m_timer =
-      orvella::MainLoop::main().scheduleTimer(kLoadingSeconds, false, [weak](orvella::Timer&) {
-        if (auto self = weak.lock())
-          static_cast<RemoteRecordFileListViewController&>(*self).handleTimer();
-      });
+  m_timer = Hop::timer(kLoadingSeconds, false, *this,
+                       [](RemoteRecordFileListViewController& self) { self.handleTimer(); });
 }
 
 void RemoteRecordFileListViewController::StopTimer() {
@@ -145,7 +118,7 @@ void RemoteRecordFileListViewController::handleTimer() {
 
 void RemoteRecordFileListViewController::requestPage(int page) {
   if (m_pPPPPChannelMgt)
-    m_pPPPPChannelMgt->PPPPGetSDCardRecordFileList(m_strDID.c_str(), page, kPageSize);
+    m_pPPPPChannelMgt->PPPPGetSDCardRecordFileList(m_did.c_str(), page, kPageSize);
 }
 
 void RemoteRecordFileListViewController::refresh() {
@@ -162,43 +135,31 @@ void RemoteRecordFileListViewController::refresh() {
   requestPage(0);
 }
 
-void RemoteRecordFileListViewController::btnBack() {
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-bool RemoteRecordFileListViewController::shouldPopItem(orvella::NavigationBar&,
-                                                       orvella::NavigationItem&) {
+bool RemoteRecordFileListViewController::shouldPopItem(orvella::NavigationBar& bar,
+                                                       orvella::NavigationItem& item) {
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_bFinished = true;
   }
   StopTimer();
-  btnBack();
-  return false;
+  return TableScreen::shouldPopItem(bar, item);
 }
 
 // ---- Results (session thread) ----
 
 void RemoteRecordFileListViewController::postFilled() {
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak] {
-    auto self = std::static_pointer_cast<RemoteRecordFileListViewController>(weak.lock());
-    if (!self) return;
-    self->hideLoadingIndicator();
-    self->tableView->reloadData();
+  Hop::post(*this, [](RemoteRecordFileListViewController& self) {
+    self.hideLoadingIndicator();
+    self.tableView->reloadData();
   });
 }
 
 void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char* name,
                                                                       int fileSize, bool bEnd,
                                                                       int PageCount) {
-  std::weak_ptr<ViewController> weak = weak_from_this();
   std::unique_lock<std::mutex> g(m_lock);
   if (m_bFinished) return;
-  orvella::MainLoop::main().post([weak] {
-    if (auto self = weak.lock())
-      static_cast<RemoteRecordFileListViewController&>(*self).StopTimer();
-  });
+  Hop::post(*this, [](RemoteRecordFileListViewController& self) { self.StopTimer(); });
   if (PageCount > kMaxPageCount) {
     orvella::log("该设备返回的PageCount有问题");
     const bool first = !m_faultReported;
@@ -207,8 +168,8 @@ void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char
     postFilled();
     // An empty list alone would read as an empty card; said once for each loading.
     if (first)
-      orvella::MainLoop::main().post([weak] {
-        if (weak.lock()) mytoast::showWithText(orvella::localized("SDCardListFaulty"));
+      Hop::post(*this, [](RemoteRecordFileListViewController&) {
+        mytoast::showWithText(orvella::localized("SDCardListFaulty"));
       });
     return;
   }
@@ -232,10 +193,8 @@ void RemoteRecordFileListViewController::SDCardRecordFileSearchResult(const char
       const int page = isSDcardPage++;
       orvella::log("isSDcardPage=%d", isSDcardPage);
       // Asked from the main thread: the session thread must not wait for the manager's lock.
-      orvella::MainLoop::main().post([weak, page] {
-        if (auto self = weak.lock())
-          static_cast<RemoteRecordFileListViewController&>(*self).requestPage(page);
-      });
+      Hop::post(*this,
+                [page](RemoteRecordFileListViewController& self) { self.requestPage(page); });
       return;
     }
     orvella::log("pagecount=%d, 完成", PageCount);
@@ -311,12 +270,10 @@ std::shared_ptr<orvella::View> RemoteRecordFileListViewController::viewForHeader
   count->setText(std::to_string(filesOf(all[section].date).size()));
   header->addSubview(count);
   header->setTag(section);
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  header->addGestureRecognizer(
-      std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer& tap) {
-        if (auto self = weak.lock())
-          static_cast<RemoteRecordFileListViewController&>(*self).headerTap(tap.view()->tag());
-      }));
+  header->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(Hop::guard(
+      *this, [](RemoteRecordFileListViewController& self, orvella::GestureRecognizer& tap) {
+        self.headerTap(tap.view()->tag());
+      })));
   return header;
 }
 
@@ -342,7 +299,7 @@ void RemoteRecordFileListViewController::didSelectRow(orvella::TableView& table,
   player->setM_strName(m_strName);
   player->setM_strFileName(files[at.row].name);
   player->setM_pPPPPMgnt(m_pPPPPChannelMgt);
-  player->setStrDID(m_strDID);
+  player->setStrDID(m_did);
   player->setMFileSize(std::atoi(files[at.row].size.c_str()));
   if (PlayerWindow* app = PlayerWindow::shared()) app->switchRemotePlaybackView(player);
 }

@@ -7,21 +7,19 @@
 #include <vector>
 
 #include "core/SDCardRecordFileSearchProtocol.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "ui-common/TableScreen.h"
 
 class CPPPPChannelManagement;
 
 // The recordings on a P2P camera's SD card, asked for page by page through the camera session and
 // grouped by the date their names begin with, in sections that open and close with a tap on
 // their header. Choosing one plays it full screen.
-class RemoteRecordFileListViewController : public orvella::ViewController,
+class RemoteRecordFileListViewController : public TableScreen,
                                            public orvella::TableViewDataSource,
                                            public orvella::TableViewDelegate,
-                                           public orvella::NavigationBarDelegate,
                                            public SDCardRecordFileSearchProtocol {
  public:
   static constexpr int kPageSize = 314;
@@ -42,7 +40,6 @@ class RemoteRecordFileListViewController : public orvella::ViewController,
   ~RemoteRecordFileListViewController() override;
 
   void setM_pPPPPChannelMgt(CPPPPChannelManagement* manager) { m_pPPPPChannelMgt = manager; }
-  void setM_strDID(const std::string& did) { m_strDID = did; }
   void setM_strName(const std::string& name) { m_strName = name; }
   bool isLoading() const { return m_loading; }
   std::vector<Section> sections() const;
@@ -54,7 +51,6 @@ class RemoteRecordFileListViewController : public orvella::ViewController,
 
   orvella::OutletTable outlets() override;
   void viewDidLoad() override;
-  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // From the camera session's command-receive thread, one call per recording.
@@ -62,7 +58,6 @@ class RemoteRecordFileListViewController : public orvella::ViewController,
                                     int PageCount) override;
   void refresh();
   void headerTap(int section);
-  void btnBack();
   bool shouldPopItem(orvella::NavigationBar&, orvella::NavigationItem&) override;
 
   int numberOfSections(orvella::TableView&) override;
@@ -82,10 +77,8 @@ class RemoteRecordFileListViewController : public orvella::ViewController,
   void requestPage(int page);
   // Idle state and a reload, on the main thread.
   void postFilled();
-  void popToHome(const orvella::Notification& notification);
 
   CPPPPChannelManagement* m_pPPPPChannelMgt = nullptr;
-  std::string m_strDID;
   std::string m_strName;
   // Everything below that the session thread writes, guarded by m_lock.
   mutable std::mutex m_lock;

@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "store/PictureBean.h"
 #include "store/RecordBean.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 namespace Chrome = ScreenChrome;
@@ -40,7 +41,7 @@ template <class Bean>
 void ThumbnailGrid<Bean>::attach(orvella::ViewController& screen,
                                  const std::shared_ptr<orvella::TableView>& table,
                                  std::string folder) {
-  m_screen = screen.weak_from_this();
+  m_screen = Hop::keep(screen);
   m_table = table;
   m_folder = std::move(folder);
   m_isIphone = Chrome::isiPhone();
@@ -78,14 +79,11 @@ template <class Bean>
 orvella::NavigationItemPtr ThumbnailGrid<Bean>::navigationItem(const std::string& title) {
   auto item = std::make_shared<orvella::NavigationItem>(title);
   item->setTitleView(Chrome::titleLabel(title));
-  std::weak_ptr<ThumbnailGrid> weak = this->weak_from_this();
   item->setRightItem(std::make_shared<orvella::BarButtonItem>(Chrome::barButton(
-      50, "done_normal.png", "done_pressed.png", localized(m_bEditMode ? "Done" : "Edit"), [weak] {
-        if (auto self = weak.lock()) self->toggleEditMode();
-      })));
-  item->setLeftItem(std::make_shared<orvella::BarButtonItem>(Chrome::backButton([weak] {
-    if (auto self = weak.lock()) self->leave();
-  })));
+      50, "done_normal.png", "done_pressed.png", localized(m_bEditMode ? "Done" : "Edit"),
+      Hop::guard(*this, [](ThumbnailGrid& self) { self.toggleEditMode(); }))));
+  item->setLeftItem(std::make_shared<orvella::BarButtonItem>(
+      Chrome::backButton(Hop::guard(*this, [](ThumbnailGrid& self) { self.leave(); }))));
   return item;
 }
 
@@ -148,11 +146,10 @@ void ThumbnailGrid<Bean>::fillTile(VideoViewCell& cell, int number, int index) {
   // A reused tile keeps no recogniser of its former item.
   while (!tile->gestureRecognizers().empty())
     tile->removeGestureRecognizer(tile->gestureRecognizers().back().get());
-  std::weak_ptr<ThumbnailGrid> weak = this->weak_from_this();
-  tile->addGestureRecognizer(
-      std::make_shared<orvella::TapGestureRecognizer>([weak](orvella::GestureRecognizer& tap) {
-        if (auto self = weak.lock()) self->tapTile(tap.view()->tag());
-      }));
+  tile->addGestureRecognizer(std::make_shared<orvella::TapGestureRecognizer>(
+      Hop::guard(*this, [](ThumbnailGrid& self, orvella::GestureRecognizer& tap) {
+        self.tapTile(tap.view()->tag());
+      })));
   tile->hookImgView->setHidden(!isSelected(index));
 }
 
@@ -162,18 +159,19 @@ template <class Bean>
 void ThumbnailGrid<Bean>::startLoad(const BeanPtr& item) {
   // Marked on the main thread, before the thread starts, so no item is made twice.
   item->setIsLoaded(true);
-  std::weak_ptr<ThumbnailGrid> weak = this->weak_from_this();
+  // The item changes only on the main thread, where cells read it.
+  auto show = [item, refresh = Hop::guard(*this, [item](ThumbnailGrid& self) {
+                       self.refreshCellForIndexPath(item);
+                     })](orvella::ImagePtr thumbnail) {
+    item->setImg(thumbnail);
+    refresh();
+  };
   ThumbnailThreads::start(
-      [weak, item, lock = m_Lock, make = m_uses.thumbnail, folder = m_folder, path = item->path()] {
+      [show, lock = m_Lock, make = m_uses.thumbnail, folder = m_folder, path = item->path()] {
         std::this_thread::sleep_for(std::chrono::microseconds(10));
         std::lock_guard guard(*lock);
-        if (orvella::ImagePtr thumbnail = make(folder, path)) {
-          // The item changes only on the main thread, where cells read it.
-          orvella::MainLoop::main().post([weak, item, thumbnail] {
-            item->setImg(thumbnail);
-            if (auto self = weak.lock()) self->refreshCellForIndexPath(item);
-          });
-        }
+        if (orvella::ImagePtr thumbnail = make(folder, path))
+          orvella::MainLoop::main().post([show, thumbnail] { show(thumbnail); });
       });
 }
 
@@ -231,11 +229,8 @@ void ThumbnailGrid<Bean>::showToolBar(bool show) {
     const double y = std::floor(screen.height() - (m_isIOS7 ? 44 : 64));
     m_toolBar = std::make_shared<orvella::Toolbar>(Rect(0, y, std::floor(screen.width()), 44));
     m_toolBar->setBarStyle(orvella::BarStyle::Black);
-    std::weak_ptr<ThumbnailGrid> weak = this->weak_from_this();
-    auto act = [weak](void (ThumbnailGrid::*f)()) {
-      return [weak, f] {
-        if (auto self = weak.lock()) (self.get()->*f)();
-      };
+    auto act = [this](void (ThumbnailGrid::*f)()) {
+      return Hop::guard(*this, [f](ThumbnailGrid& self) { (self.*f)(); });
     };
     m_toolBar->setItems({
         std::make_shared<orvella::BarButtonItem>(orvella::SystemItem::FlexibleSpace),

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/CH264Decoder.h"
+#include "core/CgiQuery.h"
 #include "core/MediaTypes.h"
-#include "core/PercentEncode.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -81,11 +81,15 @@ void CCameraMediaSource::MessageNotify(int code) {
 int CCameraMediaSource::GetRequestText(char* buffer, int size) const {
   if (buffer == nullptr || size <= 0) return 0;
   memset(buffer, 0, size);
-  const std::string user = orvella::percentEncode(m_szUser);
-  const std::string pwd = orvella::percentEncode(m_szPwd);
+  const std::string query = CgiQuery("GET /livestream.cgi?")
+                                .str("user", m_szUser)
+                                .str("pwd", m_szPwd)
+                                .num("streamid", 10)
+                                .num("audio", 0)
+                                .text();
   const int n = snprintf(
       buffer, size,
-      "GET /livestream.cgi?user=%s&pwd=%s&streamid=%d&audio=0& HTTP/1.1\r\n"
+      "%s HTTP/1.1\r\n"
       "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/vnd.ms-excel, "
       "application/vnd.ms-powerpoint, application/msword, application/QVOD, */*\r\n"
       "Accept-Language: zh-cn\r\n"
@@ -96,7 +100,7 @@ int CCameraMediaSource::GetRequestText(char* buffer, int size) const {
       "Host: %s:%d\r\n"
       "Connection: Keep-Alive\r\n"
       "\r\n",
-      user.c_str(), pwd.c_str(), 10, m_szHost, m_nPort);
+      query.c_str(), m_szHost, m_nPort);
   if (n < 0 || n >= size) {
     memset(buffer, 0, size);
     return 0;

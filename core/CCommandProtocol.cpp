@@ -76,10 +76,14 @@ int CCommandProtocol::QueueRequest(const std::string& text) {
 }
 
 int CCommandProtocol::cgi_get_common(const std::string& cgi) {
-  const std::string user = orvella::percentEncodeSeparators(fieldText(m_szUser));
-  const std::string pwd = orvella::percentEncodeSeparators(fieldText(m_szPwd));
-  const std::string text = "GET /" + cgi + "loginuse=" + user + "&loginpas=" + pwd +
-                           "&user=" + user + "&pwd=" + pwd + "&";
+  const std::string_view user = fieldText(m_szUser);
+  const std::string_view pwd = fieldText(m_szPwd);
+  const std::string text = p2pQuery("GET /" + cgi)
+                               .str("loginuse", user)
+                               .str("loginpas", pwd)
+                               .str("user", user)
+                               .str("pwd", pwd)
+                               .text();
   // The CGI name only: the query may hold keys and passwords.
   const std::string_view name = std::string_view(cgi).substr(0, cgi.find('?'));
   orvella::log("cgi_get_common: %.*s", static_cast<int>(name.size()), name.data());
@@ -88,17 +92,23 @@ int CCommandProtocol::cgi_get_common(const std::string& cgi) {
 
 int CCommandProtocol::PTZ_Control(int command) {
   const auto sent = DECODER_CONTROL_COMMAND::From(command);
-  return QueueRequest("GET /decoder_control.cgi?command=" + std::to_string(sent.command) +
-                      "&onestep=" + std::to_string(sent.onestep) +
-                      "&&user=" + orvella::percentEncodeSeparators(fieldText(m_szUser)) +
-                      "&pwd=" + orvella::percentEncodeSeparators(fieldText(m_szPwd)) + "&");
+  return QueueRequest(p2pQuery("GET /decoder_control.cgi?")
+                          .num("command", sent.command)
+                          .num("onestep", sent.onestep)
+                          .raw("&")  // the cameras' own empty key before the account
+                          .str("user", fieldText(m_szUser))
+                          .str("pwd", fieldText(m_szPwd))
+                          .text());
 }
 
 int CCommandProtocol::CameraControl(int param, int value) {
-  return QueueRequest("GET /camera_control.cgi?param=" + std::to_string(param) +
-                      "&value=" + std::to_string(value) +
-                      "&&user=" + orvella::percentEncodeSeparators(fieldText(m_szUser)) +
-                      "&pwd=" + orvella::percentEncodeSeparators(fieldText(m_szPwd)) + "&");
+  return QueueRequest(p2pQuery("GET /camera_control.cgi?")
+                          .num("param", param)
+                          .num("value", value)
+                          .raw("&")  // the cameras' own empty key before the account
+                          .str("user", fieldText(m_szUser))
+                          .str("pwd", fieldText(m_szPwd))
+                          .text());
 }
 
 int CCommandProtocol::Snapshot() { return cgi_get_common("snapshot.cgi?"); }

@@ -1,10 +1,6 @@
 #include "settings/AboutViewController.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include "p2p/InitString.h"
-#include "p2p/PPPP_API.h"
+#include "core/P2PLibrary.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -24,15 +20,6 @@ namespace {
 
 constexpr int kVersionRows = 4;
 
-std::string p2pVersion() {
-  const auto version = static_cast<unsigned>(PPPP_GetAPIVersion());
-  log("nP2PVersion: %d", static_cast<int>(version));
-  char text[32];
-  std::snprintf(text, sizeof text, "%x.%x.%x.%x", (version >> 24) & 0xFF, (version >> 16) & 0xFF,
-                (version >> 8) & 0xFF, version & 0xFF);
-  return text;
-}
-
 }  // namespace
 
 AboutViewController::AboutViewController()
@@ -41,13 +28,6 @@ AboutViewController::AboutViewController()
   ServerCell::registerClass();
   setTitle(localized("About"));
   tabBarItem() = {title(), "about"};
-}
-
-AboutViewController::~AboutViewController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable AboutViewController::outlets() {
@@ -60,8 +40,7 @@ void AboutViewController::viewDidLoad() {
   m_slider.setTable(tableView.get());
   tableView->registerLayout("AboutCell", "AboutCell");
   tableView->registerLayout("ServerCell", "server");
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->reloadData();
 }
 
@@ -69,29 +48,6 @@ void AboutViewController::viewDidAppear(bool) { m_slider.start(); }
 void AboutViewController::viewWillDisappear(bool) { m_slider.stop(); }
 
 std::string AboutViewController::dataFilePath() { return orvella::documentsPath() + "/server"; }
-
-bool AboutViewController::isUsableInitString(const std::string& text) {
-  if (text.empty() || text.size() > P2P_MAX_INIT_STRING) return false;
-  const std::string first = text.substr(0, text.find('-'));
-  if (first.empty()) return false;
-  char* plain = decStr(first.c_str());
-  if (!plain) return false;
-  // "count;host;host...": the library serves one to three servers.
-  const std::string list = plain;
-  std::free(plain);
-  const size_t semicolon = list.find(';');
-  if (semicolon == std::string::npos || semicolon == 0) return false;
-  for (size_t i = 0; i < semicolon; ++i)
-    if (list[i] < '0' || list[i] > '9') return false;
-  const long count = std::strtol(list.substr(0, semicolon).c_str(), nullptr, 10);
-  if (count < 1 || count > P2P_MAX_SERVERS) return false;
-  // At least one host, each of printable characters other than spaces.
-  const std::string hosts = list.substr(semicolon + 1);
-  if (hosts.empty() || hosts[0] == ';') return false;
-  for (char c : hosts)
-    if (c == ' ') return false;
-  return true;
-}
 
 void AboutViewController::btnServerFinish() {
   if (!mTf) return;
@@ -136,7 +92,7 @@ orvella::TableViewCellPtr AboutViewController::versionCell(TableView& table, int
       break;
     case 2:
       cell->labelItem->setText("P2P");
-      cell->labelVersion->setText(p2pVersion());
+      cell->labelVersion->setText(P2PLibrary::versionText());
       break;
     default:
       cell->labelItem->setText("P2PAPI");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/P2PLibrary.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -21,7 +22,6 @@ class AboutViewController : public SettingScreen,
   static constexpr int kServerSection = 1;
 
   AboutViewController();
-  ~AboutViewController() override;
 
   // Outlets of the layout.
   std::shared_ptr<orvella::TableView> tableView;
@@ -37,9 +37,10 @@ class AboutViewController : public SettingScreen,
   // Saves the server field's text as the init string of the next launch; a text that is not an
   // init string is refused with a toast.
   void btnServerFinish();
-  // Whether text reads as an init string: a first piece that unscrambles to a server list of one
-  // to three servers.
-  static bool isUsableInitString(const std::string& text);
+  // Whether text reads as an init string the library can start with.
+  static bool isUsableInitString(const std::string& text) {
+    return P2PLibrary::isUsableInitString(text);
+  }
 
   int numberOfSections(orvella::TableView&) override;
   int numberOfRows(orvella::TableView&, int section) override;

@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingCells.h"
 #include "settings/oDropController.h"
+#include "ui-common/Hop.h"
 
 DeviceSettingScreen::DeviceSettingScreen(std::string layoutName, Transport transport)
     : SettingScreen(std::move(layoutName), /*observeStatusChange=*/true),
@@ -17,10 +18,6 @@ DeviceSettingScreen::DeviceSettingScreen(std::string layoutName, Transport trans
 DeviceSettingScreen::~DeviceSettingScreen() {
   // No answer may reach a screen that is gone.
   registerReceiver(nullptr);
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable DeviceSettingScreen::outlets() {
@@ -34,8 +31,7 @@ void DeviceSettingScreen::loadScreen(const char* titleKey, std::function<void()>
               .doneAction = std::move(done),
               .boldTitleOnIOS7 = true});
   m_slider.setTable(tableView.get());
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   registerReceiver(this);
   askSettings();
   tableView->reloadData();
@@ -64,10 +60,7 @@ void DeviceSettingScreen::askSettings() {
 }
 
 void DeviceSettingScreen::onMain(std::function<void()> apply) {
-  std::weak_ptr<orvella::ViewController> weak = weak_from_this();
-  orvella::MainLoop::main().post([weak, apply = std::move(apply)] {
-    if (weak.lock()) apply();
-  });
+  Hop::post(*this, [apply = std::move(apply)](DeviceSettingScreen&) { apply(); });
 }
 
 void DeviceSettingScreen::reloadTableView() {
@@ -97,17 +90,6 @@ bool DeviceSettingScreen::textFieldShouldReturn(orvella::TextField& field) {
 
 void DeviceSettingScreen::endEditing() {
   if (currentTextField && currentTextField->isEditing()) currentTextField->resignFirstResponder();
-}
-
-void DeviceSettingScreen::popOneLevel() {
-  auto keep = weak_from_this().lock();  // popping releases this screen
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
-}
-
-void DeviceSettingScreen::popToRoot() {
-  auto keep = weak_from_this().lock();
-  if (orvella::NavigationController* nav = navigationController())
-    nav->popToRootViewController(true);
 }
 
 void DeviceSettingScreen::openDropList(int kind) {

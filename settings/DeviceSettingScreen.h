@@ -72,8 +72,6 @@ class DeviceSettingScreen : public SettingScreen,
   void reloadTableView();
   // Ends the editing of the field being edited, which stores its value.
   void endEditing();
-  void popOneLevel();
-  void popToRoot();
   // Pushes a drop-list picker of that kind answering this screen.
   void openDropList(int kind);
   // Replaces the bar's right item (nullptr: none).

@@ -41,10 +41,6 @@ SettingViewController::~SettingViewController() {
   if (m_awaitsRestart) netUtiles_->setResultProtocol(nullptr);
   if (alertViewRestart && alertViewRestart->isVisible())
     alertViewRestart->dismissWithClickedButtonIndex(-1, false);
-  if (mTableView) {
-    mTableView->setDataSource(nullptr);
-    mTableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable SettingViewController::outlets() {
@@ -66,8 +62,7 @@ void SettingViewController::viewDidLoad() {
                      [this](const orvella::Notification&) { didEnterBackground(); });
   center.addObserver(this, orvella::kApplicationWillEnterForegroundNotification,
                      [this](const orvella::Notification&) { willEnterForeground(); });
-  mTableView->setDataSource(this);
-  mTableView->setTableDelegate(this);
+  serveTable(*mTableView, this, this);
   log("isP2P:%d", isP2P_ ? 1 : 0);
   mTableView->reloadData();
 }
@@ -160,9 +155,8 @@ void SettingViewController::setResult(int result) {
 }
 
 void SettingViewController::showRestarting() {
-  auto keep = weak_from_this().lock();  // popping releases this screen
   mytoast::showWithText(localized("devicerestarting"));
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
+  popOneLevel();
 }
 
 void SettingViewController::didEnterBackground() {

@@ -10,6 +10,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "settings/SegmentCell.h"
 #include "settings/WifiPwdCell.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 #include "ui-common/mytoast.h"
 
@@ -123,11 +124,8 @@ void WifiPwdViewController::btnSetWifi() {
                            mEncrypt, mKeyformat, 0, key1.c_str(), "", "", "", 0, 0, 0, 0,
                            wpaPsk.c_str());
     if (setTimer) setTimer->invalidate();
-    std::weak_ptr<orvella::ViewController> weak = weak_from_this();
-    setTimer =
-        orvella::MainLoop::main().scheduleTimer(kResultWait, false, [weak, this](orvella::Timer&) {
-          if (weak.lock()) handleTimer();
-        });
+    setTimer = Hop::timer(kResultWait, false, *this,
+                          [](WifiPwdViewController& self) { self.handleTimer(); });
   } else if (netUtiles) {
     netUtiles->setWifi(m_strIp, m_strPort, m_User, m_Pwd, 1, m_strSSID, m_channel, 0, m_security,
                        mEncrypt, mKeyformat, 0, key1, "", "", "", 0, 0, 0, 0, wpaPsk);

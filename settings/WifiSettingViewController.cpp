@@ -12,6 +12,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/WifiPwdViewController.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 using orvella::localized;
@@ -46,13 +47,10 @@ void WifiSettingViewController::viewDidLoad() {
 }
 
 void WifiSettingViewController::startTimer() {
-  std::weak_ptr<orvella::ViewController> weak = weak_from_this();
   std::lock_guard lock(m_timerLock);
   if (m_timer) m_timer->invalidate();
-  m_timer =
-      orvella::MainLoop::main().scheduleTimer(kScanWait, false, [weak, this](orvella::Timer&) {
-        if (weak.lock()) handleTimer();
-      });
+  m_timer = Hop::timer(kScanWait, false, *this,
+                       [](WifiSettingViewController& self) { self.handleTimer(); });
 }
 
 void WifiSettingViewController::viewWillDisappear(bool animated) {

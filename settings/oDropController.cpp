@@ -1,7 +1,6 @@
 #include "settings/oDropController.h"
 
 #include "platform/foundation/StringTable.h"
-#include "platform/ui/NavigationController.h"
 #include "settings/SettingCells.h"
 #include "settings/oDropListCell.h"
 #include "settings/oDropListStruct.h"
@@ -10,13 +9,6 @@ using orvella::localized;
 
 oDropController::oDropController() : SettingScreen("oDropController", false) {
   registerSettingCells();
-}
-
-oDropController::~oDropController() {
-  if (tableView) {
-    tableView->setDataSource(nullptr);
-    tableView->setTableDelegate(nullptr);
-  }
 }
 
 orvella::OutletTable oDropController::outlets() {
@@ -33,8 +25,7 @@ void oDropController::viewDidLoad() {
   buildFrame(navigationBar.get(), tableView.get(),
              {.title = title(), .titleWidth = 120, .contentInsetTop = 0, .boldTitleOnIOS7 = true});
   tableView->registerLayout("oDropListCell", "droplistcell");
-  tableView->setDataSource(this);
-  tableView->setTableDelegate(this);
+  serveTable(*tableView, this, this);
   tableView->reloadData();
 }
 
@@ -73,7 +64,6 @@ orvella::TableViewCellPtr oDropController::cellForRow(orvella::TableView& table,
 
 void oDropController::didSelectRow(orvella::TableView& table, orvella::IndexPath at) {
   table.deselectRow(at, true);
-  auto keep = weak_from_this().lock();  // popping releases the picker
   if (m_receiver) {
     const DropListEntry& entry = dropList(m_nIndexDrop_)[at.row];
     const int kind = m_nIndexDrop_;
@@ -102,5 +92,5 @@ void oDropController::didSelectRow(orvella::TableView& table, orvella::IndexPath
         break;
     }
   }
-  if (orvella::NavigationController* nav = navigationController()) nav->popViewController(true);
+  popOneLevel();
 }

@@ -13,7 +13,6 @@ class oDropController : public SettingScreen,
                         public orvella::TableViewDelegate {
  public:
   oDropController();
-  ~oDropController() override;
 
   void setM_nIndexDrop(int kind) { m_nIndexDrop_ = kind; }
   int m_nIndexDrop() const { return m_nIndexDrop_; }
