@@ -188,8 +188,8 @@ bool CCircleBuf::WaitUntil(std::condition_variable& changed, std::chrono::millis
   }) && ready();
 }
 
-bool CCircleBuf::WaitForStock(std::chrono::milliseconds limit) {
-  return WaitUntil(m_stocked, limit, nullptr, [this] { return m_nStock > 0; });
+bool CCircleBuf::WaitForStock(std::chrono::milliseconds limit, const std::atomic<int>& running) {
+  return WaitUntil(m_stocked, limit, &running, [this] { return m_nStock > 0; });
 }
 
 void CCircleBuf::WaitForStock(int n, std::chrono::milliseconds limit,

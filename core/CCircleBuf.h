@@ -61,9 +61,10 @@ class CCircleBuf {
   int GetStock();
   // Bytes of storage, 0 without: no record longer than this is ever stored.
   int GetSize();
-  // Waits until something is held, Wake or Release is called, or `limit` passed; true when
-  // something is held.
-  bool WaitForStock(std::chrono::milliseconds limit);
+  // Waits until something is held, `running` drops, Wake or Release is called, or `limit`
+  // passed; true when something is held. The flag closes the gap between a waiter's last look at
+  // it and a Wake that came just before the wait began.
+  bool WaitForStock(std::chrono::milliseconds limit, const std::atomic<int>& running);
   // Waits until n bytes are held, `running` drops, Wake or Release is called, or `limit` passed.
   // A stopper clears the flag before it calls Wake, so no stop is missed.
   void WaitForStock(int n, std::chrono::milliseconds limit, const std::atomic<int>& running);

@@ -303,7 +303,7 @@ void CPPPPChannel::WriterLoop() {
       continue;
     }
     if (m_CmdBuf.Read(headBytes, sizeof headBytes) == 0) {
-      m_CmdBuf.WaitForStock(kWorkWait);
+      m_CmdBuf.WaitForStock(kWorkWait, m_bKeepGoing);
       continue;
     }
     const CMD_QUEUE_HEAD head = CMD_QUEUE_HEAD::Load(headBytes);
@@ -587,17 +587,18 @@ const uint8_t* decodePicture(CH264Decoder& decoder, uint8_t* frame, int n, int& 
 }  // namespace
 
 uint8_t* CPPPPChannel::NextFrame(CCircleBuf& ring, const std::atomic<int>& codecState,
-                                 CH264Decoder& decoder, int& codec, int& n, VIDEO_BUF_HEAD& head) {
+                                 const std::atomic<int>& running, CH264Decoder& decoder, int& codec,
+                                 int& n, VIDEO_BUF_HEAD& head) {
   codec = codecState;
   // Both waits end as soon as the reader stores a frame (the codec is decided before the first).
   if (codec == STREAM_CODEC_UNKNOWN) {
-    ring.WaitForStock(std::chrono::milliseconds(100));
+    ring.WaitForStock(std::chrono::milliseconds(100), running);
     return nullptr;
   }
   uint8_t* frame =
       ring.ReadOneFrame(n, head, [&decoder](int size) { return decoder.AccessUnitBuffer(size); });
   // Stopping wakes the ring, so the limit only bounds how long a quiet stream goes unchecked.
-  if (!frame) ring.WaitForStock(std::chrono::milliseconds(100));
+  if (!frame) ring.WaitForStock(std::chrono::milliseconds(100), running);
   return frame;
 }
 
@@ -607,7 +608,7 @@ void CPPPPChannel::PlayProcess() {
     int codec = STREAM_CODEC_UNKNOWN;
     int n = 0;
     VIDEO_BUF_HEAD head;
-    uint8_t* frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, decoder, codec, n, head);
+    uint8_t* frame = NextFrame(*m_pVideoBuf, m_nLiveCodec, m_bPlayRunning, decoder, codec, n, head);
     if (!frame) continue;
     if (codec == STREAM_CODEC_H264) {
       // The decoder is this thread's own, so cameras decode side by side. The process-wide lock
@@ -645,7 +646,8 @@ void CPPPPChannel::PlaybackPlayerProcess() {
     int codec = STREAM_CODEC_UNKNOWN;
     int n = 0;
     VIDEO_BUF_HEAD head;
-    uint8_t* frame = NextFrame(*m_pPlaybackVideoBuf, m_nPlaybackCodec, decoder, codec, n, head);
+    uint8_t* frame = NextFrame(*m_pPlaybackVideoBuf, m_nPlaybackCodec, m_bPlaybackPlayerRunning,
+                               decoder, codec, n, head);
     if (!frame) continue;
     if (previous != 0) {
       const int64_t d = static_cast<int64_t>(head.timestamp) - previous;

@@ -103,7 +103,8 @@ class CPPPPChannel : public CCommandProtocol {
   // The next frame for a consumer, read into the decoder's room (valid until the next frame), or
   // null (after a short sleep) while the codec is unknown or the ring is empty.
   static uint8_t* NextFrame(CCircleBuf& ring, const std::atomic<int>& codecState,
-                            CH264Decoder& decoder, int& codec, int& n, VIDEO_BUF_HEAD& head);
+                            const std::atomic<int>& running, CH264Decoder& decoder, int& codec,
+                            int& n, VIDEO_BUF_HEAD& head);
   void PlayProcess();
   void PlaybackPlayerProcess();
   void TalkProcess();

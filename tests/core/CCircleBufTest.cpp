@@ -358,4 +358,20 @@ TEST(CCircleBuf, WaitsEndWhenWhatTheyWaitForComesOrTheirThreadIsStopped) {
   }
 }
 
+// A stopper clears the flag and wakes the ring between the worker's last look at its flag and the
+// start of its wait: the wait must end at once, not when its limit runs out (here beyond the test's
+// own time-out, so a missed stop shows as a hung test).
+TEST(CCircleBuf, AStopJustBeforeAWaitBeginsEndsItAtOnce) {
+  constexpr auto kBeyondTheTestsTimeOut = std::chrono::minutes(15);
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(64), 1);
+  std::atomic<int> running{1};
+  running = 0;
+  ring.Wake();
+  EXPECT_FALSE(ring.WaitForStock(kBeyondTheTestsTimeOut, running));
+  ring.WaitForStock(8, kBeyondTheTestsTimeOut, running);
+  EXPECT_EQ(writeString(ring, std::string(64 - 8, 'x')), 56);
+  ring.WaitForRoom(16, kBeyondTheTestsTimeOut, running);
+}
+
 }  // namespace
