@@ -219,8 +219,9 @@ TEST_F(LiveViewTest, ShowsPicturesAndHandsTheLastOneBackOnLeaving) {
   EXPECT_TRUE(backOnList());
   EXPECT_TRUE(toasts().empty());
   EXPECT_TRUE(logged(std::string("CameraViewController playViewExitResultImg did: ") + kDirect));
+  // The thumbnail is made on the list's picture worker and stored when the main loop next turns.
+  EXPECT_TRUE(waitFor([&] { return entry(0)->img != listThumbnail; }));
   ASSERT_NE(entry(0)->img, nullptr);
-  EXPECT_NE(entry(0)->img, listThumbnail);
 }
 
 // The list's simulated relay carries too little for video, so the opener is played here: the
