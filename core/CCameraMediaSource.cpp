@@ -220,7 +220,10 @@ void CCameraMediaSource::PlayProcess() {
       int height = 0;
       // Decoded without the process-wide lock (the decoder is this thread's); the hand-over
       // takes it, as a receiver may show several cameras.
-      if (decoder.DecoderFrame(frame, length, width, height) && width > 0 && height > 0) {
+      const bool decoded =
+          decoder.DecoderFrame(frame, length, width, height) && width > 0 && height > 0;
+      Counts()->add(decoded ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
+      if (decoded) {
         int yuvLength = 0;
         const uint8_t* yuv = decoder.GetYUVFrame(yuvLength);
         std::lock_guard handOver(g_DecoderLock);
@@ -232,8 +235,10 @@ void CCameraMediaSource::PlayProcess() {
       if (m_pFrameReceiver) {
         m_pFrameReceiver->H264Data(frame, length, static_cast<int>(head.frametype), 0, "");
       }
-    } else if (m_pFrameReceiver) {
-      m_pFrameReceiver->AVData(frame, length, 0);
+    } else {
+      // A JPEG picture goes on as it came: the screen makes the image.
+      Counts()->add(FrameCounts::kDecoded);
+      if (m_pFrameReceiver) m_pFrameReceiver->AVData(frame, length, 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPlayRoundMs));
   }

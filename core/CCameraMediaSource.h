@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,9 @@ class CCameraMediaSource {
   int Start();
   // Clears both run flags, wakes a blocked receive, joins both threads; safe to call twice.
   int Stop();
+
+  // What became of this source's frames; shared, as the screen keeps reading them.
+  const std::shared_ptr<FrameCounts>& Counts() const { return m_Reader.counts(); }
 
   void MessageNotify(int code);
   // The request into buffer, NUL-terminated; its length, or 0 when it does not fit.
