@@ -44,7 +44,8 @@ class FrameHandOver {
   FrameHandOver(const FrameHandOver&) = delete;
   FrameHandOver& operator=(const FrameHandOver&) = delete;
 
-  // Main thread, before the first picture: how pictures reach owner.
+  // Main thread, before the first picture, with owner already shared (its hops hold it weakly):
+  // how pictures reach owner.
   template <class Owner>
   void attach(Owner& owner, Form form, Show show) {
     m_form = form;
