@@ -275,6 +275,47 @@ TEST_F(LiveViewTest, ASessionThatStaysLostClosesWithTheToast) {
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusDisconnected")});
 }
 
+// The same camera, faulty: once, after 40 frames, it sends a frame too long for any video ring.
+class LiveViewDroppedFrameTest : public LiveViewTest {
+ protected:
+  void SetUp() override {
+    LiveViewFixture::SetUp();
+    orvella::CameraConfig camera;
+    ASSERT_TRUE(orvella::readFile(videoDir + "/live.h264", camera.h264));
+    camera.tooLongFrameAfter = 40;
+    startCamera(camera);
+  }
+};
+
+// The frame is read past and kept out of the ring with the P-frames that refer to it; the view's
+// counts show it, pictures go on from the next key frame, and the counts reach the log.
+TEST_F(LiveViewDroppedFrameTest, TheCountsShowTheFrameKeptOutAndLaterFramesShown) {
+  PlayViewController* view = openLiveView(0);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitForPictures(view));
+  auto count = [&](FrameCounts::Stage stage) { return view->frameCounts()[stage]; };
+  // With a key frame every 12 frames, at least the next P-frame waits with it.
+  ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kGated) >= 2; }));
+  EXPECT_TRUE(logged("frame of 1048576 bytes is longer than the video ring: dropped"));
+  const uint64_t shown = count(FrameCounts::kShown);
+  ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kShown) >= shown + 12; }));
+
+  // Every frame is somewhere: only the few on their way to the screen are not yet counted there.
+  const FrameCounts::Figures f = view->frameCounts();
+  const uint64_t handled = f[FrameCounts::kGated] + f[FrameCounts::kBacklogDropped] +
+                           f[FrameCounts::kDecoded] + f[FrameCounts::kUndecodable];
+  EXPECT_LE(handled, f[FrameCounts::kReceived]);
+  EXPECT_GE(handled + 5, f[FrameCounts::kReceived]);
+  EXPECT_LE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced], f[FrameCounts::kDecoded]);
+  EXPECT_GE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced] + 2, f[FrameCounts::kDecoded]);
+
+  ui.advance(FrameHandOver::kLogSeconds);
+  const std::string prefix = std::string("frames ") + kDirect + ": received ";
+  EXPECT_TRUE(std::any_of(ui.logLines().begin(), ui.logLines().end(), [&](const std::string& line) {
+    return line.rfind(prefix, 0) == 0 && line.find(" gated 0 ") == std::string::npos;
+  }));
+}
+
 // Without a session for its camera the view closes at once, with the toast.
 TEST(LiveViewAlone, AStreamThatCannotStartClosesTheView) {
   orvella::UiHarness ui;
