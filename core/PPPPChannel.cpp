@@ -280,7 +280,8 @@ bool CPPPPChannel::GoOnLine(const PPPP_Session& info) {
   // A Stop that came while the connect finished must not see "on line" or readers after it.
   std::lock_guard<std::mutex> guard(m_OnLineLock);
   if (!m_bRun || !m_bKeepGoing) return false;
-  MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE, info.connectionKind == 0 ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
+  MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE,
+            info.connectionKind == PPPP_CONNECTION_DIRECT ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
   orvella::log("check...通知在线");
   MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
   SetConnected(1);
