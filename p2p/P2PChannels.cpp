@@ -50,8 +50,9 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
   msg->len = len;
   // Full: dropped unacknowledged, the sender will resend.
   if (m_received.postMsg(msg.get()) < 0) return false;
-  msg.release();                        // the queue took it
-  m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
+  msg.release();  // the queue took it
+  // A full list keeps its numbers.
+  m_toAck[view.channel].Post(view.sn);
   CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
