@@ -14,6 +14,7 @@
 
 #include "core/CH264Decoder.h"
 #include "core/CgiQuery.h"
+#include "core/CommandTypes.h"
 #include "core/MediaTypes.h"
 #include "platform/foundation/Log.h"
 
@@ -81,10 +82,11 @@ void CCameraMediaSource::MessageNotify(int code) {
 int CCameraMediaSource::GetRequestText(char* buffer, int size) const {
   if (buffer == nullptr || size <= 0) return 0;
   memset(buffer, 0, size);
+  // The live video stream, the same one a P2P session starts with this id.
   const std::string query = CgiQuery("GET /livestream.cgi?")
                                 .str("user", m_szUser)
                                 .str("pwd", m_szPwd)
-                                .num("streamid", 10)
+                                .num("streamid", LIVESTREAM_START)
                                 .num("audio", 0)
                                 .text();
   const int n = snprintf(

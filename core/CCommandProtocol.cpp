@@ -132,10 +132,12 @@ int CCommandProtocol::SendPlaybackStart(const char* filename, int offset) {
 
 int CCommandProtocol::SendPlaybackStop() { return SendLiveStream(PLAYBACK_STOP); }
 
-int CCommandProtocol::SendAudioStream(int start) {
-  return cgi_get_common(p2pQuery("audiostream.cgi?")
-                            .num("streamid", start ? AUDIOSTREAM_START : AUDIOSTREAM_STOP)
-                            .text());
+int CCommandProtocol::SendAudioStream(int start) { return cgi_get_common(AudioStreamCgi(start)); }
+
+std::string CCommandProtocol::AudioStreamCgi(bool start) {
+  return p2pQuery("audiostream.cgi?")
+      .num("streamid", start ? AUDIOSTREAM_START : AUDIOSTREAM_STOP)
+      .text();
 }
 
 int CCommandProtocol::SetSystemParams(int type, const void* data, int size) {

@@ -41,6 +41,8 @@ class CCommandProtocol {
   int SendPlaybackStart(const char* filename, int offset);
   int SendPlaybackStop();
   int SendAudioStream(int start);
+  // The request that starts or stops the camera's sound, without the account.
+  static std::string AudioStreamCgi(bool start);
   // CGI_REQUEST_TYPE with its record: 1 queued, 0 not queued or unknown type, -1 for a record of
   // the wrong size (type 23 without its two ints: 0).
   int SetSystemParams(int type, const void* data, int size);

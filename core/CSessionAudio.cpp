@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/CCommandProtocol.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -27,7 +28,7 @@ int CSessionAudio::StartAudio() {
   }
   m_AudioBuf.Create(kRingBytes);
   if (!m_hooks.playbackStarted()) {
-    m_hooks.sendCgi("audiostream.cgi?streamid=1&");
+    m_hooks.sendCgi(CCommandProtocol::AudioStreamCgi(true).c_str());
   }
   m_pPlayer = std::make_unique<CPCMPlayer>(
       [this](orvella::AudioOutputQueue& queue, orvella::AudioQueueBuffer& buffer) {
@@ -41,7 +42,7 @@ int CSessionAudio::StartAudio() {
 int CSessionAudio::StopAudio() {
   if (m_bAudioStarted) {
     m_AudioBuf.Release();
-    m_hooks.sendCgi("audiostream.cgi?streamid=16&");
+    m_hooks.sendCgi(CCommandProtocol::AudioStreamCgi(false).c_str());
     m_pPlayer.reset();
     m_bAudioStarted = false;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/MediaTypes.h"
+#include "core/ReadPastBytes.h"
 
 namespace {
 
@@ -56,12 +57,10 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
 }
 
 bool LiveStreamReader::ReadPast(const Receive& receive, uint32_t length) {
-  std::vector<uint8_t> piece(std::min(length, kGrowStep));
-  for (uint32_t left = length; left > 0;) {
-    const uint32_t step = std::min(left, kGrowStep);
-    if (!ReceiveExactly(receive, piece.data(), static_cast<int>(step))) return false;
-    left -= step;
-  }
+  const ReadExactlyFn read = [&receive](void* buffer, int n) {
+    return ReceiveExactly(receive, static_cast<uint8_t*>(buffer), n) ? 0 : -1;
+  };
+  if (ReadPastBytes(read, length, kGrowStep) != 0) return false;
   // The frames after it may refer to it.
   m_Gate.Close();
   return true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "p2p/InitString.h"
 #include "platform/foundation/Log.h"
@@ -16,11 +17,10 @@ bool isUsableInitString(const std::string& text) {
   if (text.empty() || text.size() > kMaxInitString) return false;
   const std::string first = text.substr(0, text.find('-'));
   if (first.empty()) return false;
-  char* plain = decStr(first.c_str());
+  const std::unique_ptr<char[]> plain = decStr(first.c_str());
   if (!plain) return false;
   // "count;host;host...": the library serves one to three servers.
-  const std::string list = plain;
-  std::free(plain);
+  const std::string list = plain.get();
   const size_t semicolon = list.find(';');
   if (semicolon == std::string::npos || semicolon == 0) return false;
   for (size_t i = 0; i < semicolon; ++i)

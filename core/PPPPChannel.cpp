@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/CH264Decoder.h"
+#include "core/ReadPastBytes.h"
 #include "p2p/PPPP_API.h"
 #include "platform/foundation/Log.h"
 
@@ -280,7 +281,8 @@ bool CPPPPChannel::GoOnLine(const PPPP_Session& info) {
   // A Stop that came while the connect finished must not see "on line" or readers after it.
   std::lock_guard<std::mutex> guard(m_OnLineLock);
   if (!m_bRun || !m_bKeepGoing) return false;
-  MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE, info.connectionKind == 0 ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
+  MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE,
+            info.connectionKind == PPPP_CONNECTION_DIRECT ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
   orvella::log("check...通知在线");
   MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
   SetConnected(1);
@@ -397,14 +399,10 @@ int CPPPPChannel::ReadVideoFrame(int channel, const AV_HEAD& head, FrameGate& ga
 }
 
 int CPPPPChannel::ReadPast(int channel, uint32_t n, const std::atomic<int>& running) {
-  std::vector<uint8_t> piece(std::min<uint32_t>(n, kMaxReadChunk));
-  for (uint32_t left = n; left > 0;) {
-    const uint32_t step = std::min<uint32_t>(left, kMaxReadChunk);
-    const int r = PPPP_IndeedRead(channel, piece.data(), static_cast<int>(step), running);
-    if (r != 0) return r;
-    left -= step;
-  }
-  return 0;
+  const ReadExactlyFn read = [this, channel, &running](void* buffer, int size) {
+    return PPPP_IndeedRead(channel, buffer, size, running);
+  };
+  return ReadPastBytes(read, n, kMaxReadChunk);
 }
 
 int CPPPPChannel::ReadAVHead(int channel, uint32_t maxLength, AV_HEAD& head, int& failure,

@@ -11,11 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data),
                          strnlen(reinterpret_cast<const char*>(data), size));
-  char* plain = decStr(text.c_str());
+  const auto plain = decStr(text.c_str());
   if (!plain) return 0;
-  char* again = decStr(encStr(plain).c_str());
-  if (!again || std::strcmp(plain, again) != 0) std::abort();
-  std::free(again);
-  std::free(plain);
+  const auto again = decStr(encStr(plain.get()).c_str());
+  if (!again || std::strcmp(plain.get(), again.get()) != 0) std::abort();
   return 0;
 }

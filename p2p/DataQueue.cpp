@@ -48,26 +48,26 @@ int CDataQueue::postData(data_Packet* packet) {
   // the expected one: a late repeat of 65535 when 0 is expected is old, not 65535 ahead.
   if (ahead(s, e) < 0) {
     _dataPacket_free(packet);
-    return 2;
+    return kAlreadyRead;
   }
   // Repeats are told apart before fullness, so a full queue never hands them back to be kept.
   for (data_Packet* q = m_last; q != nullptr; q = q->prev) {
     if (q->sn == s) {
       _dataPacket_free(packet);
-      return 3;
+      return kDuplicate;
     }
   }
   // The packet the reader waits for is always let in: refusing it could stall a full queue whose
   // head lies beyond a gap for ever.
-  if (m_count >= m_capacity && s != e) return -1;
+  if (m_count >= m_capacity && s != e) return kFull;
   for (data_Packet* q = m_last; q != nullptr; q = q->prev) {
     if (precedes(q->sn, s)) {
       insertAfter(q, packet);
-      return 1;
+      return kQueued;
     }
   }
   insertAfter(nullptr, packet);
-  return 1;
+  return kQueued;
 }
 
 int CDataQueue::readData(char* buf, int n, unsigned short* nextSeq) {

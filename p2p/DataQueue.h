@@ -12,6 +12,14 @@ class CDataQueue {
  public:
   static constexpr unsigned short kCapacity = 128;
 
+  // What postData did with a packet.
+  enum PostResult : int {
+    kFull = -1,  // not taken: the packet stays the caller's
+    kQueued = 1,
+    kAlreadyRead = 2,  // freed
+    kDuplicate = 3,    // freed
+  };
+
   CDataQueue(unsigned short capacity, unsigned int maxPayload);
   ~CDataQueue();
   CDataQueue(const CDataQueue&) = delete;
@@ -19,8 +27,7 @@ class CDataQueue {
 
   // Send side: queues as many whole packets as fit; returns the bytes taken (0 when full).
   int writeData(const char* buf, int n);
-  // Receive side: takes the packet on results 1 (queued), 2 (already read: freed) and
-  // 3 (duplicate: freed); -1 leaves it with the caller (queue full).
+  // Receive side: a PostResult.
   int postData(data_Packet* packet);
   // Receive side: copies in-order bytes; returns how many of the n bytes are still missing.
   int readData(char* buf, int n, unsigned short* nextSeq);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // A short list of sequence numbers: those received and not yet acknowledged, or those the peer
@@ -8,7 +9,8 @@
 class CDataSN {
  public:
   static constexpr int kCapacity = 128;  // bytes, so 64 numbers
-  static constexpr int kMaxNumbers = kCapacity / 2;
+  static constexpr int kNumberSize = sizeof(uint16_t);
+  static constexpr int kMaxNumbers = kCapacity / kNumberSize;
 
   CDataSN();
   ~CDataSN();
@@ -25,7 +27,7 @@ class CDataSN {
   void Release();
 
  private:
-  uint16_t* m_buf;
+  std::unique_ptr<uint16_t[]> m_buf;
   int m_count = 0;
   std::mutex m_mutex;
 };

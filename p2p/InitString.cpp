@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "p2p/P2PMessage.h"
@@ -15,11 +16,13 @@
 
 namespace {
 
+constexpr int kLetters = 26;
+constexpr int kLettersPerChar = 2;
 constexpr int kPrintableFirst = 32;
 constexpr int kPrintableCount = 95;
 constexpr uint32_t kTableSeed = 0x4F52564C;
 
-char g_codeTable[P2P_CODE_TABLE_ENTRIES * 2];
+char g_codeTable[P2P_CODE_TABLE_ENTRIES * kLettersPerChar];
 
 // The first position of each letter pair in the table, -1 for pairs it leaves out.
 int g_firstPosition[P2P_CODE_TABLE_ENTRIES];
@@ -27,7 +30,7 @@ int g_firstPosition[P2P_CODE_TABLE_ENTRIES];
 int positionOf(char first, char second) {
   initCodeTable();
   if (first < 'A' || first > 'Z' || second < 'A' || second > 'Z') return -1;
-  return g_firstPosition[(first - 'A') * 26 + (second - 'A')];
+  return g_firstPosition[(first - 'A') * kLetters + (second - 'A')];
 }
 
 bool resolve(const char* host, sockaddr_in* out) {
@@ -51,32 +54,32 @@ bool resolve(const char* host, sockaddr_in* out) {
 const char* initCodeTable() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // xorshift32 from a fixed seed: every build has the same table, so init strings stay valid.
     uint32_t state = kTableSeed;
     for (int i = 0; i < P2P_CODE_TABLE_ENTRIES; ++i) {
       state ^= state << 13;
       state ^= state >> 17;
       state ^= state << 5;
       const uint32_t pair = state % P2P_CODE_TABLE_ENTRIES;
-      g_codeTable[2 * i] = static_cast<char>('A' + pair / 26);
-      g_codeTable[2 * i + 1] = static_cast<char>('A' + pair % 26);
+      g_codeTable[2 * i] = static_cast<char>('A' + pair / kLetters);
+      g_codeTable[2 * i + 1] = static_cast<char>('A' + pair % kLetters);
     }
     std::fill(std::begin(g_firstPosition), std::end(g_firstPosition), -1);
     for (int i = P2P_CODE_TABLE_ENTRIES - 1; i >= 0; --i)
-      g_firstPosition[(g_codeTable[2 * i] - 'A') * 26 + (g_codeTable[2 * i + 1] - 'A')] = i;
+      g_firstPosition[(g_codeTable[2 * i] - 'A') * kLetters + (g_codeTable[2 * i + 1] - 'A')] = i;
   });
   return g_codeTable;
 }
 
-char* decStr(const char* scrambled) {
+std::unique_ptr<char[]> decStr(const char* scrambled) {
   if (!scrambled) return nullptr;
-  const size_t pairs = std::strlen(scrambled) / 2;
-  char* plain = static_cast<char*>(std::malloc(pairs + 1));
+  const size_t pairs = std::strlen(scrambled) / kLettersPerChar;
+  std::unique_ptr<char[]> plain(new (std::nothrow) char[pairs + 1]);
   if (!plain) return nullptr;
   for (size_t i = 0; i < pairs; ++i) {
     const int position = positionOf(scrambled[2 * i], scrambled[2 * i + 1]);
     if (position < 0) {
       std::printf("decode error!!!\n");
-      std::free(plain);
       return nullptr;
     }
     plain[i] = static_cast<char>(kPrintableFirst + position % kPrintableCount);
@@ -105,24 +108,18 @@ std::string encStr(const std::string& plain) {
 }
 
 int _Utils_GetServer(const char* scrambled, sockaddr_in* servers) {
-  char* plain = decStr(scrambled);
+  const std::unique_ptr<char[]> plain = decStr(scrambled);
   if (!plain) return -1;
   char* rest = nullptr;
-  const char* token = strtok_r(plain, ";", &rest);
+  const char* token = strtok_r(plain.get(), ";", &rest);
   const long count = token ? std::strtol(token, nullptr, 10) : 0;
-  if (count <= 0) {
-    std::free(plain);
-    return count == 0 ? -5 : static_cast<int>(std::max<long>(count, INT_MIN));
-  }
+  if (count <= 0)
+    return count == 0 ? PPPP_ERR_BAD_INIT_STRING : static_cast<int>(std::max<long>(count, INT_MIN));
   for (int stored = 0; stored < P2P_MAX_SERVERS; ++stored) {
     token = strtok_r(nullptr, ";", &rest);
     if (!token) break;
-    if (!resolve(token, &servers[stored])) {
-      std::free(plain);
-      return -1;
-    }
+    if (!resolve(token, &servers[stored])) return -1;
   }
-  std::free(plain);
   return static_cast<int>(std::min<long>(count, INT_MAX));
 }
 

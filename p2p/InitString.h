@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include <memory>
 #include <string>
 
 inline constexpr int P2P_MAX_SERVERS = 3;
@@ -23,9 +24,9 @@ int deal_initString(const char* initString, sockaddr_in* servers);
 // PPPP_ERR_BAD_INIT_STRING for a count of 0. Up to three host tokens are stored, whatever the count
 // says.
 int _Utils_GetServer(const char* scrambled, sockaddr_in* servers);
-// The plain text of a scrambled text (an odd last letter is ignored), to be released with free(),
-// or null when a letter pair is not in the code table.
-char* decStr(const char* scrambled);
+// The plain text of a scrambled text (an odd last letter is ignored), or null when a letter pair is
+// not in the code table.
+std::unique_ptr<char[]> decStr(const char* scrambled);
 // The process-wide code table: 676 two-letter entries, built once. The plain character of an entry
 // is the printable ASCII character 32 + position % 95; where an entry repeats, its first position
 // counts, so some letter pairs decode to nothing.

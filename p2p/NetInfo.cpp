@@ -6,7 +6,7 @@
 
 CNetInfo::CNetInfo() : m_info(new (std::nothrow) PPPP_NetInfo{}) {
   gettimeofday(&m_created, nullptr);
-  if (m_info) m_info->natType = 8;
+  if (m_info) m_info->natType = PPPP_NAT_PUBLIC_IP_CHANGED;
 }
 
 CNetInfo::~CNetInfo() { clean(); }
@@ -36,6 +36,5 @@ int CNetInfo::setFlag(uint8_t helloSent, uint8_t serverAnswered, uint8_t helloAn
 
 void CNetInfo::clean() {
   CMutexAutoLock lock(&m_mutex);
-  delete m_info;
-  m_info = nullptr;
+  m_info.reset();
 }

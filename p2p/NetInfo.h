@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <memory>
 #include <mutex>
 
 #include "p2p/PPPP_API.h"
@@ -9,7 +10,7 @@
 // The library's guarded copy of the last network-detection result.
 class CNetInfo {
  public:
-  CNetInfo();  // zero-filled record, NAT type 8
+  CNetInfo();  // zero-filled record, NAT type PPPP_NAT_PUBLIC_IP_CHANGED
   ~CNetInfo();
   CNetInfo(const CNetInfo&) = delete;
   CNetInfo& operator=(const CNetInfo&) = delete;
@@ -23,6 +24,6 @@ class CNetInfo {
 
  private:
   timeval m_created;
-  PPPP_NetInfo* m_info;
+  std::unique_ptr<PPPP_NetInfo> m_info;
   std::mutex m_mutex;
 };

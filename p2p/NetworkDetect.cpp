@@ -16,16 +16,22 @@ namespace {
 
 constexpr int kMaxAnswers = 6;
 constexpr int kMaxSilentSeconds = 5;
+constexpr int kAnswerWaitMs = 1000;
+// An answer from here makes the NAT type PPPP_NAT_PROBE_ANSWERED.
+constexpr uint32_t kProbeServerAddr = 0x0A0A0A0A;  // 10.10.10.10
+constexpr uint16_t kProbeServerPort = 32200;
+
+using IpField = char[16];
 
 // The texts fill their 16 bytes without a terminating NUL when they are that long.
-void putText(char (&field)[16], const sockaddr_in& addr) {
+void putText(IpField& field, const sockaddr_in& addr) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
   memset(field, 0, sizeof field);
   memcpy(field, text, strnlen(text, sizeof field));
 }
 
-std::string_view fieldText(const char (&field)[16]) { return {field, strnlen(field, 16)}; }
+std::string_view fieldText(const IpField& field) { return {field, strnlen(field, sizeof field)}; }
 
 bool sameRecord(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_family == b.sin_family && a.sin_port == b.sin_port &&
@@ -36,7 +42,7 @@ bool sameRecord(const sockaddr_in& a, const sockaddr_in& b) {
 
 int deal_nat_detect(const p2p_message* answer, const sockaddr_in* firstSource, PPPP_NetInfo* info) {
   const uint8_t type = info->natType;
-  if (type == 3 || type == 4) return 0;
+  if (type == PPPP_NAT_PUBLIC_IS_SOURCE || type == PPPP_NAT_PROBE_ANSWERED) return 0;
   if (answer->len - P2P_HEAD_SIZE < _g_helloack_size) return 0;
   const uint8_t* record = answer->data + P2P_HEAD_SIZE;
 
@@ -49,24 +55,25 @@ int deal_nat_detect(const p2p_message* answer, const sockaddr_in* firstSource, P
   sockaddr_in pub{};
   _Utils_rAddr2Addr(record, &pub);
 
-  if (answer->from.sin_addr.s_addr == htonl(0x0A0A0A0A) && answer->from.sin_port == htons(32200)) {
-    info->natType = 4;
+  if (answer->from.sin_addr.s_addr == htonl(kProbeServerAddr) &&
+      answer->from.sin_port == htons(kProbeServerPort)) {
+    info->natType = PPPP_NAT_PROBE_ANSWERED;
     return 0;
   }
-  char pubText[16];
+  IpField pubText;
   putText(pubText, pub);
   if (wanKnown && fieldText(info->wanIP).find(fieldText(pubText)) == std::string_view::npos) {
-    info->natType = 8;
+    info->natType = PPPP_NAT_PUBLIC_IP_CHANGED;
     return 0;
   }
   if (pub.sin_port != firstPublic.sin_port && sameRecord(pub, *firstSource)) {
-    info->natType = 3;
+    info->natType = PPPP_NAT_PUBLIC_IS_SOURCE;
     return 0;
   }
   if (answer->from.sin_port != firstSource->sin_port) {
-    info->natType = 1;
-  } else if (type != 1) {
-    info->natType = 2;
+    info->natType = PPPP_NAT_SOURCE_PORT_CHANGED;
+  } else if (type != PPPP_NAT_SOURCE_PORT_CHANGED) {
+    info->natType = PPPP_NAT_STEADY;
   }
   return 0;
 }
@@ -89,33 +96,31 @@ int NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort, int serverCount,
   sockaddr_in firstSource{};
   while (answers < kMaxAnswers) {
     pollfd p{sock, POLLIN, 0};
-    const int ready = poll(&p, 1, 1000);
+    const int ready = poll(&p, 1, kAnswerWaitMs);
     if (ready < 0) continue;
     if (ready == 0) {
       if (++silent == kMaxSilentSeconds) break;
       Send_Pkt_Hello(sock, serverCount, servers);
       continue;
     }
-    p2p_message* msg = _msgPacket_get();
+    MsgPacketPtr msg(_msgPacket_get());
     if (!msg) break;
     for (;;) {
       msg->fromLen = sizeof msg->from;
       msg->len = static_cast<int>(recvfrom(sock, msg->data, sizeof msg->data, 0,
                                            reinterpret_cast<sockaddr*>(&msg->from), &msg->fromLen));
       if (msg->len >= 0) break;
-      const bool transient = errno == EINTR || errno == EAGAIN || errno == ECONNREFUSED;
-      if (!transient || retries >= 3) break;
+      if (!_Utils_TransientRecvError(errno) || retries >= P2P_RECV_RETRIES) break;
       ++retries;
     }
-    const bool otherError = msg->len < 0 && retries < 3;
+    const bool otherError = msg->len < 0 && retries < P2P_RECV_RETRIES;
     if (!otherError) {
       info->serverAnswered = 1;
       info->helloAnswered = 1;
       if (answers == 0) firstSource = msg->from;
-      deal_nat_detect(msg, &firstSource, info);
+      deal_nat_detect(msg.get(), &firstSource, info);
       ++answers;
     }
-    _msgPacket_free(msg);
   }
   _Utils_CloseSocket(sock);
   return 0;

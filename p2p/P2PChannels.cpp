@@ -12,11 +12,8 @@ namespace {
 constexpr unsigned short kSendCapacity = CDataQueue::kCapacity;
 constexpr unsigned int kSendPayloadBeforeReady = 768;
 constexpr unsigned int kRecvPayload = 1024;
-constexpr int kWindowMax = 30;
-constexpr int kBatchMax = 30;
-constexpr int kMinWindow = 2;
-constexpr int kMinBatch = 2;
 constexpr int kIntervalMax = 60;
+constexpr int kIntervalGrowth = 5;  // times the step: intervals of 1, 6, 16, 31, 51, 76 passes
 constexpr int kTickWrap = 60;
 // A data message this far or further ahead of what the reader expects is not taken: a receive
 // queue holds 128 packets, so every number it takes then fits in, ahead of a gap too.
@@ -34,9 +31,10 @@ CP2PChannels::CP2PChannels() : m_received(kReceivedCapacity) {
 CP2PChannels::~CP2PChannels() = default;
 
 CP2PChannels::Wake CP2PChannels::Receive(const uint8_t* datagram, int len) {
-  if (len < P2P_HEAD_SIZE || datagram[0] != 0xF1) return Wake::None;
-  if (datagram[1] == (MSG_DRW & 0xFF)) return RecvData(datagram, len) ? Wake::Resp : Wake::None;
-  if (datagram[1] == (MSG_DRW_ACK & 0xFF)) return RecvAck(datagram, len) ? Wake::Send : Wake::None;
+  if (len < P2P_HEAD_SIZE) return Wake::None;
+  const auto type = static_cast<uint16_t>(datagram[0] << 8 | datagram[1]);
+  if (type == MSG_DRW) return RecvData(datagram, len) ? Wake::Resp : Wake::None;
+  if (type == MSG_DRW_ACK) return RecvAck(datagram, len) ? Wake::Send : Wake::None;
   return Wake::None;
 }
 
@@ -46,15 +44,15 @@ bool CP2PChannels::RecvData(const uint8_t* datagram, int len) {
   // Refused unacknowledged, so the sender keeps it and sends it again once the reader moved on.
   const auto ahead = static_cast<short>(view.sn - m_recv[view.channel]->getNextSeq());
   if (ahead >= kReceiveWindow) return false;
-  p2p_message* msg = _msgPacket_get();
+  MsgPacketPtr msg(_msgPacket_get());
   if (msg == nullptr) return false;
   std::memcpy(msg->data, datagram, static_cast<size_t>(len));
   msg->len = len;
-  if (m_received.postMsg(msg) < 0) {  // full: dropped unacknowledged, the sender will resend
-    _msgPacket_free(msg);
-    return false;
-  }
-  m_toAck[view.channel].Post(view.sn);  // a full list keeps its numbers
+  // Full: dropped unacknowledged, the sender will resend.
+  if (m_received.postMsg(msg.get()) < 0) return false;
+  msg.release();  // the queue took it
+  // A full list keeps its numbers.
+  m_toAck[view.channel].Post(view.sn);
   CMutexAutoLock lock(&m_mutex);
   ++m_recvd;
   return true;
@@ -123,23 +121,18 @@ void CP2PChannels::tellArrivals(unsigned arrived) {
 }
 
 bool CP2PChannels::moveOldest(unsigned& arrived) {
-  p2p_message* msg = m_received.popUp();
+  const MsgPacketPtr msg(m_received.popUp());
   if (msg == nullptr) return false;
   p2p_view view;
-  if (p2p_decode(msg->data, msg->len, &view) == P2P_DECODE_OK) {
-    data_Packet* packet = _dataPacket_get();
-    if (packet == nullptr) {  // out of memory: lost like a datagram
-      _msgPacket_free(msg);
-      return true;
-    }
-    packet->sn = view.sn;
-    packet->len = static_cast<uint32_t>(view.payloadLen);
-    std::memcpy(packet->payload, view.payload, packet->len);
-    const int posted = m_recv[view.channel]->postData(packet);
-    if (posted == -1) park(view.channel, packet);
-    if (posted == 1) arrived |= 1u << view.channel;
-  }
-  _msgPacket_free(msg);
+  if (p2p_decode(msg->data, msg->len, &view) != P2P_DECODE_OK) return true;
+  data_Packet* packet = _dataPacket_get();
+  if (packet == nullptr) return true;  // out of memory: lost like a datagram
+  packet->sn = view.sn;
+  packet->len = static_cast<uint32_t>(view.payloadLen);
+  std::memcpy(packet->payload, view.payload, packet->len);
+  const int posted = m_recv[view.channel]->postData(packet);
+  if (posted == CDataQueue::kFull) park(view.channel, packet);
+  if (posted == CDataQueue::kQueued) arrived |= 1u << view.channel;
   return true;
 }
 
@@ -168,7 +161,7 @@ bool CP2PChannels::retryHeld(unsigned& arrived) {
     auto& held = m_held[ch];
     for (auto it = held.begin(); it != held.end();) {
       const int posted = m_recv[ch]->postData(it->get());
-      if (posted == -1) {
+      if (posted == CDataQueue::kFull) {
         ++it;
         continue;
       }
@@ -176,7 +169,7 @@ bool CP2PChannels::retryHeld(unsigned& arrived) {
       it = held.erase(it);
       --m_parkedCount;
       moved = true;
-      if (posted == 1) arrived |= 1u << ch;
+      if (posted == CDataQueue::kQueued) arrived |= 1u << ch;
     }
   }
   return moved;
@@ -222,8 +215,8 @@ void CP2PChannels::doSendData(const Sink& sink) {
   if (m_acks == 0) {
     // Nothing acknowledged: resend the two oldest packets at widening intervals.
     if (m_tickCount % m_interval == 0) {
-      SendData(2, sink);
-      if (m_interval < kIntervalMax) m_interval += 5 * m_step++;
+      SendData(kOldestBurst, sink);
+      if (m_interval < kIntervalMax) m_interval += kIntervalGrowth * m_step++;
     }
     m_tickCount = m_tickCount >= kTickWrap ? 0 : m_tickCount + 1;
   } else {

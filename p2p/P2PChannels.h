@@ -26,6 +26,12 @@ class CP2PChannels {
  public:
   static constexpr int kChannels = 8;
   static constexpr int kReceivedCapacity = 128;
+  // The oldest unacknowledged packets sent at once after a write on a prompt channel, and again on
+  // a paced resend.
+  static constexpr int kOldestBurst = 2;
+  // Writes on channels 0 and 1 go out at once rather than at the next Send pass.
+  static constexpr int kLastPromptChannel = 1;
+  static bool sendsAtOnce(int channel) { return channel <= kLastPromptChannel; }
   // Sends one datagram to the remote address.
   using Sink = std::function<void(const uint8_t* data, int len)>;
 
@@ -117,11 +123,16 @@ class CP2PChannels {
   bool m_workStopped = false;
   std::function<void(int channel)> m_arrival;
 
-  std::mutex m_mutex;  // the counters below
-  int m_window = 30;   // W
-  int m_acks = 0;      // A: acknowledged since the last pass
-  int m_batch = 2;     // B
-  int m_recvd = 0;     // R: received since the last acknowledgement
+  static constexpr int kWindowMax = 30;
+  static constexpr int kBatchMax = 30;
+  static constexpr int kMinWindow = 2;
+  static constexpr int kMinBatch = 2;
+
+  std::mutex m_mutex;         // the counters below
+  int m_window = kWindowMax;  // W
+  int m_acks = 0;             // A: acknowledged since the last pass
+  int m_batch = kMinBatch;    // B
+  int m_recvd = 0;            // R: received since the last acknowledgement
   bool m_sendTick = false;
   bool m_ackTick = false;
   int m_tickCount = 0;  // T

@@ -20,6 +20,11 @@ inline constexpr int P2P_CHANNEL_COUNT = 8;
 inline constexpr uint8_t P2P_DRW_MARK = 0xD1;
 inline constexpr uint16_t P2P_SERVER_PORT = 32100;
 inline constexpr uint16_t P2P_LAN_SEARCH_PORT = 32108;
+// The messages sent more than once in a row: a LAN search goes out 6 times, 100 microseconds
+// apart; a relay packet 3 times to each end of a relay order.
+inline constexpr int P2P_LAN_SEARCH_COPIES = 6;
+inline constexpr unsigned P2P_LAN_SEARCH_PAUSE_USEC = 100;
+inline constexpr int P2P_RELAY_PACKET_COPIES = 3;
 
 enum P2P_MSG_TYPE : uint16_t {
   MSG_HELLO = 0xF100,

@@ -74,7 +74,7 @@ int Send_Pkt_LanSearch(int sock, const sockaddr_in& to, int times, unsigned paus
 }
 
 int Send_Pkt_RlyPkt(int sock, const sockaddr_in& to) {
-  return buildAndSend(pack_rlyPkt, sock, to, 3);
+  return buildAndSend(pack_rlyPkt, sock, to, P2P_RELAY_PACKET_COPIES);
 }
 
 int Send_Pkt_PunchPkt(int sock, const sockaddr_in& to, const t_dev_id& id) {

@@ -23,7 +23,7 @@ int Send_Pkt_SDevLgn(int sock, int n, const sockaddr_in* servers, const t_dev_id
 
 // To one address `times` times, `pauseMicroseconds` apart.
 int Send_Pkt_LanSearch(int sock, const sockaddr_in& to, int times, unsigned pauseMicroseconds);
-// To one address, 3 times.
+// To one address, P2P_RELAY_PACKET_COPIES times.
 int Send_Pkt_RlyPkt(int sock, const sockaddr_in& to);
 
 // To one address, once.

@@ -22,6 +22,24 @@ constexpr int kMaxLetters = 8;
 constexpr int kMaxDigits = 6;
 // A busy socket is waited for this many seconds before the datagram is sent regardless.
 constexpr int kWritableWaitSeconds = 5;
+constexpr int kSecondMs = 1000;
+constexpr int kInterfaceListBytes = 4000;
+// The interface whose address a session announces: the first listed is loopback.
+constexpr int kAnnouncedInterface = 1;
+constexpr int kMagicSize = 4;
+constexpr int kMagicSpread = 75;  // each character is '0' plus 0 to 74
+
+// The private IPv4 networks, host order.
+struct Network {
+  uint32_t address;
+  uint32_t mask;
+};
+constexpr Network kPrivateNetworks[] = {
+    {0x0A000000, 0xFF000000},  // 10/8
+    {0xAC100000, 0xFFF00000},  // 172.16/12
+    {0xC0A80000, 0xFFFF0000},  // 192.168/16
+    {0xA9FE0000, 0xFFFF0000},  // 169.254/16
+};
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -77,17 +95,14 @@ int _Utils_str2did(const char* text, t_dev_id* out) {
 
 int _Utils_ifPrivateIP(sockaddr_in address) {
   const uint32_t a = ntohl(address.sin_addr.s_addr);
-  const uint32_t first = a >> 24, second = (a >> 16) & 0xFF;
-  if (first == 10) return 1;
-  if (first == 172 && second >= 16 && second <= 31) return 1;
-  if (first == 192 && second == 168) return 1;
-  if (first == 169 && second == 254) return 1;
+  for (const Network& n : kPrivateNetworks)
+    if ((a & n.mask) == n.address) return 1;
   return 0;
 }
 
-int _Utils_GetIPAddresses(int sock, int max, char names[][IFNAMSIZ], char addressTexts[][16],
-                          sockaddr_in* addresses) {
-  alignas(ifreq) char buffer[4000];
+int _Utils_GetIPAddresses(int sock, int max, char names[][IFNAMSIZ],
+                          char addressTexts[][INET_ADDRSTRLEN], sockaddr_in* addresses) {
+  alignas(ifreq) char buffer[kInterfaceListBytes];
   ifconf conf{};
   conf.ifc_len = sizeof buffer;
   conf.ifc_buf = buffer;
@@ -114,7 +129,7 @@ int _Utils_GetIPAddresses(int sock, int max, char names[][IFNAMSIZ], char addres
     sockaddr_in address;
     std::memcpy(&address, &entry.ifr_addr, sizeof address);
     std::memcpy(names[count], name, IFNAMSIZ);
-    inet_ntop(AF_INET, &address.sin_addr, addressTexts[count], 16);
+    inet_ntop(AF_INET, &address.sin_addr, addressTexts[count], INET_ADDRSTRLEN);
     addresses[count] = address;
     ++count;
   }
@@ -123,13 +138,13 @@ int _Utils_GetIPAddresses(int sock, int max, char names[][IFNAMSIZ], char addres
 
 int _Utils_getRlanAddr(int sock, uint16_t port, sockaddr_in* out) {
   char names[P2P_MAX_INTERFACES][IFNAMSIZ] = {};
-  char texts[P2P_MAX_INTERFACES][16] = {};
+  char texts[P2P_MAX_INTERFACES][INET_ADDRSTRLEN] = {};
   sockaddr_in addresses[P2P_MAX_INTERFACES] = {};
   const int count = _Utils_GetIPAddresses(sock, P2P_MAX_INTERFACES, names, texts, addresses);
   if (count > 0) {
     *out = sockaddr_in{};
     out->sin_family = AF_INET;
-    out->sin_addr = addresses[1].sin_addr;
+    out->sin_addr = addresses[kAnnouncedInterface].sin_addr;
     out->sin_port = htons(port);
   }
   return count;
@@ -158,10 +173,14 @@ int _Utils_GetSocket(unsigned* port, int option) {
   return sock;
 }
 
+bool _Utils_TransientRecvError(int error) {
+  return error == EINTR || error == EAGAIN || error == EWOULDBLOCK || error == ECONNREFUSED;
+}
+
 int _Utils_SendUdpPkt(const void* data, int length, int sock, sockaddr_in destination) {
   pollfd p{sock, POLLOUT, 0};
   for (int i = 0; sock >= 0 && i < kWritableWaitSeconds; ++i) {
-    const int r = poll(&p, 1, 1000);
+    const int r = poll(&p, 1, kSecondMs);
     if (r > 0 || (r < 0 && errno != EINTR)) break;
   }
   const ssize_t sent = sendto(sock, data, static_cast<size_t>(length), 0,
@@ -191,5 +210,5 @@ long long _Utils_difftime(long aSeconds, long aMicroseconds, long bSeconds, long
 
 void _Utils_createMagic(char* out) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>('0' + std::rand() % 75);
+  for (int i = 0; i < kMagicSize; ++i) out[i] = static_cast<char>('0' + std::rand() % kMagicSpread);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Device-ID text handling, addresses, interfaces, UDP sockets and time for the P2P library.
 
+#include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
@@ -23,8 +24,8 @@ int _Utils_ifPrivateIP(sockaddr_in address);
 inline constexpr int P2P_MAX_INTERFACES = 16;
 // Lists the IPv4 interfaces that are up, in the system's order, at most `max`; an alias
 // ("eth0:1") directly after its interface is left out. Returns the count, or -1.
-int _Utils_GetIPAddresses(int sock, int max, char names[][IFNAMSIZ], char addressTexts[][16],
-                          sockaddr_in* addresses);
+int _Utils_GetIPAddresses(int sock, int max, char names[][IFNAMSIZ],
+                          char addressTexts[][INET_ADDRSTRLEN], sockaddr_in* addresses);
 // The LAN address to announce: the second listed interface (the first is loopback), 0.0.0.0 when
 // only one is listed, with `port` (host order). `out` is untouched when none is listed. Returns the
 // number of interfaces listed, or -1 when they cannot be read.
@@ -33,6 +34,10 @@ int _Utils_getRlanAddr(int sock, uint16_t port, sockaddr_in* out);
 // A non-blocking UDP socket bound to any address and *port (0: the system's choice, stored back),
 // with the socket-level `option` (SO_BROADCAST in this library) set. Returns it or -1.
 int _Utils_GetSocket(unsigned* port, int option);
+// A receive that failed with this error is tried again, at most P2P_RECV_RETRIES times over the
+// life of a socket.
+inline constexpr int P2P_RECV_RETRIES = 3;
+bool _Utils_TransientRecvError(int error);
 // Sends one datagram once the socket is writable; returns what the send returned.
 int _Utils_SendUdpPkt(const void* data, int length, int sock, sockaddr_in destination);
 int _Utils_CloseSocket(int sock);

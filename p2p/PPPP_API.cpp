@@ -24,13 +24,21 @@ namespace {
 constexpr int kSlots = 32;
 constexpr int kConnectDeadline = 5;  // idle seconds
 constexpr long long kWriteWaitUsec = 3000000;
+// Between attempts at the next slot, polls of a connect's status and tries at a full send queue.
+constexpr long kRetryPauseUsec = 1000;
+// Byte-swapped, this gives the version 2.1.9.2.
+constexpr uint32_t kVersionSwapped = 0x02090102;
+constexpr int kNoRelayNode = -1;
 
 struct Slot {
-  int state = 0;
+  enum State { kFree = 0, kInUse = 1 };
+  int state = kFree;
   std::unique_ptr<CXQP2PSession> session;
   // Counts the sessions the slot has held, so a connect waits on its own session, not on
   // whichever took the slot after a break freed it.
   unsigned long serial = 0;
+
+  bool used() const { return state != kFree && session; }
 };
 
 long long nowUsec() {
@@ -53,12 +61,12 @@ std::mutex _g_SessionLock[kSlots];
 // One PPPP_Write at a time per slot, its waits included (taken before the slot lock), so that
 // each write has the send queues' whole drain for its 3 s while the slot's readers go on.
 std::mutex _g_WriteLock[kSlots];
-CSessionQueue* _g_sessionQueue = nullptr;
+std::unique_ptr<CSessionQueue> _g_sessionQueue;
 int _g_svrNmb = 0;
-sockaddr_in _g_svrSckaddr[3];
-CNetInfo* _g_netInfo = nullptr;
+sockaddr_in _g_svrSckaddr[P2P_MAX_SERVERS];
+std::unique_ptr<CNetInfo> _g_netInfo;
 uint32_t _g_appVer = 0;
-int _g_superDev = -1;
+int _g_superDev = kNoRelayNode;
 int _g_superDevFlag = 0;
 std::mutex _g_SuperDevLock;
 // Per slot and channel: lets PPPP_Read wait for bytes instead of polling for them.
@@ -66,9 +74,10 @@ CReadArrival _g_readArrival[kSlots][CP2PChannels::kChannels];
 
 namespace {
 
-uint32_t GetVersion() { return __builtin_bswap32(0x02090102u); }
+uint32_t GetVersion() { return __builtin_bswap32(kVersionSwapped); }
 
-constexpr char kRelayNodeMode = 2;
+// Every session carries the low half of the library's version as its protocol version.
+unsigned short protocolVersion() { return static_cast<unsigned short>(_g_appVer); }
 
 void SetSuperDev(int flag, int handle) {
   std::lock_guard<std::mutex> g(_g_SuperDevLock);
@@ -77,30 +86,31 @@ void SetSuperDev(int flag, int handle) {
 }
 
 int CheckExistedSession(sockaddr_in* remote, int socket, int* result) {
-  *result = _g_sessionQueue ? _g_sessionQueue->checkSessionExistByPeerAddr(socket, *remote) : -1;
+  *result = _g_sessionQueue ? _g_sessionQueue->checkSessionExistByPeerAddr(socket, *remote)
+                            : PEER_ADDR_UNUSED;
   return 1;
 }
 
 int SessionCreate(int slot, char mode, const char* did, unsigned short udpPort, int deadline,
                   unsigned short version, unsigned long* serial) {
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
-  if (_g_session[slot].state != 0) return -1;
-  _g_session[slot].state = 1;
+  if (_g_session[slot].state != Slot::kFree) return -1;
+  _g_session[slot].state = Slot::kInUse;
   *serial = ++_g_session[slot].serial;
   _g_session[slot].session = std::make_unique<CXQP2PSession>(
-      mode, did, udpPort, deadline, version, _g_svrNmb, _g_svrSckaddr, _g_netInfo,
+      mode, did, udpPort, deadline, version, _g_svrNmb, _g_svrSckaddr, _g_netInfo.get(),
       CheckExistedSession, [slot](int channel) { _g_readArrival[slot][channel].Post(); });
   return 0;
 }
 
 int SessionGet(char mode, const char* did, unsigned short udpPort, int deadline,
                unsigned short version, unsigned long* serial) {
-  char normalised[24] = {};
+  char normalised[P2P_DID_TEXT_SIZE] = {};
   _Utils_formatID(did, normalised);
   if (normalised[0] == 0) return PPPP_ERR_INVALID_ID;
   for (int slot = 0; slot < kSlots; ++slot) {
     if (SessionCreate(slot, mode, normalised, udpPort, deadline, version, serial) == 0) return slot;
-    sleepUsec(1000);
+    sleepUsec(kRetryPauseUsec);
   }
   return PPPP_ERR_NO_FREE_SLOT;
 }
@@ -108,21 +118,21 @@ int SessionGet(char mode, const char* did, unsigned short udpPort, int deadline,
 int SessionWaitUp1(int handle, unsigned long serial) {
   std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
   const Slot& slot = _g_session[handle];
-  if (slot.state == 0 || !slot.session || slot.serial != serial) return PPPP_ERR_CONNECT_BROKEN;
+  if (!slot.used() || slot.serial != serial) return PPPP_ERR_CONNECT_BROKEN;
   return slot.session->GetStatus();
 }
 
 int SessionWaitUp(int handle, unsigned long serial) {
   for (;;) {
     int status = SessionWaitUp1(handle, serial);
-    if (status <= 0) return status;
-    sleepUsec(1000);
+    if (status <= PPPP_OK) return status;
+    sleepUsec(kRetryPauseUsec);
   }
 }
 
 void SessionDestroy(int slot) {
   _g_session[slot].session.reset();
-  _g_session[slot].state = 0;
+  _g_session[slot].state = Slot::kFree;
   // Readers waiting on the slot learn at once that it is free.
   for (CReadArrival& arrival : _g_readArrival[slot]) arrival.Post();
 }
@@ -137,37 +147,32 @@ int SessionClose(int handle) {
 // normalised device ID).
 void SessionBreak(int slot, int mode, const char* did = nullptr) {
   std::lock_guard<std::mutex> g(_g_SessionLock[slot]);
-  CXQP2PSession* s = _g_session[slot].session.get();
-  if (_g_session[slot].state == 0 || !s) return;
+  if (!_g_session[slot].used()) return;
   PPPP_extSession rec;
-  s->GetSessionExtInfo(&rec);
+  _g_session[slot].session->GetSessionExtInfo(&rec);
   if (did != nullptr && strncmp(rec.info.did, did, sizeof rec.info.did) != 0) return;
-  if (rec.info.mode == mode && rec.status > 0) SessionDestroy(slot);
+  if (rec.info.mode == mode && rec.status > PPPP_OK) SessionDestroy(slot);
 }
 
 int SessionCheck(int handle, PPPP_Session* info) {
   std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-  if (_g_session[handle].state == 0 || !_g_session[handle].session) return PPPP_ERR_INVALID_HANDLE;
+  if (!_g_session[handle].used()) return PPPP_ERR_INVALID_HANDLE;
   return _g_session[handle].session->GetSessionInfo(info);
 }
 
 int SessionQueuePush(int handle) {
-  PPPP_Session_Node* node = _sessionNode_get();
+  SessionNodePtr node(_sessionNode_get());
   if (!node) return PPPP_ERR_OUT_OF_MEMORY;
-  if (SessionCheck(handle, &node->session) != 0) {
-    _sessionNode_free(node);
-    return 0;
-  }
+  if (SessionCheck(handle, &node->session) != PPPP_OK) return 0;
   node->handle = handle;
-  int count = _g_sessionQueue->postSession(node);
-  if (count == 0) _sessionNode_free(node);
+  const int count = _g_sessionQueue->postSession(node.get());
+  if (count > 0) node.release();  // the list took it
   return count;
 }
 
 int SessionLanSearch(int handle) {
   std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-  if (_g_session[handle].state != 0 && _g_session[handle].session)
-    _g_session[handle].session->LanSearch();
+  if (_g_session[handle].used()) _g_session[handle].session->LanSearch();
   return 0;
 }
 
@@ -177,11 +182,9 @@ void ReleaseRes() {
   PPPP_Listen_Break();
   PPPP_Connect_Break();
   for (int i = 0; i < kSlots; ++i) SessionClose(i);
-  delete _g_netInfo;
-  _g_netInfo = nullptr;
-  delete _g_sessionQueue;
-  _g_sessionQueue = nullptr;
-  SetSuperDev(0, -1);
+  _g_netInfo.reset();
+  _g_sessionQueue.reset();
+  SetSuperDev(0, kNoRelayNode);
   _g_svrNmb = 0;
   memset(_g_svrSckaddr, 0, sizeof _g_svrSckaddr);
 }
@@ -193,17 +196,17 @@ int PPPP_GetAPIVersion() { return static_cast<int>(GetVersion()); }
 int PPPP_Initialize(const char* initString) {
   if (_g_bInitialized) return PPPP_ERR_ALREADY_INITIALIZED;
   for (auto& s : _g_session) {
-    s.state = 0;
+    s.state = Slot::kFree;
     s.session.reset();
   }
   int count = deal_initString(initString, _g_svrSckaddr);
   if (count < 0) return count;
   _g_svrNmb = count;
-  _g_sessionQueue = new CSessionQueue(kSlots);
-  _g_netInfo = new CNetInfo();
+  _g_sessionQueue = std::make_unique<CSessionQueue>(kSlots);
+  _g_netInfo = std::make_unique<CNetInfo>();
   _g_netInfo->setFlag(0, 1, 0);
   _g_appVer = GetVersion();
-  SetSuperDev(0, -1);
+  SetSuperDev(0, kNoRelayNode);
   _g_bInitialized = 1;
   return PPPP_OK;
 }
@@ -218,18 +221,19 @@ int PPPP_DeInitialize() {
 int PPPP_NetworkDetect(PPPP_NetInfo* info, unsigned short udpPort) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   int r = NetworkDetect(info, udpPort, _g_svrNmb, _g_svrSckaddr);
-  if (r == 0) _g_netInfo->setNetInf(*info);
+  if (r == PPPP_OK) _g_netInfo->setNetInf(*info);
   return r;
 }
 
 int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   unsigned long serial = 0;
-  int handle = SessionGet(0, did, udpPort, kConnectDeadline, _g_appVer & 0xFFFF, &serial);
+  int handle =
+      SessionGet(PPPP_SESSION_CLIENT, did, udpPort, kConnectDeadline, protocolVersion(), &serial);
   if (handle < 0) return handle;
   if (bEnableLanSearch == 1) SessionLanSearch(handle);
   int status = SessionWaitUp(handle, serial);
-  if (status == 0) {
+  if (status == PPPP_OK) {
     SessionQueuePush(handle);
     return handle;
   }
@@ -240,22 +244,22 @@ int PPPP_Connect(const char* did, char bEnableLanSearch, unsigned short udpPort)
 
 int PPPP_Connect_Break() {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
-  for (int i = 0; i < kSlots; ++i) SessionBreak(i, 0);
+  for (int i = 0; i < kSlots; ++i) SessionBreak(i, PPPP_SESSION_CLIENT);
   return PPPP_OK;
 }
 
 int PPPP_Connect_Break_DID(const char* did) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
-  char normalised[24] = {};
+  char normalised[P2P_DID_TEXT_SIZE] = {};
   _Utils_formatID(did, normalised);
   if (normalised[0] == 0) return PPPP_ERR_INVALID_ID;
-  for (int i = 0; i < kSlots; ++i) SessionBreak(i, 0, normalised);
+  for (int i = 0; i < kSlots; ++i) SessionBreak(i, PPPP_SESSION_CLIENT, normalised);
   return PPPP_OK;
 }
 
 int PPPP_Listen_Break() {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
-  for (int i = 0; i < kSlots; ++i) SessionBreak(i, 1);
+  for (int i = 0; i < kSlots; ++i) SessionBreak(i, PPPP_SESSION_DEVICE);
   return PPPP_OK;
 }
 
@@ -269,7 +273,7 @@ int PPPP_Check_Buffer(int handle, unsigned char channel, unsigned* writeSize, un
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   if (!validHandle(handle)) return PPPP_ERR_INVALID_HANDLE;
   std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-  if (_g_session[handle].state == 0 || !_g_session[handle].session) return PPPP_ERR_INVALID_HANDLE;
+  if (!_g_session[handle].used()) return PPPP_ERR_INVALID_HANDLE;
   return _g_session[handle].session->GetChnlBuffer(channel, writeSize, readSize);
 }
 
@@ -286,13 +290,13 @@ int PPPP_Read(int handle, unsigned char channel, char* buf, int* size, unsigned 
     const unsigned seen = arrival ? arrival->Seen() : 0;
     {
       std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
-      if (_g_session[handle].state == 0 || !_g_session[handle].session) {
+      if (!_g_session[handle].used()) {
         *size = got;
         return PPPP_ERR_INVALID_HANDLE;
       }
       // A status of 1 or 2 must not pass for a count of missing bytes.
       int status = _g_session[handle].session->GetStatus();
-      if (status != 0) {
+      if (status != PPPP_OK) {
         *size = got;
         return status;
       }
@@ -331,21 +335,21 @@ int PPPP_Write(int handle, unsigned char channel, const char* buf, int size) {
   for (;;) {
     {
       std::lock_guard<std::mutex> g(_g_SessionLock[handle]);
+      if (!_g_session[handle].used()) return PPPP_ERR_INVALID_HANDLE;
       CXQP2PSession* s = _g_session[handle].session.get();
-      if (_g_session[handle].state == 0 || !s) return PPPP_ERR_INVALID_HANDLE;
       const int status = s->GetStatus();
-      if (status != 0) return status;
+      if (status != PPPP_OK) return status;
       const int r = s->WriteData(channel, buf + written, size - written);
       if (r < 0) return r;
       written += r;
       if (written == size) {
-        if (size > 0 && channel <= 1) s->SendData(2);
+        if (size > 0 && CP2PChannels::sendsAtOnce(channel)) s->SendData(CP2PChannels::kOldestBurst);
         return size;
       }
     }
     if (nowUsec() - start > kWriteWaitUsec) return PPPP_ERR_SEND_QUEUE_FULL;
     // The queue empties only as the peer acknowledges: pause rather than spin a core for 3 s.
-    sleepUsec(1000);
+    sleepUsec(kRetryPauseUsec);
   }
 }
 
@@ -355,7 +359,7 @@ int PPPP_ForceClose(int handle) {
   SessionClose(handle);
   _g_sessionQueue->removeSession(handle);
   int flag = 0;
-  if (GetSuperDev(&flag) == handle) SetSuperDev(0, -1);
+  if (GetSuperDev(&flag) == handle) SetSuperDev(0, kNoRelayNode);
   return PPPP_OK;
 }
 
@@ -363,7 +367,8 @@ int SuperDevCreate(const char* did, unsigned short udpPort) {
   if (!_g_bInitialized) return PPPP_ERR_NOT_INITIALIZED;
   // A relay node waits for its pair without a deadline.
   unsigned long serial = 0;
-  const int handle = SessionGet(kRelayNodeMode, did, udpPort, 0, _g_appVer & 0xFFFF, &serial);
+  const int handle =
+      SessionGet(PPPP_SESSION_RELAY_NODE, did, udpPort, 0, protocolVersion(), &serial);
   if (handle >= 0) SetSuperDev(1, handle);
   return handle;
 }

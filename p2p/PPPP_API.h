@@ -31,6 +31,20 @@ enum PPPP_RESULT : int {
   PPPP_ERR_OUT_OF_MEMORY = -22,
 };
 
+// PPPP_Session::mode: the part a session plays.
+enum PPPP_SESSION_MODE : uint8_t {
+  PPPP_SESSION_CLIENT = 0,
+  PPPP_SESSION_DEVICE = 1,
+  PPPP_SESSION_RELAY_NODE = 2,
+};
+
+// PPPP_Session::connectionKind: the path a session connected by.
+enum PPPP_CONNECTION_KIND : uint8_t {
+  PPPP_CONNECTION_DIRECT = 0,
+  PPPP_CONNECTION_RELAYED = 1,
+  PPPP_CONNECTION_NONE = 2,  // not yet connected
+};
+
 // What PPPP_Check reports of a connected session.
 struct PPPP_Session {
   int32_t socket;
@@ -39,18 +53,29 @@ struct PPPP_Session {
   sockaddr_in wanAddr;     // this side's public address as a server saw it
   uint32_t connectTime;    // whole seconds since the session was created
   char did[24];            // normalised device ID, NUL-terminated
-  uint8_t mode;            // 0 client, 1 device, 2 relay node
-  uint8_t connectionKind;  // 0 direct, 1 relayed, 2 not yet connected
+  uint8_t mode;            // a PPPP_SESSION_MODE
+  uint8_t connectionKind;  // a PPPP_CONNECTION_KIND
   uint8_t reserved[2];
 };
 static_assert(sizeof(PPPP_Session) == 84);
+
+// PPPP_NetInfo::natType, named after the answers that lead to it; what a type means to a server
+// is the server's affair. Types 3 and 4 are final.
+enum PPPP_NAT_TYPE : uint8_t {
+  PPPP_NAT_UNKNOWN = 0,
+  PPPP_NAT_SOURCE_PORT_CHANGED = 1,  // an answer came from another port than the first answer
+  PPPP_NAT_STEADY = 2,               // the answers agree
+  PPPP_NAT_PUBLIC_IS_SOURCE = 3,     // a changed public port, and it is the first answer's source
+  PPPP_NAT_PROBE_ANSWERED = 4,       // the probe server answered
+  PPPP_NAT_PUBLIC_IP_CHANGED = 8,    // servers saw other public addresses; also the start value
+};
 
 // What network detection found. The texts carry no terminating NUL when they fill their field.
 struct PPPP_NetInfo {
   uint8_t helloSent;
   uint8_t serverAnswered;
   uint8_t helloAnswered;
-  uint8_t natType;  // 0 not worked out, 1, 2, 3, 4 or 8
+  uint8_t natType;  // a PPPP_NAT_TYPE
   char lanIP[16];
   char wanIP[16];
 };

@@ -1,16 +1,16 @@
 #include "p2p/SessionEngine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "p2p/P2PUtils.h"
 
 namespace {
 
-constexpr uint8_t kClientMode = 0;
-constexpr uint8_t kRelayNodeMode = 2;
-constexpr int kLanSearchCopies = 6;
-constexpr int kRelayPacketCopies = 3;
 constexpr int kLoginEvery = 45;  // idle seconds
+// Idle seconds in which a client sends its P2P request again before it asks for a relay.
+constexpr int kRequestRounds = 2;
 
 bool sameAddr(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
@@ -43,7 +43,11 @@ template <typename Pack>
 void CSessionEngine::sendToServers(Pack pack) {
   p2p_message msg{};
   if (pack(&msg) <= 0) return;
-  for (uint32_t i = 0; i < m_rec.svrNmb && i < 3; ++i) queue(msg.data, msg.len, m_rec.svrAddr[i]);
+  for (uint32_t i = 0; i < serverCount(); ++i) queue(msg.data, msg.len, m_rec.svrAddr[i]);
+}
+
+uint32_t CSessionEngine::serverCount() const {
+  return std::min<uint32_t>(m_rec.svrNmb, P2P_MAX_SERVERS);
 }
 
 void CSessionEngine::sendP2PRequest() {
@@ -62,9 +66,9 @@ void CSessionEngine::sendRelayNodeLogin() {
 
 void CSessionEngine::start() {
   sendToServers(pack_hello);
-  if (mode() == kClientMode) {
+  if (mode() == PPPP_SESSION_CLIENT) {
     sendP2PRequest();
-  } else if (mode() == kRelayNodeMode) {
+  } else if (mode() == PPPP_SESSION_RELAY_NODE) {
     sendRelayNodeLogin();
   } else {
     sendLogin();
@@ -76,7 +80,7 @@ void CSessionEngine::lanSearch() {
   to.sin_family = AF_INET;
   to.sin_port = htons(P2P_LAN_SEARCH_PORT);
   to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-  for (int i = 0; i < kLanSearchCopies; ++i) sendTo(to, pack_lanSearch);
+  for (int i = 0; i < P2P_LAN_SEARCH_COPIES; ++i) sendTo(to, pack_lanSearch);
 }
 
 void CSessionEngine::trust(const sockaddr_in& addr) {
@@ -90,25 +94,20 @@ bool CSessionEngine::trusted(const sockaddr_in& addr) const {
 }
 
 void CSessionEngine::fail(int code) {
-  if (m_rec.status >= 0) m_rec.status = code;
+  if (m_rec.status >= PPPP_OK) m_rec.status = code;
 }
 
 void CSessionEngine::setReady(uint8_t kind, const sockaddr_in& remote) {
-  m_rec.status = 0;
+  m_rec.status = PPPP_OK;
   m_rec.info.connectionKind = kind;
   m_rec.info.remoteAddr = remote;
   m_rec.heartbeat = 0;
   m_idleSeconds = 0;
-  if (kind == 1) {
-    m_payloadSize = 512;
-    m_rec.tick = 200000;
-  } else if (_Utils_ifPrivateIP(remote)) {
-    m_payloadSize = 1024;
-    m_rec.tick = 50000;
-  } else {
-    m_payloadSize = 768;
-    m_rec.tick = 100000;
-  }
+  const P2PPathPace& pace = kind == PPPP_CONNECTION_RELAYED ? P2P_PACE_RELAYED
+                            : _Utils_ifPrivateIP(remote)    ? P2P_PACE_PRIVATE
+                                                            : P2P_PACE_PUBLIC;
+  m_payloadSize = pace.payloadSize;
+  m_rec.tick = pace.tickUsec;
 }
 
 void CSessionEngine::answerProof(const sockaddr_in& from,
@@ -130,7 +129,7 @@ void CSessionEngine::onRelayPortAnswer(const p2p_view& v, const sockaddr_in& fro
 }
 
 void CSessionEngine::onAlive(const sockaddr_in& from) {
-  if (m_rec.status == 0) {
+  if (connected()) {
     sendTo(from, pack_aliveAck);
     // Anyone is answered, but only the remote's alive keeps the session up.
     if (fromRemote(from)) m_rec.heartbeat = 0;
@@ -139,16 +138,17 @@ void CSessionEngine::onAlive(const sockaddr_in& from) {
   // An alive names no device: only a peer that already showed our ID, or our relay, may use it,
   // and only to connect a session still connecting: a failed one stays failed.
   if (!connecting() || !trusted(from)) return;
-  setReady(m_rec.status == PPPP_CONNECTING ? 0 : 1, from);
+  setReady(m_rec.status == PPPP_CONNECTING ? PPPP_CONNECTION_DIRECT : PPPP_CONNECTION_RELAYED,
+           from);
 }
 
 CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
                                                const sockaddr_in& from) {
   const int before = m_rec.status;
-  if (mode() == kRelayNodeMode) {
+  if (mode() == PPPP_SESSION_RELAY_NODE) {
     p2p_view v{};
     if (p2p_decode(data, len, &v) == P2P_DECODE_OK) handleAsRelay(v, data, len, from);
-    return before != 0 && m_rec.status == 0 ? Verdict::BecameReady : Verdict::Handled;
+    return before != PPPP_OK && connected() ? Verdict::BecameReady : Verdict::Handled;
   }
   if (connecting() && m_taken && m_taken(from)) return Verdict::Handled;
   p2p_view v{};
@@ -159,7 +159,7 @@ CSessionEngine::Verdict CSessionEngine::handle(const uint8_t* data, int len,
 
 CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int decoded,
                                                        const sockaddr_in& from) {
-  const bool device = mode() == 1;
+  const bool device = mode() == PPPP_SESSION_DEVICE;
   const int before = m_rec.status;
 
   // A punch order is counted whatever its size; every other short message is ignored.
@@ -177,7 +177,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       }
       break;
     case MSG_DEV_LGN_ACK:
-      if (connecting() && v.result != 0) fail(p2p_result_status(v.result));
+      if (connecting() && v.result != P2P_RESULT_ACCEPTED) fail(p2p_result_status(v.result));
       break;
     case MSG_PUNCH_TO:
       if (m_rec.status == PPPP_CONNECTING || device)
@@ -187,7 +187,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       if (connecting() && v.devId == m_rec.devId) answerProof(from, pack_p2pRdy);
       break;
     case MSG_P2P_RDY:
-      if (connecting() && v.devId == m_rec.devId) becomeReady(0, from);
+      if (connecting() && v.devId == m_rec.devId) becomeReady(PPPP_CONNECTION_DIRECT, from);
       break;
     case MSG_LIST_REQ_ACK:
       if (m_rec.status == PPPP_CONNECTING_RELAY || device) {
@@ -205,7 +205,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       if (m_rec.status == PPPP_CONNECTING_RELAY || device) onRelayPortAnswer(v, from);
       break;
     case MSG_RLY_REQ_ACK:
-      if ((m_rec.status == PPPP_CONNECTING_RELAY || device) && v.result != 0)
+      if ((m_rec.status == PPPP_CONNECTING_RELAY || device) && v.result != P2P_RESULT_ACCEPTED)
         fail(p2p_result_status(v.result));
       break;
     case MSG_HELLO_TO:
@@ -220,7 +220,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       if (connecting() && v.devId == m_rec.devId) answerProof(from, pack_rlyRdy);
       break;
     case MSG_RLY_RDY:
-      if (connecting() && v.devId == m_rec.devId) becomeReady(1, from);
+      if (connecting() && v.devId == m_rec.devId) becomeReady(PPPP_CONNECTION_RELAYED, from);
       break;
     case MSG_ALIVE:
       onAlive(from);
@@ -229,7 +229,7 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
       if (fromRemote(from)) m_rec.heartbeat = 0;
       break;
     case MSG_CLOSE:
-      if (m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr)) {
+      if (fromRemote(from)) {
         sendTo(from, pack_close);
         m_rec.status = PPPP_ERR_CLOSED_BY_PEER;
       }
@@ -244,33 +244,33 @@ CSessionEngine::Verdict CSessionEngine::handleAsClient(const p2p_view& v, int de
     default:
       break;
   }
-  return before != 0 && m_rec.status == 0 ? Verdict::BecameReady : Verdict::Handled;
+  return before != PPPP_OK && connected() ? Verdict::BecameReady : Verdict::Handled;
 }
 
 bool CSessionEngine::fromRemote(const sockaddr_in& from) const {
   // Only the connected peer (the relay end when relayed) speaks for the session: anyone else's
   // data, acknowledgements, alives or alive answers would feed the channels or keep a dead peer
   // alive.
-  return m_rec.status == 0 && sameAddr(from, m_rec.info.remoteAddr);
+  return connected() && sameAddr(from, m_rec.info.remoteAddr);
 }
 
 void CSessionEngine::datagramArrived() {
-  if (m_rec.status == 0) m_idleSeconds = 0;
+  if (connected()) m_idleSeconds = 0;
 }
 
 bool CSessionEngine::idleSecond() {
   ++m_idleSeconds;
-  if (m_rec.status < 0) {
+  if (m_rec.status < PPPP_OK) {
     m_relay.reset();  // the receiver stops: nothing is forwarded any more
     return false;
   }
-  if (m_rec.status == 0) return true;
-  if (mode() == kRelayNodeMode) {
+  if (connected()) return true;
+  if (mode() == PPPP_SESSION_RELAY_NODE) {
     // A relay node waits for its pair as long as it runs.
     if (m_idleSeconds % kLoginEvery == 0) sendRelayNodeLogin();
     return true;
   }
-  if (mode() != kClientMode) {
+  if (mode() != PPPP_SESSION_CLIENT) {
     if (m_idleSeconds > m_rec.deadline) {
       fail(PPPP_ERR_TIME_OUT);
     } else if (m_idleSeconds % kLoginEvery == 0) {
@@ -282,10 +282,10 @@ bool CSessionEngine::idleSecond() {
   if (m_idleSeconds > m_rec.deadline) {
     fail(m_punchOrders > 0 ? PPPP_ERR_PUNCH_FAILED : PPPP_ERR_TIME_OUT);
   } else {
-    if (m_requests < 2) {
+    if (m_requests < kRequestRounds) {
       m_rec.status = PPPP_CONNECTING;
       sendP2PRequest();
-    } else if (m_rec.reqAnswer == 0) {
+    } else if (m_rec.reqAnswer == PPPP_OK) {
       m_rec.status = PPPP_CONNECTING_RELAY;
       sendToServers([&](p2p_message* m) { return pack_listReq(m, m_rec.devId); });
     } else {
@@ -297,9 +297,9 @@ bool CSessionEngine::idleSecond() {
 }
 
 void CSessionEngine::heartbeatTick() {
-  if (m_rec.status != 0) return;
-  if (++m_rec.heartbeat > 3) {
-    if (mode() == kRelayNodeMode) {
+  if (!connected()) return;
+  if (++m_rec.heartbeat > kMaxMissedHeartbeats) {
+    if (mode() == PPPP_SESSION_RELAY_NODE) {
       // Neither end has been heard: both learn that their relay is gone.
       sendTo(m_relay->addrA, pack_close);
       sendTo(m_relay->addrB, pack_close);
@@ -307,13 +307,13 @@ void CSessionEngine::heartbeatTick() {
       sendTo(m_rec.info.remoteAddr, pack_close);
     }
     m_rec.status = PPPP_ERR_PEER_SILENT;
-  } else if (mode() == kClientMode) {
+  } else if (mode() == PPPP_SESSION_CLIENT) {
     sendTo(m_rec.info.remoteAddr, pack_alive);
   }
 }
 
 bool CSessionEngine::fromServer(const sockaddr_in& from) const {
-  for (uint32_t i = 0; i < m_rec.svrNmb && i < 3; ++i)
+  for (uint32_t i = 0; i < serverCount(); ++i)
     if (sameAddr(from, m_rec.svrAddr[i])) return true;
   return false;
 }
@@ -330,7 +330,7 @@ PPPP_Relay* CSessionEngine::relayRecord() {
 
 void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int len,
                                    const sockaddr_in& from) {
-  if (m_rec.status == 0) {
+  if (connected()) {
     forward(v, data, len, from);
     return;
   }
@@ -344,7 +344,7 @@ void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int l
       sendTo(from, pack_rlyHelloAck);
       break;
     case MSG_RLY_PORT: {
-      uint8_t ticket[4];
+      uint8_t ticket[sizeof m_rec.magic];
       std::memcpy(ticket, m_rec.magic, sizeof ticket);
       const uint16_t port = ntohs(m_rec.info.wanAddr.sin_port);
       sendTo(from, [&](p2p_message* m) { return pack_rlyPortAck(m, ticket, port); });
@@ -353,9 +353,9 @@ void CSessionEngine::handleAsRelay(const p2p_view& v, const uint8_t* data, int l
     case MSG_RLY_TO:
       // Orders come from the servers only: anyone else could aim the node's packets anywhere.
       if (!fromServer(from)) break;
-      for (int e = 0; e < 2; ++e) {
+      for (size_t e = 0; e < std::size(m_orderedEnds); ++e) {
         m_orderedEnds[e] = v.addr[e];
-        for (int i = 0; i < kRelayPacketCopies; ++i) sendTo(v.addr[e], pack_rlyPkt);
+        for (int i = 0; i < P2P_RELAY_PACKET_COPIES; ++i) sendTo(v.addr[e], pack_rlyPkt);
       }
       break;
     case MSG_HELLO_TO_ACK:
@@ -373,17 +373,17 @@ void CSessionEngine::onHelloToAnswer(const p2p_view& v, const sockaddr_in& from)
   PPPP_Relay* r = relayRecord();
   if (!r) return;
   // A client's answer names the end that asked for the relay (A), a device's the other (B).
-  const bool client = v.mode == kClientMode;
+  const bool client = v.mode == PPPP_SESSION_CLIENT;
   const char* magic = reinterpret_cast<const char*>(v.magic);
   if (!rly_update(r, v.devId, client ? &from : nullptr, client ? nullptr : &from, magic)) return;
   if (!known(r->addrA) || !known(r->addrB)) return;
-  m_rec.status = 0;
-  m_rec.info.connectionKind = 1;
+  m_rec.status = PPPP_OK;
+  m_rec.info.connectionKind = PPPP_CONNECTION_RELAYED;
   m_rec.info.remoteAddr = r->addrA;
   m_rec.heartbeat = 0;
   m_idleSeconds = 0;
   // The ends heartbeat at their relayed pace; so does the node.
-  m_rec.tick = 200000;
+  m_rec.tick = P2P_PACE_RELAYED.tickUsec;
   sendTo(r->addrA, [&](p2p_message* m) { return pack_rlyRdy(m, r->devIdA); });
   sendTo(r->addrB, [&](p2p_message* m) { return pack_rlyRdy(m, r->devIdB); });
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "p2p/InitString.h"
 #include "p2p/P2PAlloc.h"
 #include "p2p/P2PMessage.h"
 #include "p2p/PPPP_API.h"
@@ -31,12 +32,29 @@ struct PPPP_extSession {
   uint32_t tick;     // microseconds between timer ticks
   timeval created;
   uint32_t svrNmb;
-  sockaddr_in svrAddr[3];
+  sockaddr_in svrAddr[P2P_MAX_SERVERS];
   PPPP_Session info;
 };
 
+// What the path a session connected by sets: the payload bytes of a data packet and the timer's
+// tick.
+struct P2PPathPace {
+  unsigned payloadSize;
+  uint32_t tickUsec;
+};
+inline constexpr P2PPathPace P2P_PACE_RELAYED{512, 200000};
+inline constexpr P2PPathPace P2P_PACE_PRIVATE{1024, 50000};  // direct to a private address
+inline constexpr P2PPathPace P2P_PACE_PUBLIC{768, 100000};   // direct to any other address
+
 class CSessionEngine {
  public:
+  // The timer's tick until the session connects.
+  static constexpr uint32_t kStartTickUsec = 50000;
+  // A connected session's timer ticks from one heartbeat to the next.
+  static constexpr unsigned kTicksPerHeartbeat = 15;
+  // Heartbeats in a row that the peer may leave unanswered; the next ends the session.
+  static constexpr uint32_t kMaxMissedHeartbeats = 3;
+
   struct Outgoing {
     std::vector<uint8_t> bytes;
     sockaddr_in to;
@@ -59,7 +77,7 @@ class CSessionEngine {
   bool idleSecond();
   // A datagram arrived: while connected that keeps the idle-second count at 0.
   void datagramArrived();
-  // The timer's every-15th-tick heartbeat of a connected session.
+  // The timer's heartbeat of a connected session, every kTicksPerHeartbeat ticks.
   void heartbeatTick();
   void resetHeartbeat() { m_rec.heartbeat = 0; }
   // Six LAN search broadcasts, meant to go out 100 microseconds apart.
@@ -88,7 +106,9 @@ class CSessionEngine {
   void sendRelayNodeLogin();
   void setReady(uint8_t kind, const sockaddr_in& remote);
   void fail(int code);
-  bool connecting() const { return m_rec.status > 0; }
+  bool connecting() const { return m_rec.status > PPPP_OK; }
+  bool connected() const { return m_rec.status == PPPP_OK; }
+  uint32_t serverCount() const;
   bool fromRemote(const sockaddr_in& from) const;
   void trust(const sockaddr_in& addr);
   bool trusted(const sockaddr_in& addr) const;
@@ -100,9 +120,6 @@ class CSessionEngine {
   Verdict handleAsClient(const p2p_view& v, int decoded, const sockaddr_in& from);
 
   // Relay-node mode.
-  struct RelayFree {
-    void operator()(PPPP_Relay* r) const { _rly_free(r); }
-  };
   void handleAsRelay(const p2p_view& v, const uint8_t* data, int len, const sockaddr_in& from);
   bool fromServer(const sockaddr_in& from) const;
   PPPP_Relay* relayRecord();
@@ -112,14 +129,14 @@ class CSessionEngine {
   PPPP_extSession m_rec;
   TakenFn m_taken;
   std::vector<Outgoing> m_out;
-  unsigned m_payloadSize = 768;
+  unsigned m_payloadSize = P2P_PACE_PUBLIC.payloadSize;  // set by the path once connected
   int m_punchOrders = 0;
   int m_requests = 0;
   int m_idleSeconds = 0;
   // Addresses that have shown this session's device ID, and relays this session contacted: the
   // only ones whose alive may connect a session that is still connecting.
   std::vector<sockaddr_in> m_trusted;
-  std::unique_ptr<PPPP_Relay, RelayFree> m_relay;
+  RelayPtr m_relay;
   // The two ends the latest relay order of a server named: the only ones the node pairs.
   sockaddr_in m_orderedEnds[2] = {};
 };

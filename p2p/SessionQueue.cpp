@@ -40,9 +40,9 @@ int CSessionQueue::checkSessionExistByPeerAddr(int socket, const sockaddr_in& ad
   for (PPPP_Session_Node* n = m_first; n; n = n->next) {
     if (n->session.socket != socket &&
         std::memcmp(&n->session.remoteAddr, &address, sizeof address) == 0)
-      return 0;
+      return PEER_ADDR_IN_USE;
   }
-  return -1;
+  return PEER_ADDR_UNUSED;
 }
 
 void CSessionQueue::clean() {

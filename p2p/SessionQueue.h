@@ -14,6 +14,12 @@ struct PPPP_Session_Node {
   PPPP_Session_Node* next;
 };
 
+// Whether a connected session already talks to a remote address.
+enum PEER_ADDR_CHECK : int {
+  PEER_ADDR_IN_USE = 0,
+  PEER_ADDR_UNUSED = -1,
+};
+
 // The list of connected sessions, bounded; it owns its nodes.
 class CSessionQueue {
  public:
@@ -26,7 +32,7 @@ class CSessionQueue {
   int postSession(PPPP_Session_Node* node);
   // Removes and frees the node of `handle`: 0, or -1 if there is none.
   int removeSession(int handle);
-  // 0 if a node with another socket has `address` as its remote address, else -1.
+  // PEER_ADDR_IN_USE if a node with another socket has `address` as its remote address.
   int checkSessionExistByPeerAddr(int socket, const sockaddr_in& address);
   void clean();
   int count();

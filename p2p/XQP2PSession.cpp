@@ -6,17 +6,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "p2p/NetInfo.h"
 #include "p2p/P2PUtils.h"
+#include "p2p/SessionQueue.h"
 
 namespace {
 
-constexpr unsigned kLanSearchPauseUsec = 100;
 constexpr std::chrono::milliseconds kEncWaitLimit{1000};
 constexpr int kRecvBatch = 16;
+// The Recv thread's wait for a datagram: one idle second when none comes.
+constexpr int kIdleSecondMs = 1000;
+// After a datagram, so that a burst gathers and the next batch takes it whole.
+constexpr long kBurstGatherUsec = 100;
 
 }  // namespace
 
@@ -42,21 +47,21 @@ CXQP2PSession::CXQP2PSession(char mode, const char* did, unsigned udpPort, int d
   rec.version = version;
   rec.natType = net.natType;
   _Utils_createMagic(rec.magic);
-  rec.info.connectionKind = 2;
+  rec.info.connectionKind = PPPP_CONNECTION_NONE;
   rec.info.socket = m_socket;
   _Utils_getRlanAddr(m_socket, static_cast<unsigned short>(port), &rec.info.localAddr);
   gettimeofday(&rec.created, nullptr);
-  rec.svrNmb = serverCount > 3 ? 3 : serverCount;
+  rec.svrNmb = std::min<unsigned>(serverCount, P2P_MAX_SERVERS);
   for (unsigned i = 0; i < rec.svrNmb; ++i) rec.svrAddr[i] = servers[i];
   rec.deadline = deadline;
-  rec.tick = 50000;
+  rec.tick = CSessionEngine::kStartTickUsec;
 
   m_engine = std::make_unique<CSessionEngine>(rec, [this](const sockaddr_in& from) {
     if (!m_checkExisted) return false;
     sockaddr_in a = from;
     int result = -1;
     m_checkExisted(&a, m_socket, &result);
-    return result == 0;
+    return result == PEER_ADDR_IN_USE;
   });
   StartAllThread();
 }
@@ -138,7 +143,7 @@ int CXQP2PSession::GetSessionExtInfo(PPPP_extSession* out) {
 int CXQP2PSession::GetSessionInfo(PPPP_Session* out) {
   std::lock_guard<std::mutex> g(m_mutex);
   const PPPP_extSession& rec = m_engine->record();
-  if (rec.status != 0) return rec.status;
+  if (rec.status != PPPP_OK) return rec.status;
   *out = rec.info;
   timeval now;
   gettimeofday(&now, nullptr);
@@ -153,7 +158,7 @@ int CXQP2PSession::LanSearch() {
     m_engine->lanSearch();
     out = m_engine->takeOutgoing();
   }
-  sendAll(out, kLanSearchPauseUsec);
+  sendAll(out, P2P_LAN_SEARCH_PAUSE_USEC);
   return 0;
 }
 
@@ -183,13 +188,12 @@ void CXQP2PSession::receiveBatch() {
   for (;;) {
     n = recvmmsg(m_socket, msgs, kRecvBatch, MSG_DONTWAIT, nullptr);
     if (n >= 0) break;
-    bool transient =
-        errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED;
-    if (!transient || m_recvRetries >= 3) return;
+    if (!_Utils_TransientRecvError(errno) || m_recvRetries >= P2P_RECV_RETRIES) return;
     ++m_recvRetries;
   }
   for (int i = 0; i < n; ++i) {
-    if (msgs[i].msg_len > 3) handleDatagram(data[i], static_cast<int>(msgs[i].msg_len), from[i]);
+    if (msgs[i].msg_len >= P2P_HEAD_SIZE)
+      handleDatagram(data[i], static_cast<int>(msgs[i].msg_len), from[i]);
   }
   m_channels.MoveReceived();
 }
@@ -229,13 +233,12 @@ void CXQP2PSession::RecvProcess() {
   sendAll(takeOutgoing());
   while (m_runRecv) {
     pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    int ready = poll(fds, 2, 1000);
+    int ready = poll(fds, 2, kIdleSecondMs);
     if (ready < 0 || !m_runRecv) continue;
     // A pending socket error is taken by a receive too, or the wait would return at once forever.
     if (fds[0].revents) {
       receiveBatch();
-      // The pause lets a burst gather, so the next batch takes it whole.
-      timespec pauseAfter{0, 100 * 1000};
+      timespec pauseAfter{0, kBurstGatherUsec * 1000};
       nanosleep(&pauseAfter, nullptr);
       continue;
     }
@@ -264,8 +267,8 @@ void CXQP2PSession::TimerProcess() {
     std::vector<CSessionEngine::Outgoing> out;
     {
       std::lock_guard<std::mutex> g(m_mutex);
-      if (m_engine->status() != 0) continue;
-      if (ticks > 14) {
+      if (m_engine->status() != PPPP_OK) continue;
+      if (ticks >= CSessionEngine::kTicksPerHeartbeat) {
         m_engine->heartbeatTick();
         ticks = 0;
       }
@@ -300,7 +303,7 @@ void CXQP2PSession::RespProcess() {
   while (m_runResp) {
     m_respWake.Wait();
     if (!m_runResp) break;
-    if (GetStatus() == 0) m_channels.doRespData(remoteSink());
+    if (GetStatus() == PPPP_OK) m_channels.doRespData(remoteSink());
   }
 }
 
@@ -308,29 +311,29 @@ void CXQP2PSession::SendProcess() {
   while (m_runSend) {
     m_sendWake.Wait();
     if (!m_runSend) break;
-    if (GetStatus() == 0) m_channels.doSendData(remoteSink());
+    if (GetStatus() == PPPP_OK) m_channels.doSendData(remoteSink());
   }
 }
 
 int CXQP2PSession::ReadData(unsigned char channel, char* buf, int n, unsigned short* nextSeq) {
   int status = GetStatus();
-  if (status != 0) return status;
+  if (status != PPPP_OK) return status;
   return m_channels.ReadData(channel, buf, n, nextSeq);
 }
 
 int CXQP2PSession::WriteData(unsigned char channel, const char* buf, int n) {
   int status = GetStatus();
-  if (status != 0) return status;
+  if (status != PPPP_OK) return status;
   return m_channels.WriteData(channel, buf, n);
 }
 
 int CXQP2PSession::GetChnlBuffer(unsigned char channel, unsigned* writeSize, unsigned* readSize) {
   int status = GetStatus();
-  if (status != 0) return status;
+  if (status != PPPP_OK) return status;
   return m_channels.GetChnlBuffer(channel, writeSize, readSize);
 }
 
 int CXQP2PSession::SendData(int count) {
-  if (GetStatus() != 0) return 0;
+  if (GetStatus() != PPPP_OK) return 0;
   return m_channels.SendData(count, remoteSink());
 }

@@ -20,7 +20,7 @@
 class CNetInfo;
 
 // Asks whether another connected session (another socket) already uses a remote address:
-// *result 0 if so, -1 if not. Returns 1.
+// *result PEER_ADDR_IN_USE if so, PEER_ADDR_UNUSED if not. Returns 1.
 using CheckExistedSessionFn = int (*)(sockaddr_in* remote, int socket, int* result);
 
 class CXQP2PSession {

@@ -229,7 +229,7 @@ void SimCamera::onTalk() {
   }
 }
 
-bool SimCamera::authorised(const CgiQuery& query) const {
+bool SimCamera::authorised(const CgiQueryReader& query) const {
   std::string user, pwd;
   return query.account(user, pwd) && m_settings.hasAccount(user, pwd);
 }
@@ -246,8 +246,8 @@ void SimCamera::onRequest(const std::string& text) {
   if (text.rfind("GET /", 0) != 0) return;
   const size_t mark = text.find('?');
   const std::string name = text.substr(5, mark == std::string::npos ? std::string::npos : mark - 5);
-  const CgiQuery query(mark == std::string::npos ? "" : text.substr(mark + 1),
-                       CgiQuery::separatorDecode);
+  const CgiQueryReader query(mark == std::string::npos ? "" : text.substr(mark + 1),
+                             CgiQueryReader::separatorDecode);
   m_requests.push_back(query.masked(name));
   m_rawRequests.push_back(text);
   if (!authorised(query)) {

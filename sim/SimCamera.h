@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/CgiQuery.h"
+#include "sim/CgiQueryReader.h"
 #include "sim/SimCameraSettings.h"
 #include "sim/SimDevice.h"
 
@@ -94,7 +94,7 @@ class SimCamera {
   void onSession();
   void onChannel(int channel, const uint8_t* data, size_t len);
   void onRequest(const std::string& text);
-  bool authorised(const CgiQuery& query) const;
+  bool authorised(const CgiQueryReader& query) const;
   void reply(int type, const std::string& body);
   void startPlayback(const std::string& name);
   void onTalk();

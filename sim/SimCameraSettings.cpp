@@ -193,7 +193,7 @@ int SimCameraSettings::requestCount(const std::string& cgi) const {
   return it == m_requests.end() ? 0 : it->second;
 }
 
-void SimCameraSettings::applySet(const std::string& cgi, const CgiQuery& query) {
+void SimCameraSettings::applySet(const std::string& cgi, const CgiQueryReader& query) {
   std::set<std::string> seen;
   for (const auto& [k, v] : query.items()) {
     if (cgi == "set_datetime.cgi" && k == "now") {
@@ -264,7 +264,7 @@ std::string SimCameraSettings::recordFilePage(int pageIndex, int pageSize) const
   return text;
 }
 
-std::string SimCameraSettings::answer(const std::string& cgi, const CgiQuery& query) {
+std::string SimCameraSettings::answer(const std::string& cgi, const CgiQueryReader& query) {
   std::lock_guard lock(m_mutex);
   ++m_requests[cgi];
   if (m_factory.refusedSets.count(cgi)) return "var result=-1;\r\n";

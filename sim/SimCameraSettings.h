@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/CgiQuery.h"
+#include "sim/CgiQueryReader.h"
 
 namespace orvella {
 
@@ -37,7 +37,7 @@ class SimCameraSettings {
 
   // The reply text to one CGI request (name like "get_params.cgi"), or "" for a CGI this camera
   // does not know. The account has been checked by the caller.
-  std::string answer(const std::string& cgi, const CgiQuery& query);
+  std::string answer(const std::string& cgi, const CgiQueryReader& query);
 
   // Whether user/pwd is one of the camera's three accounts (the user not empty).
   bool hasAccount(const std::string& user, const std::string& pwd) const;
@@ -48,7 +48,7 @@ class SimCameraSettings {
   int requestCount(const std::string& cgi) const;
 
  private:
-  void applySet(const std::string& cgi, const CgiQuery& query);
+  void applySet(const std::string& cgi, const CgiQueryReader& query);
   std::string item(const std::string& key) const;
   std::string items(const std::vector<std::string>& keys) const;
   std::string scanList();

@@ -155,7 +155,7 @@ bool SimHttpCamera::sendAll(int sock, const std::string& bytes) {
   return true;
 }
 
-bool SimHttpCamera::accountMatches(const CgiQuery& query) const {
+bool SimHttpCamera::accountMatches(const CgiQueryReader& query) const {
   std::string user, pwd;
   return query.account(user, pwd) && user == m_config.user && pwd == m_config.pwd;
 }
@@ -176,7 +176,8 @@ void SimHttpCamera::serve(int sock) {
   const std::string target = line.substr(5, space == std::string::npos ? space : space - 5);
   const size_t question = target.find('?');
   const std::string cgi = target.substr(0, question);
-  const CgiQuery query(question == std::string::npos ? std::string() : target.substr(question + 1));
+  const CgiQueryReader query(question == std::string::npos ? std::string()
+                                                           : target.substr(question + 1));
   if (cgi == "livestream.cgi") {
     if (accountMatches(query)) stream(sock);
     return;
@@ -198,7 +199,7 @@ std::vector<std::string> SimHttpCamera::rawRequests() {
   return m_rawRequests;
 }
 
-void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQuery& query) {
+void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQueryReader& query) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.push_back(query.masked(cgi));

@@ -62,10 +62,10 @@ class SimHttpCamera {
  private:
   void acceptLoop();
   void serve(int sock);
-  void answerCgi(int sock, const std::string& cgi, const CgiQuery& query);
+  void answerCgi(int sock, const std::string& cgi, const CgiQueryReader& query);
   void stream(int sock);
   bool sendAll(int sock, const std::string& bytes);
-  bool accountMatches(const CgiQuery& query) const;
+  bool accountMatches(const CgiQueryReader& query) const;
   // Sleeps ms, or less when the camera is stopped; false then.
   bool pause(int ms) const;
 

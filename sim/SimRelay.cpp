@@ -11,7 +11,6 @@ namespace orvella {
 
 namespace {
 
-constexpr char kRelayNodeMode = 2;
 constexpr unsigned short kVersion = 0x0902;
 // A node given to a pair that never met (a refused relay request, a silent device) is retired
 // after this long, so that a long run does not pile up waiting nodes.
@@ -54,7 +53,7 @@ void SimRelay::startNode() {
   snprintf(did, sizeof did, "RELAY-%06d-NODE", ++m_started % 1000000);
   Node node;
   node.startedAt = std::chrono::steady_clock::now();
-  node.session = std::make_unique<CXQP2PSession>(kRelayNodeMode, did, 0, 0, kVersion,
+  node.session = std::make_unique<CXQP2PSession>(PPPP_SESSION_RELAY_NODE, did, 0, 0, kVersion,
                                                  static_cast<unsigned>(m_servers.size()),
                                                  m_servers.data(), nullptr, nullptr);
   PPPP_extSession rec{};

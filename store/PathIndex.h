@@ -34,6 +34,9 @@ class PathIndex : public PathSelectResultProtocol {
   PathIndex(const PathIndex&) = delete;
   PathIndex& operator=(const PathIndex&) = delete;
 
+  // The camera's days: the index's own list, null when the camera has none. A list once handed
+  // out never changes: a change gives the index a new one, so a holder tells by the pointer.
+  std::shared_ptr<const PathDateList> dateList(const std::string& id) const;
   // The names of one camera and day: the index's own list, null when there is none.
   std::shared_ptr<const std::vector<std::string>> GetTotalPathArray(const std::string& id,
                                                                     const std::string& date) const;
@@ -58,7 +61,6 @@ class PathIndex : public PathSelectResultProtocol {
   // row and then answers its result.
   bool insertPath(const std::string& id, const std::string& date, const std::string& name,
                   bool withRow);
-  std::shared_ptr<const PathDateList> dateList(const std::string& id) const;
   PathSummary summary(const std::string& id) const;
   void setImage(const std::string& id, const ImagePtr& image);
   std::optional<std::string> firstPathOfFirstFilledDate(const std::string& id) const;

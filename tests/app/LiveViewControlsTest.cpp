@@ -11,7 +11,7 @@
 #include "app/PresetDialog.h"
 #include "core/NetWorkUtiles.h"
 #include "platform/foundation/StringTable.h"
-#include "sim/CgiQuery.h"
+#include "sim/CgiQueryReader.h"
 #include "sim/SimH264Stream.h"
 #include "sim/SimHttpCamera.h"
 #include "tests/app/LiveViewFixture.h"
@@ -36,7 +36,7 @@ std::vector<std::string> controlsOf(const std::vector<std::string>& requests) {
   for (const std::string& request : requests) {
     const size_t mark = request.find('?');
     const std::string name = request.substr(0, mark);
-    const orvella::CgiQuery query(mark == std::string::npos ? "" : request.substr(mark + 1));
+    const orvella::CgiQueryReader query(mark == std::string::npos ? "" : request.substr(mark + 1));
     auto field = [&](const char* key) { return std::to_string(query.intOf(key, -1)); };
     if (name == "decoder_control.cgi")
       out.push_back("ptz " + field("command") + " " + field("onestep"));

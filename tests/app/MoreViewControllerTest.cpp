@@ -27,7 +27,7 @@
 #include "platform/test/UiHarness.h"
 #include "settings/SettingViewController.h"
 #include "sim/CamSim.h"
-#include "sim/CgiQuery.h"
+#include "sim/CgiQueryReader.h"
 #include "sim/SimH264Stream.h"
 #include "store/CameraListMgt.h"
 #include "tests/app/RunUntil.h"
@@ -174,7 +174,7 @@ class FourPaneTest : public ::testing::Test {
     for (const std::string& request : sim->camera(kLooks[camera].did)->requests()) {
       const size_t mark = request.find('?');
       if (request.substr(0, mark) != "livestream.cgi") continue;
-      ids.push_back(CgiQuery(request.substr(mark + 1)).intOf("streamid", -1));
+      ids.push_back(CgiQueryReader(request.substr(mark + 1)).intOf("streamid", -1));
     }
     return ids;
   }
@@ -185,8 +185,8 @@ class FourPaneTest : public ::testing::Test {
   bool asksSmallResolution(int camera) {
     for (const std::string& request : sim->camera(kLooks[camera].did)->requests())
       if (request.rfind("camera_control.cgi?", 0) == 0 &&
-          CgiQuery(request.substr(request.find('?') + 1)).intOf("param", -1) == 0 &&
-          CgiQuery(request.substr(request.find('?') + 1)).intOf("value", -1) == 1)
+          CgiQueryReader(request.substr(request.find('?') + 1)).intOf("param", -1) == 0 &&
+          CgiQueryReader(request.substr(request.find('?') + 1)).intOf("value", -1) == 1)
         return true;
     return false;
   }

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -107,10 +106,9 @@ TEST(InitString, EveryPrintableCharacterRoundTrips) {
   const std::string scrambled = encStr(plain + plain);
   ASSERT_EQ(scrambled.size(), 4 * plain.size());
   // An odd last letter is ignored.
-  char* back = decStr((scrambled + "Q").c_str());
+  const auto back = decStr((scrambled + "Q").c_str());
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(std::string(back), plain + plain);
-  std::free(back);
+  EXPECT_EQ(std::string(back.get()), plain + plain);
   EXPECT_EQ(encStr("tab\there"), "");
 }
 

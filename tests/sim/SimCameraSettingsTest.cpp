@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/CCgiPacket.h"
-#include "sim/CgiQuery.h"
+#include "sim/CgiQueryReader.h"
 #include "sim/SimCameraSettings.h"
 
 namespace orvella {
 namespace {
 
-TEST(CgiQueryTest, DecodesValuesAndKeys) {
+TEST(CgiQueryReaderTest, DecodesValuesAndKeys) {
   struct Case {
     const char* query;
     const char* key;
@@ -29,21 +29,22 @@ TEST(CgiQueryTest, DecodesValuesAndKeys) {
       {"&&novalue&v=&", "v", ""},
   };
   for (const Case& c : cases) {
-    const CgiQuery q(c.query);
+    const CgiQueryReader q(c.query);
     ASSERT_NE(q.first(c.key), nullptr) << c.query;
     EXPECT_EQ(*q.first(c.key), c.value) << c.query;
   }
-  EXPECT_EQ(CgiQuery("&&novalue&v=&").items().size(), 1u);
+  EXPECT_EQ(CgiQueryReader("&&novalue&v=&").items().size(), 1u);
 }
 
-TEST(CgiQueryTest, TheP2PRoadReadsOnlyTheSeparatorEscapes) {
-  const CgiQuery q("a=p@ss!x.1&b=My Net+%41%&c=x%26y%0D%0Az%00&", CgiQuery::separatorDecode);
+TEST(CgiQueryReaderTest, TheP2PRoadReadsOnlyTheSeparatorEscapes) {
+  const CgiQueryReader q("a=p@ss!x.1&b=My Net+%41%&c=x%26y%0D%0Az%00&",
+                         CgiQueryReader::separatorDecode);
   EXPECT_EQ(*q.first("a"), "p@ss!x.1");
   EXPECT_EQ(*q.first("b"), "My Net+%41%");
   EXPECT_EQ(*q.first("c"), std::string("x&y\r\nz") + '\0');
 }
 
-TEST(CgiQueryTest, AccountIsTheLoginPairElseTheLastUserAndPwd) {
+TEST(CgiQueryReaderTest, AccountIsTheLoginPairElseTheLastUserAndPwd) {
   struct Case {
     const char* query;
     bool found;
@@ -59,7 +60,7 @@ TEST(CgiQueryTest, AccountIsTheLoginPairElseTheLastUserAndPwd) {
   };
   for (const Case& c : cases) {
     std::string user, pwd;
-    EXPECT_EQ(CgiQuery(c.query).account(user, pwd), c.found) << c.query;
+    EXPECT_EQ(CgiQueryReader(c.query).account(user, pwd), c.found) << c.query;
     if (c.found) {
       EXPECT_EQ(user, c.user) << c.query;
       EXPECT_EQ(pwd, c.pwd) << c.query;
@@ -67,8 +68,8 @@ TEST(CgiQueryTest, AccountIsTheLoginPairElseTheLastUserAndPwd) {
   }
 }
 
-TEST(CgiQueryTest, MaskedRequestHidesEverySecret) {
-  const CgiQuery q(
+TEST(CgiQueryReaderTest, MaskedRequestHidesEverySecret) {
+  const CgiQueryReader q(
       "ssid=lab&key1=k1&wpa_psk=psk&pwd1=p1&loginuse=admin&loginpas=lp&user=admin&pwd=p&");
   EXPECT_EQ(q.masked("set_wifi.cgi"),
             "set_wifi.cgi?ssid=lab&key1=***&wpa_psk=***&pwd1=***&loginuse=admin&loginpas=***&"
@@ -83,7 +84,8 @@ class SimCameraSettingsTest : public ::testing::Test {
     return f;
   }
   std::string ask(const std::string& cgi, const std::string& query = "") {
-    return settings.answer(cgi, CgiQuery(query + "loginuse=admin&loginpas=s&user=admin&pwd=s&"));
+    return settings.answer(cgi,
+                           CgiQueryReader(query + "loginuse=admin&loginpas=s&user=admin&pwd=s&"));
   }
 
   SimCameraSettings settings{factory(), {{"a.h264", 10}, {"b.h264", 20}, {"c.h264", 30}}};

@@ -9,14 +9,14 @@
 
 namespace orvella {
 
-class CgiQuery {
+class CgiQueryReader {
  public:
   using Items = std::vector<std::pair<std::string, std::string>>;
 
   using Decoder = std::string (*)(const std::string&);
 
-  CgiQuery() = default;
-  explicit CgiQuery(const std::string& query, Decoder decode = percentDecode);
+  CgiQueryReader() = default;
+  explicit CgiQueryReader(const std::string& query, Decoder decode = percentDecode);
 
   const Items& items() const { return m_items; }
   const std::string* first(const std::string& key) const;

@@ -1,4 +1,4 @@
-#include "sim/CgiQuery.h"
+#include "sim/CgiQueryReader.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -21,7 +21,7 @@ bool isSecretKey(const std::string& key) {
 
 }  // namespace
 
-std::string CgiQuery::percentDecode(const std::string& text) {
+std::string CgiQueryReader::percentDecode(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned byte = 0;
@@ -35,7 +35,7 @@ std::string CgiQuery::percentDecode(const std::string& text) {
   return out;
 }
 
-std::string CgiQuery::separatorDecode(const std::string& text) {
+std::string CgiQueryReader::separatorDecode(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned byte = 0;
@@ -48,7 +48,7 @@ std::string CgiQuery::separatorDecode(const std::string& text) {
   return out;
 }
 
-CgiQuery::CgiQuery(const std::string& query, Decoder decode) {
+CgiQueryReader::CgiQueryReader(const std::string& query, Decoder decode) {
   size_t at = 0;
   while (at < query.size()) {
     size_t end = query.find('&', at);
@@ -62,24 +62,24 @@ CgiQuery::CgiQuery(const std::string& query, Decoder decode) {
   }
 }
 
-const std::string* CgiQuery::first(const std::string& key) const {
+const std::string* CgiQueryReader::first(const std::string& key) const {
   for (const auto& [k, v] : m_items)
     if (k == key) return &v;
   return nullptr;
 }
 
-const std::string* CgiQuery::last(const std::string& key) const {
+const std::string* CgiQueryReader::last(const std::string& key) const {
   for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
     if (it->first == key) return &it->second;
   return nullptr;
 }
 
-int CgiQuery::intOf(const std::string& key, int fallback) const {
+int CgiQueryReader::intOf(const std::string& key, int fallback) const {
   const std::string* v = first(key);
   return v == nullptr ? fallback : atoi(v->c_str());
 }
 
-bool CgiQuery::account(std::string& user, std::string& pwd) const {
+bool CgiQueryReader::account(std::string& user, std::string& pwd) const {
   const bool login = first("loginuse") != nullptr;
   const std::string* u = login ? first("loginuse") : last("user");
   const std::string* p = login ? first("loginpas") : last("pwd");
@@ -89,7 +89,7 @@ bool CgiQuery::account(std::string& user, std::string& pwd) const {
   return true;
 }
 
-std::string CgiQuery::masked(const std::string& name) const {
+std::string CgiQueryReader::masked(const std::string& name) const {
   std::string text = name + "?";
   for (const auto& [k, v] : m_items) text += k + "=" + (isSecretKey(k) ? "***" : v) + "&";
   return text;
