@@ -49,8 +49,9 @@ class CCameraMediaSource {
   bool Connect();
   void CloseSocket();
 
-  NotifyMessageProtocol* m_pMessageReceiver = nullptr;
-  PPPPObjectProtocol* m_pFrameReceiver = nullptr;
+  // The owner clears them while the threads still run, before it destroys the source.
+  std::atomic<NotifyMessageProtocol*> m_pMessageReceiver{nullptr};
+  std::atomic<PPPPObjectProtocol*> m_pFrameReceiver{nullptr};
   CCircleBuf* m_pRing;
   std::thread m_RecvThread;
   int m_Socket = -1;

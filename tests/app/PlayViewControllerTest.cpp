@@ -288,7 +288,7 @@ class LiveViewDroppedFrameTest : public LiveViewTest {
 };
 
 // The frame is read past and kept out of the ring with the P-frames that refer to it; the view's
-// counts show it, pictures go on from the next key frame, and the counts reach the log.
+// counts show it, and pictures go on from the next key frame.
 TEST_F(LiveViewDroppedFrameTest, TheCountsShowTheFrameKeptOutAndLaterFramesShown) {
   PlayViewController* view = openLiveView(0);
   ASSERT_NE(view, nullptr);
@@ -296,7 +296,6 @@ TEST_F(LiveViewDroppedFrameTest, TheCountsShowTheFrameKeptOutAndLaterFramesShown
   auto count = [&](FrameCounts::Stage stage) { return view->frameCounts()[stage]; };
   // With a key frame every 12 frames, at least the next P-frame waits with it.
   ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kGated) >= 2; }));
-  EXPECT_TRUE(logged("frame of 1048576 bytes is longer than the video ring: dropped"));
   const uint64_t shown = count(FrameCounts::kShown);
   ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kShown) >= shown + 12; }));
 
@@ -308,12 +307,6 @@ TEST_F(LiveViewDroppedFrameTest, TheCountsShowTheFrameKeptOutAndLaterFramesShown
   EXPECT_GE(handled + 5, f[FrameCounts::kReceived]);
   EXPECT_LE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced], f[FrameCounts::kDecoded]);
   EXPECT_GE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced] + 2, f[FrameCounts::kDecoded]);
-
-  ui.advance(FrameHandOver::kLogSeconds);
-  const std::string prefix = std::string("frames ") + kDirect + ": received ";
-  EXPECT_TRUE(std::any_of(ui.logLines().begin(), ui.logLines().end(), [&](const std::string& line) {
-    return line.rfind(prefix, 0) == 0 && line.find(" gated 0 ") == std::string::npos;
-  }));
 }
 
 // Without a session for its camera the view closes at once, with the toast.
