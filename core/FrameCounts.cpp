@@ -1,9 +1,12 @@
 #include "core/FrameCounts.h"
 
+#include <iterator>
+
 namespace {
 
-constexpr const char* kStageNames[FrameCounts::kStages] = {
-    "received", "gated", "backlog", "decoded", "undecodable", "shown", "replaced"};
+constexpr const char* kStageNames[] = {"received",    "gated", "backlog", "decoded",
+                                       "undecodable", "shown", "replaced"};
+static_assert(std::size(kStageNames) == FrameCounts::kStages, "a name for every stage");
 
 }  // namespace
 
