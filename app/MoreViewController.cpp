@@ -10,7 +10,6 @@
 #include "browser/NotifyEventProtocol.h"
 #include "browser/PictureViewController.h"
 #include "browser/RecordViewController.h"
-#include "core/APICommon.h"
 #include "core/InitAudioSession.h"
 #include "core/PPPPChannelManagement.h"
 #include "platform/foundation/Log.h"
@@ -108,6 +107,10 @@ void MoreViewController::viewDidLoad() {
   isFirstLoad = true;
 
   initPanes();
+  for (int i = 0; i < kPanes; ++i)
+    m_paneHandOver[i].attach(
+        *this, FrameHandOver::Form::Image,
+        [this, i](const FramePicture& picture) { return updateImg(i, picture); });
   btnPush->addAction(orvella::ControlEvent::TouchUpInside,
                      [this](orvella::Control&) { btnPushAndPull(); });
   styleBar();
@@ -330,9 +333,12 @@ void MoreViewController::toast(const char* key) {
 // ---- Panes ----
 
 void MoreViewController::setPaneID(int pane, const std::string& did) {
-  std::lock_guard g(m_imgLock);
-  m_paneID[pane] = did;
-  m_paneImg[pane].reset();
+  {
+    std::lock_guard g(m_imgLock);
+    m_paneID[pane] = did;
+    m_paneHandOver[pane].clear();
+  }
+  if (did.empty()) m_paneHandOver[pane].countInto(nullptr, did);
 }
 
 void MoreViewController::StartPlayView(int row) {
@@ -363,6 +369,10 @@ void MoreViewController::startPaneStream(const std::string& did) {
   if (!pPPPPChannelMgt) return;
   pPPPPChannelMgt->CameraControl(did.c_str(), kSmallResolutionParam, kSmallResolution);
   pPPPPChannelMgt->StartPPPPLivestream(did.c_str(), kLiveStreamId, this);
+  // A session started again since has counts of its own.
+  const std::shared_ptr<FrameCounts> counts = pPPPPChannelMgt->LiveFrameCounts(did.c_str());
+  for (int i = 0; i < kPanes; ++i)
+    if (m_paneID[i] == did) m_paneHandOver[i].countInto(counts, did);
 }
 
 void MoreViewController::restartPanes() {
@@ -440,45 +450,28 @@ void MoreViewController::playViewExitResultImg(orvella::ImagePtr img, const std:
 
 // ---- Frames (session threads) ----
 
-void MoreViewController::YUVNotify(const uint8_t* yuv, int /*length*/, int width, int height,
-                                   unsigned /*timestamp*/, const char* did) {
-  if (isMoreViewOver) return;
-  takeFrame(did, APICommon::YUV420ToImage(yuv, width, height));
+void MoreViewController::YUVNotify(const uint8_t* yuv, int length, int width, int height,
+                                   unsigned timestamp, const char* did) {
+  if (isMoreViewOver || !did) return;
+  std::lock_guard g(m_imgLock);
+  for (int i = 0; i < kPanes; ++i)
+    if (m_paneID[i] == did) m_paneHandOver[i].takeYUV(yuv, length, width, height, timestamp);
 }
 
-void MoreViewController::ImageNotify(orvella::ImagePtr image, unsigned /*timestamp*/,
-                                     const char* did) {
-  if (isMoreViewOver) return;
-  takeFrame(did, std::move(image));
+void MoreViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp, const char* did) {
+  if (isMoreViewOver || !did) return;
+  std::lock_guard g(m_imgLock);
+  for (int i = 0; i < kPanes; ++i)
+    if (m_paneID[i] == did) m_paneHandOver[i].takeImage(image, timestamp);
 }
 
-void MoreViewController::takeFrame(const char* did, orvella::ImagePtr picture) {
-  if (!did || !picture) return;
-  const std::string strDID = did;
-  {
-    std::lock_guard g(m_imgLock);
-    for (int i = 0; i < kPanes; ++i)
-      if (m_paneID[i] == strDID) m_paneImg[i] = picture;
-  }
-  Hop::post(*this, [strDID](MoreViewController& self) { self.updateImg(strDID); });
-}
-
-void MoreViewController::updateImg(const std::string& did) {
-  if (isViewDisappear) return;
-  log("updateImg...did=%s", did.c_str());
-  for (int i = 0; i < kPanes; ++i) {
-    orvella::ImagePtr picture;
-    {
-      std::lock_guard g(m_imgLock);
-      if (m_paneID[i] != did) continue;
-      picture = std::move(m_paneImg[i]);
-      m_paneImg[i].reset();
-    }
-    if (!picture) continue;
-    const Pane p = pane(i);
-    p.imgView->setImage(std::move(picture));
-    p.processView->setHidden(true);
-  }
+bool MoreViewController::updateImg(int i, const FramePicture& picture) {
+  if (isViewDisappear) return false;
+  log("updateImg...did=%s", m_paneID[i].c_str());
+  const Pane p = pane(i);
+  p.imgView->setImage(picture.image);
+  p.processView->setHidden(true);
+  return true;
 }
 
 void MoreViewController::ParamNotify(int type, const void* /*params*/) {

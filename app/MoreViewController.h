@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "store/CameraEntry.h"
+#include "ui-common/FrameHandOver.h"
 
 class CameraListMgt;
 class CPPPPChannelManagement;
@@ -35,7 +36,7 @@ class RecordViewController;
 // While it is up, sessions started from then on report to it: it keeps their status in the camera
 // store, empties the panes of cameras gone off line and posts "statuschange"; closing hands the
 // reports back to the camera list. Frame and status callbacks come on session threads; each pane
-// keeps only its newest frame for the main thread.
+// has its own frame hand-over, which keeps only its newest picture for the main thread.
 class MoreViewController : public orvella::ViewController,
                            public orvella::TableViewDataSource,
                            public orvella::TableViewDelegate,
@@ -73,6 +74,8 @@ class MoreViewController : public orvella::ViewController,
   // The device ID a pane (0 to 3) shows, empty when it is empty.
   const std::string& paneID(int pane) const { return m_paneID[pane]; }
   bool isTableShown() const { return isShowTableView; }
+  // What became of the frames of a pane's (0 to 3) camera, stage by stage.
+  FrameCounts::Figures paneFrameCounts(int pane) const { return m_paneHandOver[pane].figures(); }
 
   // Outlets of the layout.
   std::shared_ptr<orvella::TableView> cameraList;
@@ -136,8 +139,8 @@ class MoreViewController : public orvella::ViewController,
   void fullView(const std::string& did);
   void setPaneID(int pane, const std::string& did);
   void emptyPane(int pane);
-  void takeFrame(const char* did, orvella::ImagePtr picture);
-  void updateImg(const std::string& did);
+  // A pane's newest picture, on the main thread; false while the application is in the background.
+  bool updateImg(int pane, const FramePicture& picture);
   void statusDisconnect(const std::string& did, int status);
   void notifyCameraStatusChange();
   void StopPPPPByDID(const std::string& did);
@@ -157,15 +160,15 @@ class MoreViewController : public orvella::ViewController,
   std::shared_ptr<PictureViewController> picViewController;
   std::shared_ptr<RecordViewController> recViewController;
   // firstID ... fourID: the camera each pane shows. Written on the main thread under m_imgLock,
-  // which the session threads take to read them.
+  // which the session threads take to read them and hand a pane its picture.
   std::array<std::string, kPanes> m_paneID;
   bool isFullScreen = false;
   bool isShowTableView = true;
   orvella::Rect mainScreen;
   std::atomic<bool> isMoreViewOver{false};
-  // firstImg ... fourImg: each pane's newest frame not yet shown, under m_imgLock.
   std::mutex m_imgLock;
-  std::array<orvella::ImagePtr, kPanes> m_paneImg;
+  // firstImg ... fourImg: each pane's newest picture not yet shown is its hand-over's.
+  std::array<FrameHandOver, kPanes> m_paneHandOver;
   MoreViewExitProtocol* moreViewExitDelegate = nullptr;
   std::atomic<bool> isViewDisappear{false};
   CPictureWorker m_thumbnailWorker;  // last: its deliveries use the fields above

@@ -13,7 +13,6 @@
 #include "app/PresetDialog.h"
 #include "app/VideoLayout.h"
 #include "browser/NotifyEventProtocol.h"
-#include "core/APICommon.h"
 #include "core/CCameraMediaSource.h"
 #include "core/CCircleBuf.h"
 #include "core/MyGLViewController.h"
@@ -118,6 +117,10 @@ void PlayViewController::viewDidLoad() {
   buildTapView();
   buildLabels();
   showConnecting();
+  m_handOver.attach(
+      *this,
+      OrvellaAppDelegate::is43Version() ? FrameHandOver::Form::Image : FrameHandOver::Form::YUV,
+      [this](const FramePicture& picture) { return showPicture(picture); });
   orvella::UserDefaults::standard().setBool(kFullScreenKey, true);
   askCameraClock();
   if (!startStream()) return;
@@ -171,6 +174,7 @@ bool PlayViewController::startStream() {
       Hop::post(*this, [](PlayViewController& self) { self.StopPlay(0); });
       return false;
     }
+    countLiveFrames();
   } else {
     if (netUtiles) netUtiles->setImageNotifyProtocol(this);
     StartPlay();
@@ -204,6 +208,7 @@ void PlayViewController::StartPlay() {
       m_strPwd.c_str(), m_pVideoBuf.get());
   m_pCameraMediaSource->SetMessageReceiver(this);
   m_pCameraMediaSource->SetFrameReceiver(this);
+  m_handOver.countInto(m_pCameraMediaSource->Counts(), m_strIp);
   m_pCameraMediaSource->Start();
 }
 
@@ -226,11 +231,6 @@ void PlayViewController::destroyMediaSource() {
 }
 
 void PlayViewController::releaseStream() {
-  {
-    // Wakes a frame thread waiting for the GL view.
-    std::lock_guard<std::mutex> g(m_glWaitLock);
-    m_glWait.notify_all();
-  }
   if (isP2P) {
     if (m_pPPPPChannelMgt) {
       m_pPPPPChannelMgt->StopPPPPAudio(strDID.c_str());
@@ -294,11 +294,7 @@ void PlayViewController::btnExit() {
 }
 
 orvella::ImagePtr PlayViewController::lastPicture() {
-  if (m_videoFormat == REC_VIDEO_FORMAT_H264) {
-    std::lock_guard<std::mutex> g(m_YUVDataLock);
-    if (m_pYUVData.empty()) return nullptr;
-    return APICommon::YUV420ToImage(m_pYUVData.data(), m_nWidth, m_nHeight);
-  }
+  if (m_videoFormat == REC_VIDEO_FORMAT_H264) return m_handOver.snapshot();
   return imageSnapshot;
 }
 
@@ -313,77 +309,18 @@ void PlayViewController::YUVNotify(const uint8_t* yuv, int length, int width, in
   if (isStop) return;
   isDataComeback = true;
   networkspeed += length;
-  const std::string text = isP2P ? timeText(timestamp) : std::string();
-  if (OrvellaAppDelegate::is43Version()) {
-    orvella::ImagePtr image = APICommon::YUV420ToImage(yuv, width, height);
-    if (!bPlaying.exchange(true)) {
-      if (image) noteVideoSize(image->width(), image->height());
-      m_StreamCodecType = STREAM_CODEC_H264;
-      Hop::post(*this, [](PlayViewController& self) { self.hideProgress(); });
-    }
-    Hop::post(*this, [text, image](PlayViewController& self) {
-      self.setTimeText(text);
-      self.updateImage(image);
-    });
-  } else {
-    if (!bPlaying) {
-      m_StreamCodecType = STREAM_CODEC_H264;
-      bPlaying = true;
-      createGLViewAndWait();
-      if (isStop) return;
-      noteVideoSize(width, height);
-      Hop::post(*this, [](PlayViewController& self) {
-        self.hideProgress();
-        // The frame-rate choice (built on the first frame) is a camera control.
-      });
-    }
-    Hop::post(*this, [text](PlayViewController& self) { self.setTimeText(text); });
-    if (myGLViewController) myGLViewController->WriteYUVFrame(yuv, length, width, height);
-  }
-  const size_t size = static_cast<size_t>(width) * height * 3 / 2;
-  std::lock_guard<std::mutex> g(m_YUVDataLock);
-  m_pYUVData.assign(yuv, yuv + std::min(size, static_cast<size_t>(std::max(length, 0))));
-  m_nWidth = width;
-  m_nHeight = height;
-  m_nLength = static_cast<int>(m_pYUVData.size());
-}
-
-void PlayViewController::createGLViewAndWait() {
-  if (MainLoop::main().isMainThread()) {
-    CreateGLView();
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> g(m_glWaitLock);
-    m_glReady = false;
-  }
-  Hop::post(*this, [](PlayViewController& self) {
-    self.CreateGLView();
-    std::lock_guard<std::mutex> g(self.m_glWaitLock);
-    self.m_glReady = true;
-    self.m_glWait.notify_all();
-  });
-  // A closing view wakes this wait: the main thread may be waiting for this callback to end.
-  std::unique_lock<std::mutex> lock(m_glWaitLock);
-  m_glWait.wait(lock, [this] { return m_glReady || isStop; });
+  m_StreamCodecType = STREAM_CODEC_H264;
+  m_handOver.takeYUV(yuv, length, width, height, timestamp);
 }
 
 void PlayViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp,
                                      const char* /*did*/) {
   if (isStop || !image) return;
   isDataComeback = true;
-  const std::string text = timeText(timestamp);
   int unknown = kVideoFormatUnknown;
   if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
     Hop::post(*this, [](PlayViewController& self) { self.enableButton(); });
-  if (!bPlaying.exchange(true)) {
-    noteVideoSize(image->width(), image->height());
-    Hop::post(*this, [](PlayViewController& self) { self.hideProgress(); });
-  }
-  Hop::post(*this, [text, image](PlayViewController& self) {
-    self.setTimeText(text);
-    self.updateImage(image);
-  });
+  m_handOver.takeImage(std::move(image), timestamp);
 }
 
 void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timestamp) {
@@ -393,17 +330,9 @@ void PlayViewController::AVData(const uint8_t* jpeg, int length, unsigned timest
   int unknown = kVideoFormatUnknown;
   if (m_videoFormat.compare_exchange_strong(unknown, REC_VIDEO_FORMAT_JPEG))
     Hop::post(*this, [](PlayViewController& self) { self.enableButton(); });
-  if (!bPlaying.exchange(true))
-    Hop::post(*this, [](PlayViewController& self) {
-      self.hideProgress();
-      // The frame-rate choice (built on the first frame) is a camera control.
-    });
   orvella::ImagePtr image =
       orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(jpeg), length));
-  Hop::post(*this, [image](PlayViewController& self) {
-    self.setTimeText("");
-    if (image) self.updateImage(image);
-  });
+  m_handOver.takeImage(image, timestamp);
   if (isRecording && image)
     checkSpaceWhileRecording(m_recording.addressPicture(image->toJPEG(1.0), timezone, timestamp));
 }
@@ -428,14 +357,50 @@ void PlayViewController::AudioDataBack(const uint8_t* pcm, int length) {
   m_recording.audio(pcm, length);
 }
 
+// The hand-over's side, on the main thread.
+
+bool PlayViewController::showPicture(const FramePicture& picture) {
+  if (isStop) return false;
+  if (!bPlaying) firstPicture(picture);
+  setTimeText(isP2P ? timeText(picture.timestamp) : std::string());
+  if (picture.image) {
+    updateImage(picture.image);
+  } else if (myGLViewController) {
+    myGLViewController->WriteYUVFrame(picture.yuv.data(), static_cast<int>(picture.yuv.size()),
+                                      picture.width, picture.height);
+  }
+  return true;
+}
+
+// The GL view comes with the first YUV frame; the first picture tells the resolution, but for the
+// JPEG stream of a camera reached by address.
+void PlayViewController::firstPicture(const FramePicture& picture) {
+  bPlaying = true;
+  if (!picture.image) CreateGLView();
+  if (isP2P || m_StreamCodecType == STREAM_CODEC_H264) {
+    if (picture.image)
+      noteVideoSize(picture.image->width(), picture.image->height());
+    else
+      noteVideoSize(picture.width, picture.height);
+  }
+  // The frame-rate choice (built on the first frame) is a camera control.
+  hideProgress();
+}
+
+// A session the camera list started again has counts of its own.
+void PlayViewController::countLiveFrames() {
+  if (m_pPPPPChannelMgt)
+    m_handOver.countInto(m_pPPPPChannelMgt->LiveFrameCounts(strDID.c_str()), strDID);
+}
+
 void PlayViewController::noteVideoSize(int width, int height) {
   m_nVideoWidth = width;
   m_nVideoHeight = height;
   if (const ResolutionSize* r = resolutionOfSize(width, height)) {
     nResolution = r->code;
-    Hop::post(*this, [](PlayViewController& self) { self.updateVideoResolution(); });
+    updateVideoResolution();
   }
-  Hop::post(*this, [](PlayViewController& self) { self.setDisplayMode(); });
+  setDisplayMode();
 }
 
 // ---- Parameters ---------------------------------------------------------------------------------
@@ -494,6 +459,7 @@ void PlayViewController::reConnectLivestream() {
   log("reConnectLivestream...");
   if (m_pPPPPChannelMgt &&
       m_pPPPPChannelMgt->StartPPPPLivestream(strDID.c_str(), kStreamId, this) != 0) {
+    countLiveFrames();
     if (reconnectCheckTimer) reconnectCheckTimer->invalidate();
     reconnectCheckTimer = Hop::timer(kReconnectDelay, false, *this,
                                      [](PlayViewController& self) { self.checkReconnectOk(); });

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "app/LiveRecording.h"
 #include "app/MoreViewPlayProtocol.h"
@@ -25,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/ViewController.h"
+#include "ui-common/FrameHandOver.h"
 
 class PicPathManagement;
 class RecPathManagement;
@@ -43,8 +41,8 @@ class PresetDialog;
 // The full-screen landscape live view of one camera: it starts the camera's stream (through the
 // channel manager, or its own HTTP stream source for a camera reached by address), shows the
 // frames, resumes a lost stream, limits relay sessions and hands the last picture back on leaving.
-// Frame, parameter and status callbacks arrive on worker threads; every widget change is handed
-// to the main thread.
+// Frame, parameter and status callbacks arrive on worker threads; pictures reach the screen through
+// its frame hand-over, every other widget change through the main-thread hop.
 class PlayViewController : public orvella::ViewController,
                            public PPPPObjectProtocol,
                            public NotifyMessageProtocol,
@@ -134,6 +132,8 @@ class PlayViewController : public orvella::ViewController,
   int secondsLeft() const { return m_nTimeoutSec; }
   int reconnectCount() const { return ddnsDisconnectNumber; }
   MyGLViewController* glView() const { return myGLViewController.get(); }
+  // What became of the frames of the stream shown, stage by stage.
+  FrameCounts::Figures frameCounts() const { return m_handOver.figures(); }
   MyPlayToolbar* topToolBar() const { return playTopToolBar.get(); }
   MyPlayToolbar* bottomToolBar() const { return playBottomToolBar.get(); }
   MyVerticalScrollToolBar* sideBar() const { return verScrollToolBar.get(); }
@@ -181,13 +181,14 @@ class PlayViewController : public orvella::ViewController,
   void getCameraParams();
   void releaseStream();
   void destroyMediaSource();
-  // The first frame of either kind; resolution taken from size.
-  void firstFrame(int width, int height);
+  // The newest picture on the main thread; false once the view is closing.
+  bool showPicture(const FramePicture& picture);
+  void firstPicture(const FramePicture& picture);
+  void countLiveFrames();
   void noteVideoSize(int width, int height);
   void setTimeText(const std::string& text);
   std::string timeText(unsigned timestamp) const;
   void CreateGLView();
-  void createGLViewAndWait();
   void updateImage(const orvella::ImagePtr& image);
   void enableButton();
   void hideProgress();
@@ -304,15 +305,10 @@ class PlayViewController : public orvella::ViewController,
   std::atomic<int> nResolution{0};
   std::atomic<int> m_Contrast{0}, m_Brightness{0}, m_nFlip{0}, mFrame{0};
   std::atomic<int> m_nVideoWidth{0}, m_nVideoHeight{0};
-  std::mutex m_YUVDataLock;
-  std::vector<uint8_t> m_pYUVData;
-  int m_nWidth = 0, m_nHeight = 0, m_nLength = 0;
+  // Pictures to the screen, and the last one for the snapshot and the list's thumbnail.
+  FrameHandOver m_handOver;
   LiveRecording m_recording;
   std::atomic<bool> isRecording{false};
-  // Lets a frame thread wait for the GL view without holding up a closing view.
-  std::mutex m_glWaitLock;
-  std::condition_variable m_glWait;
-  bool m_glReady = false;
 
   // Main-thread state.
   orvella::ImagePtr imageSnapshot;

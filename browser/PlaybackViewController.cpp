@@ -44,10 +44,12 @@ unsigned PlaybackViewController::supportedOrientations() const { return orvella:
 bool PlaybackViewController::isPlaying() const { return m_pLocalPlayback != nullptr; }
 
 void PlaybackViewController::viewDidLoad() {
-  m_chrome.build(*this, *navigationBar, *imageView, strDate, kBottomBarHeight, this,
-                 [this](bool hidden) {
-                   if (isP2P) m_chrome.TimeStampLabel()->setHidden(!hidden);
-                 });
+  m_chrome.build(
+      *this, *navigationBar, *imageView, strDate, kBottomBarHeight, this,
+      [this](bool hidden) {
+        if (isP2P) m_chrome.TimeStampLabel()->setHidden(!hidden);
+      },
+      [this](const FramePicture& picture) { updateTime(picture); });
   imageView->setBackgroundColor(Color::black());
   buildBottomBar();
 
@@ -90,6 +92,7 @@ bool PlaybackViewController::StartPlayback(const std::string& path) {
   if (m_pLocalPlayback) return true;
   m_pLocalPlayback = std::make_unique<CLocalPlayback>();
   m_pLocalPlayback->SetPlaybackDelegate(this);
+  m_chrome.countInto(m_pLocalPlayback->Counts(), path.substr(path.rfind('/') + 1));
   if (m_pLocalPlayback->StartPlayback(path.c_str())) return true;
   m_pLocalPlayback->SetPlaybackDelegate(nullptr);
   m_pLocalPlayback.reset();
@@ -160,25 +163,24 @@ void PlaybackViewController::PlaybackStop() {
   });
 }
 
-void PlaybackViewController::OSDStep(unsigned timestamp, int timeZone) {
-  if (timestamp == 0) {
-    isP2P = false;
-    return;
-  }
-  const std::string text = PlayerChrome::OSDText(timestamp, timeZone);
-  Hop::post(*this, [text](PlaybackViewController& self) {
-    self.m_chrome.TimeStampLabel()->setText(text);
-  });
+// A picture without the camera's time means a recording without it: no clock.
+void PlaybackViewController::OSDStep(unsigned timestamp) {
+  if (timestamp == 0) isP2P = false;
+}
+
+void PlaybackViewController::updateTime(const FramePicture& picture) {
+  if (picture.timestamp != 0)
+    m_chrome.TimeStampLabel()->setText(PlayerChrome::OSDText(picture.timestamp, picture.timeZone));
 }
 
 void PlaybackViewController::PlaybackData(orvella::ImagePtr image, unsigned timestamp,
                                           int timeZone) {
-  OSDStep(timestamp, timeZone);
-  m_chrome.showImage(std::move(image));
+  OSDStep(timestamp);
+  m_chrome.showImage(std::move(image), timestamp, timeZone);
 }
 
 void PlaybackViewController::PlaybackData(const unsigned char* yuv, int length, int width,
                                           int height, unsigned timestamp, int timeZone) {
-  OSDStep(timestamp, timeZone);
-  m_chrome.showYUV(yuv, length, width, height);
+  OSDStep(timestamp);
+  m_chrome.showYUV(yuv, length, width, height, timestamp, timeZone);
 }

@@ -66,7 +66,9 @@ class PlaybackViewController : public orvella::ViewController,
 
  private:
   void buildBottomBar();
-  void OSDStep(unsigned timestamp, int timeZone);
+  void OSDStep(unsigned timestamp);
+  // The camera's local time of the picture shown, main thread.
+  void updateTime(const FramePicture& picture);
   void updateTotalTime(int seconds);
   void updateCurrTime(int seconds);
   void showPlayPause();

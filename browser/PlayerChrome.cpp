@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/APICommon.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
@@ -22,12 +20,16 @@ constexpr double kBarAlpha = 0.8;
 void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar& bar,
                          orvella::ImageView& picture, const std::string& title, double bottomHeight,
                          orvella::NavigationBarDelegate* barDelegate,
-                         std::function<void(bool hidden)> barsToggled) {
+                         std::function<void(bool hidden)> barsToggled,
+                         std::function<void(const FramePicture&)> shown) {
   m_screen = &screen;
   m_root = screen.view();
   m_bar = &bar;
   m_picture = &picture;
   m_pictures = ScreenChrome::is43Version();
+  m_shown = std::move(shown);
+  m_handOver.attach(screen, m_pictures ? FrameHandOver::Form::Image : FrameHandOver::Form::YUV,
+                    [this](const FramePicture& picture) { return show(picture); });
   const Rect app = orvella::Application::shared().applicationFrame();
   m_nScreenHeight = app.width();
   m_nScreenWidth = app.height();
@@ -98,29 +100,25 @@ void PlayerChrome::refreshOSDTime(const std::string& text) {
   m_TimeStampLabel->setHidden(false);
 }
 
-MyGLViewController* PlayerChrome::glView() const {
-  std::lock_guard<std::mutex> g(m_glLock);
-  return m_gl.get();
+void PlayerChrome::showYUV(const unsigned char* yuv, int length, int width, int height,
+                           unsigned timestamp, int timeZone) {
+  m_handOver.takeYUV(yuv, length, width, height, timestamp, timeZone);
 }
 
-void PlayerChrome::showYUV(const unsigned char* yuv, int length, int width, int height) {
-  if (m_pictures) {
-    showImage(APICommon::YUV420ToImage(yuv, width, height));
-    return;
-  }
-  std::lock_guard<std::mutex> g(m_glLock);
-  if (m_gl) {
-    m_gl->WriteYUVFrame(yuv, length, width, height);
-  } else if (!m_glAsked) {
-    // Pictures before the view exists are not shown.
-    m_glAsked = true;
-    Hop::post(*m_screen, [this](orvella::ViewController&) { CreateGLView(); });
-  }
+void PlayerChrome::showImage(orvella::ImagePtr image, unsigned timestamp, int timeZone) {
+  m_handOver.takeImage(std::move(image), timestamp, timeZone);
 }
 
-void PlayerChrome::showImage(orvella::ImagePtr image) {
-  if (!image) return;
-  Hop::post(*m_screen, [this, image](orvella::ViewController&) { m_picture->setImage(image); });
+bool PlayerChrome::show(const FramePicture& picture) {
+  if (picture.image) {
+    m_picture->setImage(picture.image);
+  } else {
+    if (!m_gl) CreateGLView();
+    m_gl->WriteYUVFrame(picture.yuv.data(), static_cast<int>(picture.yuv.size()), picture.width,
+                        picture.height);
+  }
+  if (m_shown) m_shown(picture);
+  return true;
 }
 
 void PlayerChrome::CreateGLView() {
@@ -132,6 +130,5 @@ void PlayerChrome::CreateGLView() {
   for (orvella::View* v : {static_cast<orvella::View*>(m_bar), m_bottomView.get(),
                            static_cast<orvella::View*>(m_TimeStampLabel.get())})
     m_root->bringSubviewToFront(v);
-  std::lock_guard<std::mutex> g(m_glLock);
   m_gl = std::move(gl);
 }

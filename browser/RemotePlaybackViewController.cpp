@@ -42,7 +42,11 @@ unsigned RemotePlaybackViewController::supportedOrientations() const {
 
 void RemotePlaybackViewController::viewDidLoad() {
   isFirstFrame = true;
-  m_chrome.build(*this, *navigationBar, *imageView, m_strName, kBottomBarHeight, this, {});
+  m_chrome.build(*this, *navigationBar, *imageView, m_strName, kBottomBarHeight, this, {},
+                 [this](const FramePicture& picture) {
+                   m_chrome.refreshOSDTime(PlayerChrome::OSDText(picture.timestamp, TimeZone));
+                   hideView();
+                 });
   const double w = m_chrome.screenWidth();
   const double h = m_chrome.screenHeight();
   const Rect spinner = progressView->frame();
@@ -68,6 +72,7 @@ void RemotePlaybackViewController::viewDidLoad() {
     m_pPPPPMgnt->SetDateTimeDelegate(did, this);
     m_pPPPPMgnt->PPPPSetSystemParams(did, MSG_TYPE_GET_PARAMS, nullptr, 0);
     m_pPPPPMgnt->SetPlaybackDelegate(did, this);
+    m_chrome.countInto(m_pPPPPMgnt->PlaybackFrameCounts(did), strDID);
     if (!m_pPPPPMgnt->PPPPStartPlayback(did, m_strFileName.c_str(), 0))
       Hop::post(*this, [](RemotePlaybackViewController& self) { self.StopPlayback(); });
     m_pPPPPMgnt->StartPPPPAudio(did);
@@ -140,12 +145,10 @@ void RemotePlaybackViewController::DateTimeProtocolResult(tag_STRU_DATETIME_PARA
   TimeZone = datetime.tz;
 }
 
-void RemotePlaybackViewController::pictureStep(unsigned timestamp) {
+// The watchdog's marks; the clock and the spinner follow when the picture is shown.
+void RemotePlaybackViewController::pictureStep() {
   isFirstFrame = false;
   isPlayOver = false;
-  const std::string text = PlayerChrome::OSDText(timestamp, TimeZone);
-  Hop::post(*this,
-            [text](RemotePlaybackViewController& self) { self.m_chrome.refreshOSDTime(text); });
 }
 
 void RemotePlaybackViewController::hideView() {
@@ -156,14 +159,12 @@ void RemotePlaybackViewController::hideView() {
 
 void RemotePlaybackViewController::YUVNotify(const uint8_t* yuv, int length, int width, int height,
                                              unsigned timestamp, const char*) {
-  pictureStep(timestamp);
-  m_chrome.showYUV(yuv, length, width, height);
-  Hop::post(*this, [](RemotePlaybackViewController& self) { self.hideView(); });
+  pictureStep();
+  m_chrome.showYUV(yuv, length, width, height, timestamp, 0);
 }
 
 void RemotePlaybackViewController::ImageNotify(orvella::ImagePtr image, unsigned timestamp,
                                                const char*) {
-  pictureStep(timestamp);
-  m_chrome.showImage(std::move(image));
-  Hop::post(*this, [](RemotePlaybackViewController& self) { self.hideView(); });
+  pictureStep();
+  m_chrome.showImage(std::move(image), timestamp, 0);
 }

@@ -60,7 +60,7 @@ class RemotePlaybackViewController : public orvella::ViewController,
   void ImageNotify(orvella::ImagePtr image, unsigned timestamp, const char* did) override;
 
  private:
-  void pictureStep(unsigned timestamp);
+  void pictureStep();
   void hideView();
   void checkPlayOver();
   void popToHome(const orvella::Notification& notification);

@@ -76,7 +76,7 @@ void CCameraMediaSource::CloseSocket() {
 }
 
 void CCameraMediaSource::MessageNotify(int code) {
-  if (m_pMessageReceiver) m_pMessageReceiver->NotifyMessage(code);
+  if (NotifyMessageProtocol* receiver = m_pMessageReceiver) receiver->NotifyMessage(code);
 }
 
 int CCameraMediaSource::GetRequestText(char* buffer, int size) const {
@@ -222,20 +222,26 @@ void CCameraMediaSource::PlayProcess() {
       int height = 0;
       // Decoded without the process-wide lock (the decoder is this thread's); the hand-over
       // takes it, as a receiver may show several cameras.
-      if (decoder.DecoderFrame(frame, length, width, height) && width > 0 && height > 0) {
+      const bool decoded =
+          decoder.DecoderFrame(frame, length, width, height) && width > 0 && height > 0;
+      Counts()->add(decoded ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
+      if (decoded) {
         int yuvLength = 0;
         const uint8_t* yuv = decoder.GetYUVFrame(yuvLength);
         std::lock_guard handOver(g_DecoderLock);
-        if (yuv && m_pFrameReceiver) {
-          m_pFrameReceiver->YUVNotify(yuv, yuvLength, width, height, 0, "");
+        PPPPObjectProtocol* receiver = m_pFrameReceiver;
+        if (yuv && receiver) {
+          receiver->YUVNotify(yuv, yuvLength, width, height, 0, "");
         }
       }
       std::lock_guard guard(m_Lock);
-      if (m_pFrameReceiver) {
-        m_pFrameReceiver->H264Data(frame, length, static_cast<int>(head.frametype), 0, "");
+      if (PPPPObjectProtocol* receiver = m_pFrameReceiver) {
+        receiver->H264Data(frame, length, static_cast<int>(head.frametype), 0, "");
       }
-    } else if (m_pFrameReceiver) {
-      m_pFrameReceiver->AVData(frame, length, 0);
+    } else {
+      // A JPEG picture goes on as it came: the screen makes the image.
+      Counts()->add(FrameCounts::kDecoded);
+      if (PPPPObjectProtocol* receiver = m_pFrameReceiver) receiver->AVData(frame, length, 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kPlayRoundMs));
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -34,6 +35,9 @@ class CCameraMediaSource {
   // Clears both run flags, wakes a blocked receive, joins both threads; safe to call twice.
   int Stop();
 
+  // What became of this source's frames; shared, as the screen keeps reading them.
+  const std::shared_ptr<FrameCounts>& Counts() const { return m_Reader.counts(); }
+
   void MessageNotify(int code);
   // The request into buffer, NUL-terminated; its length, or 0 when it does not fit.
   int GetRequestText(char* buffer, int size) const;
@@ -45,8 +49,9 @@ class CCameraMediaSource {
   bool Connect();
   void CloseSocket();
 
-  NotifyMessageProtocol* m_pMessageReceiver = nullptr;
-  PPPPObjectProtocol* m_pFrameReceiver = nullptr;
+  // The owner clears them while the threads still run, before it destroys the source.
+  std::atomic<NotifyMessageProtocol*> m_pMessageReceiver{nullptr};
+  std::atomic<PPPPObjectProtocol*> m_pFrameReceiver{nullptr};
   CCircleBuf* m_pRing;
   std::thread m_RecvThread;
   int m_Socket = -1;

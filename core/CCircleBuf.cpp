@@ -218,10 +218,36 @@ void CCircleBuf::Reset() {
   Reset1();
 }
 
-void CCircleBuf::DropBacklog() {
+int CCircleBuf::DropBacklog() {
   const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_nStock > m_nLastRecord) Reset1();
+  if (m_nStock <= m_nLastRecord) return 0;
+  const int frames = FramesHeld1();
+  Reset1();
+  return frames;
+}
+
+int CCircleBuf::DropFrames() {
+  const RoomNotice notice(m_roomMade);
+  std::lock_guard<std::mutex> guard(m_lock);
+  const int frames = FramesHeld1();
+  Reset1();
+  return frames;
+}
+
+// Walks the heads from the read position: readers take whole frames, so one starts there.
+int CCircleBuf::FramesHeld1() {
+  int frames = 0;
+  int at = m_nReadPos;
+  for (int left = m_nStock; left >= VIDEO_BUF_HEAD::kSize; ++frames) {
+    uint8_t bytes[VIDEO_BUF_HEAD::kSize];
+    for (int i = 0; i < VIDEO_BUF_HEAD::kSize; ++i) bytes[i] = m_pBuf[(at + i) % m_nSize];
+    const int64_t record = int64_t{VIDEO_BUF_HEAD::kSize} + VIDEO_BUF_HEAD::Load(bytes).len;
+    if (record > left) break;
+    left -= static_cast<int>(record);
+    at = static_cast<int>((at + record) % m_nSize);
+  }
+  return frames;
 }
 
 void CCircleBuf::Reset1() { m_nStock = m_nReadPos = m_nWritePos = 0; }

@@ -76,13 +76,16 @@ class CCircleBuf {
   void Reset();
   // Drops everything held when it is more than the record written last: a consumer that fell
   // behind skips its backlog, while one that keeps up still gets the record it had no moment to
-  // take (the frame before a key frame that arrived with it).
-  void DropBacklog();
+  // take (the frame before a key frame that arrived with it). The frames dropped.
+  int DropBacklog();
+  // Drops every frame held, storage kept; their count.
+  int DropFrames();
 
  private:
   int Read1(void* destination, int n);  // caller holds m_lock
   void Skip1(int n);                    // caller holds m_lock; n at most the stock
   void Reset1();                        // caller holds m_lock
+  int FramesHeld1();                    // caller holds m_lock; the ring holds frames only
   void CopyIn(const void* bytes, int n);
   template <class Ready>
   bool WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,

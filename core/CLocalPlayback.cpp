@@ -174,6 +174,10 @@ bool CLocalPlayback::ReadRecord(REC_DATA_HEAD& head, std::vector<uint8_t>& paylo
       orvella::log("read data error");
       break;
     }
+    if (route == kVideoRing || route == kPictureRing) {
+      m_Counts->add(FrameCounts::kReceived);
+      if (!fits || head.len == 0) m_Counts->add(FrameCounts::kGated);
+    }
     if (fits) return true;
   }
   std::lock_guard<std::mutex> guard(m_Lock);
@@ -228,6 +232,7 @@ void CLocalPlayback::PresentFrame(CH264Decoder& decoder, const VIDEO_BUF_HEAD& h
   if (head.frametype == 3) {
     orvella::ImagePtr image =
         orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame), length));
+    m_Counts->add(image ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
     if (!image) return;
     std::lock_guard<std::mutex> guard(m_Lock);
     if (PlaybackProtocol* delegate = m_pDelegate)
@@ -235,7 +240,11 @@ void CLocalPlayback::PresentFrame(CH264Decoder& decoder, const VIDEO_BUF_HEAD& h
     return;
   }
   int width = 0, height = 0;
-  if (decoder.DecoderFrame(frame, length, width, height)) HandOver(decoder, head, width, height);
+  if (decoder.DecoderFrame(frame, length, width, height)) {
+    HandOver(decoder, head, width, height);
+  } else {
+    m_Counts->add(FrameCounts::kUndecodable);
+  }
 }
 
 void CLocalPlayback::PresentHeldPictures(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head) {
@@ -248,6 +257,7 @@ void CLocalPlayback::PresentHeldPictures(CH264Decoder& decoder, const VIDEO_BUF_
 
 void CLocalPlayback::HandOver(CH264Decoder& decoder, const VIDEO_BUF_HEAD& head, int width,
                               int height) {
+  m_Counts->add(FrameCounts::kDecoded);
   int yuvLength = 0;
   const unsigned char* yuv = decoder.GetYUVFrame(yuvLength);
   if (!yuv) return;

@@ -12,6 +12,7 @@
 #include "core/CPCMPlayer.h"
 #include "core/CRecordFileReader.h"
 #include "core/CRunFlag.h"
+#include "core/FrameCounts.h"
 #include "core/PlaybackProtocol.h"
 
 class CH264Decoder;
@@ -46,6 +47,9 @@ class CLocalPlayback {
 
   // The play clock in ms.
   int Elapsed() const { return m_nElapsed.load(); }
+  // What became of the recording's video frames; a picture the decoder held back until the end
+  // counts as decoded when it comes out.
+  const std::shared_ptr<FrameCounts>& Counts() const { return m_Counts; }
 
  private:
   void PlaybackProcess();
@@ -89,4 +93,5 @@ class CLocalPlayback {
   std::unique_ptr<CCircleBuf> m_pAudioBuf;
   std::unique_ptr<CCircleBuf> m_pVideoBuf;
   const int m_nSpeedup;
+  const std::shared_ptr<FrameCounts> m_Counts = std::make_shared<FrameCounts>();
 };

@@ -32,7 +32,9 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
   if (head.streamid == 0) m_nMode = ENUM_VIDEO_MODE_H264;
   const int ringSize = m_pRing->GetSize();
   if (head.len > static_cast<uint32_t>(std::max(ringSize - VIDEO_BUF_HEAD::kSize, 0))) {
-    return ReadPast(receive, head.len) ? kFrame : kDataError;
+    if (!ReadPast(receive, head.len)) return kDataError;
+    CountVideo(head.type, false);
+    return kFrame;
   }
 
   VIDEO_BUF_HEAD ringHead;
@@ -50,7 +52,7 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
     if (!ReceiveExactly(receive, frame.data() + at, static_cast<int>(step))) return kDataError;
     left -= step;
   }
-  Store(frame.data(), static_cast<int>(frame.size()), head.type);
+  CountVideo(head.type, Store(frame.data(), static_cast<int>(frame.size()), head.type));
   return kFrame;
 }
 
@@ -64,13 +66,23 @@ bool LiveStreamReader::ReadPast(const Receive& receive, uint32_t length) {
   return true;
 }
 
-void LiveStreamReader::Store(const uint8_t* frame, int length, int frameType) {
+// Sound and other frames in the stream are no video to count.
+void LiveStreamReader::CountVideo(int frameType, bool stored) {
+  if (StreamCodecOf(frameType) == STREAM_CODEC_UNKNOWN) return;
+  m_Counts->add(FrameCounts::kReceived);
+  if (!stored) m_Counts->add(FrameCounts::kGated);
+}
+
+bool LiveStreamReader::Store(const uint8_t* frame, int length, int frameType) {
   if (m_nMode == ENUM_VIDEO_MODE_H264) {
-    if (!m_Gate.Admits(frameType)) return;
-    if (frameType == AV_FRAME_TYPE_I) m_pRing->Reset();
-    m_Gate.Written(frameType, m_pRing->Write(frame, length) > 0);
-  } else if (frameType == AV_FRAME_TYPE_JPEG) {
-    m_pRing->Reset();
-    m_pRing->Write(frame, length);
+    if (!m_Gate.Admits(frameType)) return false;
+    if (frameType == AV_FRAME_TYPE_I)
+      m_Counts->add(FrameCounts::kBacklogDropped, m_pRing->DropFrames());
+    const bool stored = m_pRing->Write(frame, length) > 0;
+    m_Gate.Written(frameType, stored);
+    return stored;
   }
+  if (frameType != AV_FRAME_TYPE_JPEG) return false;
+  m_Counts->add(FrameCounts::kBacklogDropped, m_pRing->DropFrames());
+  return m_pRing->Write(frame, length) > 0;
 }

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/CCircleBuf.h"
+#include "core/FrameCounts.h"
 #include "core/FrameGate.h"
 
 // Video mode of a live-stream source: how its frames are kept and shown.
@@ -32,16 +34,21 @@ class LiveStreamReader {
   Result ReadFrame(const Receive& receive);
 
   tag_ENUM_VIDEO_MODE mode() const { return m_nMode.load(); }
+  // What became of the frames read, for the play thread and the screen to count on.
+  const std::shared_ptr<FrameCounts>& counts() const { return m_Counts; }
   bool waitingForKeyFrame() const { return !m_Gate.IsOpen(); }
 
  private:
-  void Store(const uint8_t* frame, int length, int frameType);
+  // False when the frame did not enter the ring.
+  bool Store(const uint8_t* frame, int length, int frameType);
+  void CountVideo(int frameType, bool stored);
   bool ReadPast(const Receive& receive, uint32_t length);
 
   CCircleBuf* m_pRing;
   // Written by the receiving thread, read by the playing one.
   std::atomic<tag_ENUM_VIDEO_MODE> m_nMode;
   FrameGate m_Gate{true};
+  const std::shared_ptr<FrameCounts> m_Counts = std::make_shared<FrameCounts>();
 };
 
 // Fills buffer with exactly n bytes over partial receives; false on close or error.

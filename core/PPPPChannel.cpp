@@ -433,32 +433,34 @@ void CPPPPChannel::LiveDataProcess() {
     std::unique_ptr<uint8_t[]> frame;
     failure = ReadVideoFrame(SESSION_CHANNEL_LIVESTREAM, head, m_LiveGate, running, bufHead, frame);
     if (failure != 0) break;
-    if (frame) StoreLiveFrame(bufHead, frame.get());
+    m_LiveCounts->add(FrameCounts::kReceived);
+    if (!frame || !StoreLiveFrame(bufHead, frame.get())) m_LiveCounts->add(FrameCounts::kGated);
   }
   ReaderEnded(running, failure);
 }
 
-void CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
+bool CPPPPChannel::StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
   const int n = static_cast<int>(head.len);
   if (m_nLiveCodec == STREAM_CODEC_UNKNOWN) {
     int codec = StreamCodecOf(head.frametype);
-    if (codec == STREAM_CODEC_UNKNOWN) return;
+    if (codec == STREAM_CODEC_UNKNOWN) return false;
     m_nLiveCodec = codec;
     m_LiveGate.Close();
     m_ParamSlot.Call([&](PPPPObjectProtocol& r) { r.ParamNotify(STREAM_CODEC_TYPE, &codec); });
   }
   if (m_nLiveCodec == STREAM_CODEC_H264) {
-    if (!m_LiveGate.Admits(head.frametype)) return;
+    if (!m_LiveGate.Admits(head.frametype)) return false;
     if (head.frametype == AV_FRAME_TYPE_I) {
       orvella::log("实时视频i来了，清掉buf");
       // Frames that come in a burst (held back on the link) are no backlog: the P-frame stored
       // just before this one is still shown.
-      m_pVideoBuf->DropBacklog();
+      m_LiveCounts->add(FrameCounts::kBacklogDropped, m_pVideoBuf->DropBacklog());
     }
-    m_LiveGate.Written(head.frametype, m_pVideoBuf->WriteFrame(head, frame, n) > 0);
-  } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
-    m_pVideoBuf->WriteFrame(head, frame, n);
+    const bool stored = m_pVideoBuf->WriteFrame(head, frame, n) > 0;
+    m_LiveGate.Written(head.frametype, stored);
+    return stored;
   }
+  return head.frametype == AV_FRAME_TYPE_JPEG && m_pVideoBuf->WriteFrame(head, frame, n) > 0;
 }
 
 void CPPPPChannel::AudioProcess() {
@@ -524,31 +526,30 @@ void CPPPPChannel::PlaybackDataProcess() {
     failure =
         ReadVideoFrame(SESSION_CHANNEL_PLAYBACK, head, m_PlaybackGate, running, bufHead, frame);
     if (failure != 0) break;
-    if (!frame) continue;
-    if (!m_bPlaybackStarted) {
-      SleepMs(10);
-      continue;
-    }
-    StorePlaybackFrame(bufHead, frame.get());
+    m_PlaybackCounts->add(FrameCounts::kReceived);
+    if (frame && m_bPlaybackStarted && StorePlaybackFrame(bufHead, frame.get())) continue;
+    m_PlaybackCounts->add(FrameCounts::kGated);
+    if (frame && !m_bPlaybackStarted) SleepMs(10);
   }
   ReaderEnded(running, failure);
 }
 
-void CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
+bool CPPPPChannel::StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
   if (m_nPlaybackCodec == STREAM_CODEC_UNKNOWN) {
     const STREAM_CODEC codec = StreamCodecOf(head.frametype);
-    if (codec == STREAM_CODEC_UNKNOWN) return;
+    if (codec == STREAM_CODEC_UNKNOWN) return false;
     m_nPlaybackCodec = codec;
   }
   if (m_nPlaybackCodec == STREAM_CODEC_H264) {
-    if (m_PlaybackGate.Admits(head.frametype)) {
-      m_PlaybackGate.Written(head.frametype, WritePlaybackVideo(head, frame));
-    }
-  } else if (head.frametype == AV_FRAME_TYPE_JPEG) {
-    orvella::log(m_pPlaybackVideoBuf->WriteFrame(head, frame, static_cast<int>(head.len)) > 0
-                     ? "保存JPG成功"
-                     : "保存JPG失败");
+    if (!m_PlaybackGate.Admits(head.frametype)) return false;
+    const bool stored = WritePlaybackVideo(head, frame);
+    m_PlaybackGate.Written(head.frametype, stored);
+    return stored;
   }
+  if (head.frametype != AV_FRAME_TYPE_JPEG) return false;
+  const bool stored = m_pPlaybackVideoBuf->WriteFrame(head, frame, static_cast<int>(head.len)) > 0;
+  orvella::log(stored ? "保存JPG成功" : "保存JPG失败");
+  return stored;
 }
 
 bool CPPPPChannel::WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t* frame) {
@@ -615,7 +616,9 @@ void CPPPPChannel::PlayProcess() {
       int width = 0;
       int height = 0;
       int length = 0;
-      if (const uint8_t* yuv = decodePicture(decoder, frame, n, width, height, length)) {
+      const uint8_t* yuv = decodePicture(decoder, frame, n, width, height, length);
+      m_LiveCounts->add(yuv ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
+      if (yuv) {
         std::lock_guard<std::mutex> handOver(g_DecoderLock);
         m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
           r.YUVNotify(yuv, length, width, height, head.timestamp, m_szDID);
@@ -628,6 +631,7 @@ void CPPPPChannel::PlayProcess() {
       orvella::log("image.length=%d", n);
       orvella::ImagePtr image =
           orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame), n));
+      m_LiveCounts->add(image ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
       m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
         r.ImageNotify(image, head.timestamp, m_szDID);
         r.ImageData(frame, n, head.timestamp);
@@ -659,6 +663,7 @@ void CPPPPChannel::PlaybackPlayerProcess() {
         int height = 0;
         int length = 0;
         const uint8_t* yuv = decodePicture(decoder, frame, n, width, height, length);
+        m_PlaybackCounts->add(yuv ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
         if (!yuv) return;
         m_ImageSlot.Call([&](PPPPObjectProtocol& r) {
           r.YUVNotify(yuv, length, width, height, head.sec, m_szDID);
@@ -668,6 +673,7 @@ void CPPPPChannel::PlaybackPlayerProcess() {
     } else {
       orvella::ImagePtr image =
           orvella::Image::fromJPEG(std::string(reinterpret_cast<const char*>(frame), n));
+      m_PlaybackCounts->add(image ? FrameCounts::kDecoded : FrameCounts::kUndecodable);
       m_PlaybackSlot.Call(
           [&](PPPPObjectProtocol& playback) { playback.ImageNotify(image, head.sec, m_szDID); });
     }

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "core/CCircleBuf.h"
 #include "core/CCommandProtocol.h"
 #include "core/CSessionAudio.h"
+#include "core/FrameCounts.h"
 #include "core/FrameGate.h"
 #include "core/MediaTypes.h"
 #include "core/PPPPObjectProtocol.h"
@@ -41,6 +43,10 @@ class CPPPPChannel : public CCommandProtocol {
   int StartPlayback(const char* filename, int offset);
   int StopPlayback();
   int SendTalk(const unsigned char* bytes, int n);
+
+  // What became of the live and the SD-card frames of this session, for the screens that show them.
+  std::shared_ptr<FrameCounts> LiveFrameCounts() const { return m_LiveCounts; }
+  std::shared_ptr<FrameCounts> PlaybackFrameCounts() const { return m_PlaybackCounts; }
 
   int StartAudio() { return m_Audio.StartAudio(); }
   int StopAudio() { return m_Audio.StopAudio(); }
@@ -124,8 +130,9 @@ class CPPPPChannel : public CCommandProtocol {
   // the writer reports the loss and the connection cycle starts again; one that was stopped
   // leaves that to its stopper.
   void ReaderEnded(const std::atomic<int>& running, int failure);
-  void StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
-  void StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
+  // Both false when the frame did not enter the ring.
+  bool StoreLiveFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
+  bool StorePlaybackFrame(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   // Writes an admitted H.264 frame to the playback ring; false when it was not stored.
   bool WritePlaybackVideo(const VIDEO_BUF_HEAD& head, const uint8_t* frame);
   void SleepMs(int ms);
@@ -163,6 +170,8 @@ class CPPPPChannel : public CCommandProtocol {
   std::atomic<int> m_nPlaybackCodec{STREAM_CODEC_UNKNOWN};
   FrameGate m_LiveGate;      // live-data reader only
   FrameGate m_PlaybackGate;  // SD-card reader only
+  const std::shared_ptr<FrameCounts> m_LiveCounts = std::make_shared<FrameCounts>();
+  const std::shared_ptr<FrameCounts> m_PlaybackCounts = std::make_shared<FrameCounts>();
 
   std::mutex m_SessionLock;  // closing the P2P session
   std::mutex m_StopLock;     // Stop and StopOtherThread

@@ -134,6 +134,21 @@ int CPPPPChannelManagement::SetSDcardScheduleDelegate(const char* did,
 
 // ---- Media and requests -----------------------------------------------------------------------
 
+std::shared_ptr<FrameCounts> CPPPPChannelManagement::CountsOf(const char* did,
+                                                              CountsGetter counts) {
+  std::lock_guard<std::mutex> guard(m_Lock);
+  _PPPP_CHANNEL* slot = Find(did);
+  return slot == nullptr ? nullptr : ((*slot->pPPPPChannel).*counts)();
+}
+
+std::shared_ptr<FrameCounts> CPPPPChannelManagement::LiveFrameCounts(const char* did) {
+  return CountsOf(did, &CPPPPChannel::LiveFrameCounts);
+}
+
+std::shared_ptr<FrameCounts> CPPPPChannelManagement::PlaybackFrameCounts(const char* did) {
+  return CountsOf(did, &CPPPPChannel::PlaybackFrameCounts);
+}
+
 int CPPPPChannelManagement::StartPPPPLivestream(const char* did, int streamid,
                                                 PPPPObjectProtocol* receiver) {
   return WithChannel(did, [&](CPPPPChannel& c) {

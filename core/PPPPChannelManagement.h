@@ -51,6 +51,11 @@ class CPPPPChannelManagement {
   int SetFTPDelegate(const char* did, PPPPObjectProtocol* receiver);
   int SetSDcardScheduleDelegate(const char* did, PPPPObjectProtocol* receiver);
 
+  // The counts of the DID's live or SD-card frames, shared so that they outlive the session; null
+  // when the DID is not found.
+  std::shared_ptr<FrameCounts> LiveFrameCounts(const char* did);
+  std::shared_ptr<FrameCounts> PlaybackFrameCounts(const char* did);
+
   int StartPPPPLivestream(const char* did, int streamid, PPPPObjectProtocol* receiver);
   int StopPPPPLivestream(const char* did);
   int StartPPPPAudio(const char* did);
@@ -92,6 +97,8 @@ class CPPPPChannelManagement {
   // Runs f on the DID's session under the lock: f's result, or 0 when the DID is not found.
   template <class F>
   int WithChannel(const char* did, F&& f);
+  using CountsGetter = std::shared_ptr<FrameCounts> (CPPPPChannel::*)() const;
+  std::shared_ptr<FrameCounts> CountsOf(const char* did, CountsGetter counts);
 
   _PPPP_CHANNEL m_PPPPChannel[kMaxChannels];
   std::mutex m_Lock;

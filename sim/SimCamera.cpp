@@ -23,6 +23,7 @@ constexpr auto kRebootPause = std::chrono::milliseconds(300);
 constexpr uint32_t kSdCardEpoch = 1700000000;
 constexpr size_t kMaxTalkFrame = 4096;
 constexpr size_t kMaxReplyBody = 0xFFFF;
+constexpr size_t kTooLongFrameBytes = 1024 * 1024;  // the video ring's size: no frame fits
 
 std::string madeUpPicture(int index) {
   const int w = 160, h = 120;
@@ -340,6 +341,10 @@ void SimCamera::sendInHalves(int channel, const uint8_t* bytes, size_t n) {
 
 void SimCamera::sendLiveFrame() {
   if (m_live.empty()) return;
+  if (m_config.tooLongFrameAfter != 0 && m_liveFrameNo == m_config.tooLongFrameAfter) {
+    sendFrame(SESSION_CHANNEL_LIVESTREAM, AV_FRAME_TYPE_P, std::string(kTooLongFrameBytes, '\0'),
+              static_cast<uint32_t>(time(nullptr)), 0, m_liveFrameNo++, 0, 0);
+  }
   const size_t i = m_liveNext;
   m_liveNext = (m_liveNext + 1) % m_live.size();
   const uint8_t type =

@@ -50,6 +50,9 @@ struct CameraConfig {
   // A link that holds frames back and lets them go together: live frames are sent in groups of
   // this many, one group every as many frame periods.
   int framesPerSend = 1;
+  // A faulty camera: once this many live frames are sent, it sends one P-frame longer than any
+  // video ring can hold (1 MiB), then goes on with its stream; never when 0.
+  uint32_t tooLongFrameAfter = 0;
   // Reply values that differ from a new camera's ("resolution", "flip", "wifi_ssid", ...).
   std::map<std::string, std::string> settings;
   // False: get_camera_params.cgi is never answered, as by a camera too busy to.

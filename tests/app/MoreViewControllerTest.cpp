@@ -386,6 +386,25 @@ TEST_F(FourPaneTest, ACameraGoneOffLineEmptiesItsPaneAndComesBackToBeChosenAgain
   EXPECT_TRUE(waitFor([&] { return paneShows(more, 1, 1); }));
 }
 
+// Each pane counts what became of its own camera's frames; an empty pane counts nothing.
+TEST_F(FourPaneTest, EachPaneCountsItsCamerasFrames) {
+  MoreViewController* more = openFourPanes();
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(fill(more, 0, 0));
+  ASSERT_TRUE(fill(more, 1, 1));
+  auto count = [&](int pane, FrameCounts::Stage stage) {
+    return more->paneFrameCounts(pane)[stage];
+  };
+  ASSERT_TRUE(waitFor(
+      [&] { return count(0, FrameCounts::kShown) >= 10 && count(1, FrameCounts::kShown) >= 10; }));
+  for (int pane : {0, 1}) {
+    const FrameCounts::Figures f = more->paneFrameCounts(pane);
+    EXPECT_GE(f[FrameCounts::kDecoded], f[FrameCounts::kShown] + f[FrameCounts::kReplaced]);
+    EXPECT_GE(f[FrameCounts::kReceived], f[FrameCounts::kDecoded]);
+  }
+  EXPECT_EQ(more->paneFrameCounts(2).text(), FrameCounts::Figures{}.text());
+}
+
 TEST_F(FourPaneTest, TheListOpensTheSettingsMenuAndItsBackButtonReturns) {
   MoreViewController* more = openFourPanes();
   ASSERT_NE(more, nullptr);

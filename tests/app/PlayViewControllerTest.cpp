@@ -275,6 +275,40 @@ TEST_F(LiveViewTest, ASessionThatStaysLostClosesWithTheToast) {
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("PPPPStatusDisconnected")});
 }
 
+// The same camera, faulty: once, after 40 frames, it sends a frame too long for any video ring.
+class LiveViewDroppedFrameTest : public LiveViewTest {
+ protected:
+  void SetUp() override {
+    LiveViewFixture::SetUp();
+    orvella::CameraConfig camera;
+    ASSERT_TRUE(orvella::readFile(videoDir + "/live.h264", camera.h264));
+    camera.tooLongFrameAfter = 40;
+    startCamera(camera);
+  }
+};
+
+// The frame is read past and kept out of the ring with the P-frames that refer to it; the view's
+// counts show it, and pictures go on from the next key frame.
+TEST_F(LiveViewDroppedFrameTest, TheCountsShowTheFrameKeptOutAndLaterFramesShown) {
+  PlayViewController* view = openLiveView(0);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitForPictures(view));
+  auto count = [&](FrameCounts::Stage stage) { return view->frameCounts()[stage]; };
+  // With a key frame every 12 frames, at least the next P-frame waits with it.
+  ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kGated) >= 2; }));
+  const uint64_t shown = count(FrameCounts::kShown);
+  ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kShown) >= shown + 12; }));
+
+  // Every frame is somewhere: only the few on their way to the screen are not yet counted there.
+  const FrameCounts::Figures f = view->frameCounts();
+  const uint64_t handled = f[FrameCounts::kGated] + f[FrameCounts::kBacklogDropped] +
+                           f[FrameCounts::kDecoded] + f[FrameCounts::kUndecodable];
+  EXPECT_LE(handled, f[FrameCounts::kReceived]);
+  EXPECT_GE(handled + 5, f[FrameCounts::kReceived]);
+  EXPECT_LE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced], f[FrameCounts::kDecoded]);
+  EXPECT_GE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced] + 2, f[FrameCounts::kDecoded]);
+}
+
 // Without a session for its camera the view closes at once, with the toast.
 TEST(LiveViewAlone, AStreamThatCannotStartClosesTheView) {
   orvella::UiHarness ui;

@@ -157,6 +157,37 @@ TEST(CCircleBuf, DropBacklogKeepsOnlyTheRecordWrittenLast) {
   }
 }
 
+// What a key frame drops is told in frames, also where the ring's end cuts a frame in two.
+TEST(CCircleBuf, DroppingTellsHowManyFramesWent) {
+  auto write = [](CCircleBuf& ring, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      VIDEO_BUF_HEAD head;
+      head.len = 20;
+      ASSERT_GT(ring.WriteFrame(head, std::string(20, 'f').data(), 20), 0);
+    }
+  };
+  auto take = [](CCircleBuf& ring, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      int length = 0;
+      VIDEO_BUF_HEAD head;
+      ASSERT_NE(ring.ReadOneFrame1(length, head), nullptr);
+    }
+  };
+  CCircleBuf ring;
+  ASSERT_EQ(ring.Create(200), 1);  // four frames of 48 bytes fit
+  write(ring, 3);
+  take(ring, 2);
+  write(ring, 3);  // the third of these wraps round the end
+  EXPECT_EQ(ring.DropBacklog(), 4);
+  EXPECT_EQ(ring.GetStock(), 0);
+  write(ring, 1);
+  EXPECT_EQ(ring.DropBacklog(), 0) << "the frame written last is no backlog";
+  EXPECT_EQ(ring.GetStock(), 48);
+  write(ring, 2);
+  EXPECT_EQ(ring.DropFrames(), 3);
+  EXPECT_EQ(ring.DropFrames(), 0);
+}
+
 TEST(CCircleBuf, HeadAndBodyWriteIsOneRecord) {
   CCircleBuf ring;
   ASSERT_EQ(ring.Create(10), 1);

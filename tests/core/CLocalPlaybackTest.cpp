@@ -189,6 +189,12 @@ TEST_F(Playback, ARecordingWithBFramesShowsItsLastPicturesToo) {
   const std::vector<Shown> shown = screen.read(screen.shown);
   ASSERT_EQ(shown.size(), expected.size());
   for (size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k].md5, expected[k]) << k;
+  // The pictures held back come out at the end: each frame gave one, if not at once.
+  const FrameCounts::Figures counts = player.Counts()->figures();
+  EXPECT_EQ(counts[FrameCounts::kReceived], 10u);
+  EXPECT_EQ(counts[FrameCounts::kGated], 0u);
+  EXPECT_EQ(counts[FrameCounts::kDecoded], 10u);
+  EXPECT_EQ(counts[FrameCounts::kUndecodable], 2u) << "the two frames the decoder held back";
 }
 
 TEST_F(Playback, JpegRecordingShowsEachPictureAsAnImage) {

@@ -164,6 +164,8 @@ TEST_F(CameraMedia, AnSdCardKeyFrameTooLongForTheRingIsDroppedUntilTheNextKeyFra
       EXPECT_EQ(playback.pictures[i].md5, expected[i < 12 ? i : i + 12]) << "picture " << i;
     }
   });
+  // The long frame and the eleven P-frames after it never reached the ring.
+  EXPECT_GE(m_manager->PlaybackFrameCounts(kDid)->figures()[FrameCounts::kGated], 12u);
   EXPECT_EQ(m_manager->PPPPStopPlayback(kDid), 1);
 }
 

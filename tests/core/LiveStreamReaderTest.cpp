@@ -82,6 +82,10 @@ TEST(LiveStreamReaderTest, AfterAFrameThatDidNotFitOnlyTheNextKeyFrameIsTaken) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(reader.ReadFrame(receive), LiveStreamReader::kFrame);
   EXPECT_FALSE(reader.waitingForKeyFrame());
   EXPECT_EQ(drain(ring), (std::vector<std::pair<int, int>>{{0, 60}, {1, 8}}));
+  // Two P-frames kept out; the key frame dropped the two frames held unshown.
+  const FrameCounts::Figures counts = reader.counts()->figures();
+  EXPECT_EQ(counts.text(),
+            "received 6 gated 2 backlog 2 decoded 0 undecodable 0 shown 0 replaced 0");
 }
 
 // A key frame the ring can never hold: read past, and its P-frames wait for the next key frame.
@@ -104,6 +108,8 @@ TEST(LiveStreamReaderTest, AFrameLongerThanTheRingIsReadPastAndTheStreamGoesOn) 
   for (int i = 0; i < 2; ++i) ASSERT_EQ(reader.ReadFrame(receive), LiveStreamReader::kFrame);
   EXPECT_EQ(drain(ring), (std::vector<std::pair<int, int>>{{0, 60}, {1, 8}}));
   EXPECT_EQ(wire.at, wire.bytes.size());
+  EXPECT_EQ(reader.counts()->figures()[FrameCounts::kReceived], 9u);
+  EXPECT_EQ(reader.counts()->figures()[FrameCounts::kGated], 4u) << "two too long, two P-frames";
 }
 
 TEST(LiveStreamReaderTest, BrokenStreamsEndTheReaderWithTheirReason) {
