@@ -32,7 +32,6 @@ PlaybackViewController::~PlaybackViewController() {
   orvella::MainLoop::main().cancelAfter(this);
   if (m_pLocalPlayback) m_pLocalPlayback->SetPlaybackDelegate(nullptr);
   m_pLocalPlayback.reset();
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable PlaybackViewController::outlets() {

@@ -7,6 +7,7 @@
 #include "platform/foundation/StringTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "ui-common/Hop.h"
 #include "ui-common/ScreenChrome.h"
 
 using orvella::Color;
@@ -16,6 +17,11 @@ namespace {
 // At 0.6 the bars' white texts faded into bright video; 0.8 keeps the picture seen through them.
 constexpr double kBarAlpha = 0.8;
 }  // namespace
+
+PlayerChrome::~PlayerChrome() {
+  if (auto bar = m_barKept.lock(); bar && m_barDelegate && bar->delegate() == m_barDelegate)
+    bar->setDelegate(nullptr);
+}
 
 void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar& bar,
                          orvella::ImageView& picture, const std::string& title, double bottomHeight,
@@ -35,6 +41,8 @@ void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar
   m_nScreenWidth = app.height();
 
   bar.setBarStyle(orvella::BarStyle::BlackTranslucent);
+  m_barKept = Hop::keep(bar);
+  m_barDelegate = barDelegate;
   bar.setDelegate(barDelegate);
   if (!m_pictures) bar.setBackgroundImage("navbk.png");
   bar.setAlpha(kBarAlpha);

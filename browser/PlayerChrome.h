@@ -19,6 +19,12 @@
 // through the chrome's frame hand-over.
 class PlayerChrome {
  public:
+  PlayerChrome() = default;
+  // Lets go of the bar it answered for, unless another took it since.
+  ~PlayerChrome();
+  PlayerChrome(const PlayerChrome&) = delete;
+  PlayerChrome& operator=(const PlayerChrome&) = delete;
+
   // Builds the chrome over screen's layout views; barDelegate answers the bar's Back, and
   // barsToggled hears each tap on the picture with the bars' new hidden state, and shown each
   // picture shown, on the main thread.
@@ -64,6 +70,8 @@ class PlayerChrome {
   orvella::ViewController* m_screen = nullptr;  // the screen whose member this is
   orvella::View* m_root = nullptr;
   orvella::NavigationBar* m_bar = nullptr;
+  std::weak_ptr<orvella::NavigationBar> m_barKept;
+  orvella::NavigationBarDelegate* m_barDelegate = nullptr;
   orvella::ImageView* m_picture = nullptr;
   std::shared_ptr<orvella::View> m_bottomView;
   std::shared_ptr<orvella::Label> m_TimeStampLabel;

@@ -27,7 +27,6 @@ RemotePlaybackViewController::RemotePlaybackViewController()
 RemotePlaybackViewController::~RemotePlaybackViewController() {
   if (mTimer) mTimer->invalidate();
   orvella::NotificationCenter::shared().removeObserver(this);
-  if (navigationBar) navigationBar->setDelegate(nullptr);
 }
 
 orvella::OutletTable RemotePlaybackViewController::outlets() {
