@@ -28,8 +28,8 @@ LiveStreamReader::Result LiveStreamReader::ReadFrame(const Receive& receive) {
   if (!ReceiveExactly(receive, headBytes, sizeof headBytes)) return kHeadError;
   const AV_HEAD head = AV_HEAD::Load(headBytes);
   if (head.type > kMaxFrameType || head.len > kMaxPayload) return kInvalidHead;
-  if (head.streamid == 3) m_nMode = ENUM_VIDEO_MODE_JPEG;
-  if (head.streamid == 0) m_nMode = ENUM_VIDEO_MODE_H264;
+  if (head.streamid == AV_STREAM_KIND_JPEG) m_nMode = ENUM_VIDEO_MODE_JPEG;
+  if (head.streamid == AV_STREAM_KIND_H264) m_nMode = ENUM_VIDEO_MODE_H264;
   const int ringSize = m_pRing->GetSize();
   if (head.len > static_cast<uint32_t>(std::max(ringSize - VIDEO_BUF_HEAD::kSize, 0))) {
     if (!ReadPast(receive, head.len)) return kDataError;

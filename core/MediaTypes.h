@@ -11,6 +11,14 @@ enum AV_FRAME_TYPE {
   AV_FRAME_TYPE_TALK = 8,   // talk-back audio, phone to camera only
 };
 
+// Stream kind of a frame head: the HTTP live stream tells its video's codec by it, talk-back marks
+// its heads; the P2P channel readers ignore it.
+enum AV_STREAM_KIND {
+  AV_STREAM_KIND_H264 = 0,
+  AV_STREAM_KIND_TALK = 1,
+  AV_STREAM_KIND_JPEG = 3,
+};
+
 // Codec of a camera's video stream, as ParamNotify(STREAM_CODEC_TYPE) reports it; unknown until
 // the stream's first video frame.
 enum STREAM_CODEC { STREAM_CODEC_JPEG = 0, STREAM_CODEC_H264 = 1, STREAM_CODEC_UNKNOWN = 2 };
@@ -23,7 +31,7 @@ struct AV_HEAD {
   static constexpr int kSize = 32;
 
   uint8_t type = 0;       // AV_FRAME_TYPE
-  uint8_t streamid = 0;   // stream kind: 1 in talk-back heads
+  uint8_t streamid = 0;   // AV_STREAM_KIND
   uint16_t militime = 0;  // milliseconds within the second (SD-card playback)
   uint32_t sectime = 0;   // timestamp in seconds
   uint32_t frameno = 0;

@@ -745,7 +745,7 @@ void CPPPPChannel::TalkProcess() {
 int CPPPPChannel::SendTalk(const unsigned char* bytes, int n) {
   AV_HEAD head;
   head.type = AV_FRAME_TYPE_TALK;
-  head.streamid = 1;
+  head.streamid = AV_STREAM_KIND_TALK;
   head.len = static_cast<uint32_t>(n);
   uint8_t headBytes[AV_HEAD::kSize];
   head.Store(headBytes);
