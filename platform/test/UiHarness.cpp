@@ -16,15 +16,16 @@
 
 namespace orvella {
 
-UiHarness::UiHarness()
-    : m_clock(std::make_shared<VirtualClock>()),
-      m_log(std::make_shared<std::vector<std::string>>()) {
+UiHarness::UiHarness() : m_clock(std::make_shared<VirtualClock>()), m_log(std::make_shared<Log>()) {
   MainLoop::main().reset();
   MainLoop::main().adoptCurrentThread();
   MainLoop::main().setClock(m_clock);
   Application::shared().reset();
   NotificationCenter::shared().removeAll();
-  setLogSink([log = m_log](const std::string& line) { log->push_back(line); });
+  setLogSink([log = m_log](const std::string& line) {
+    std::lock_guard<std::mutex> g(log->lock);
+    log->lines.push_back(line);
+  });
   // Screens are sized with the metrics they are drawn with.
   installPangoTextMeasurer();
 }
@@ -35,6 +36,16 @@ UiHarness::~UiHarness() {
   MainLoop::main().setClock(nullptr);
   NotificationCenter::shared().removeAll();
   setLogSink(nullptr);
+}
+
+std::vector<std::string> UiHarness::logLines() const {
+  std::lock_guard<std::mutex> g(m_log->lock);
+  return m_log->lines;
+}
+
+size_t UiHarness::timesLogged(const std::string& line) const {
+  std::lock_guard<std::mutex> g(m_log->lock);
+  return static_cast<size_t>(std::count(m_log->lines.begin(), m_log->lines.end(), line));
 }
 
 bool UiHarness::launch(ApplicationDelegate& delegate, const std::string& url) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,7 +122,11 @@ class UiHarness {
     return find<Label>([&](Label& l) { return l.text() == text; });
   }
 
-  const std::vector<std::string>& logLines() const { return *m_log; }
+  // A copy of the lines logged so far: session threads keep logging while a test reads.
+  std::vector<std::string> logLines() const;
+  // Whether line was logged, and how often.
+  bool logged(const std::string& line) const { return timesLogged(line) > 0; }
+  size_t timesLogged(const std::string& line) const;
   const std::vector<std::string>& openedURLs() const { return Application::shared().openedURLs(); }
   VirtualClock& clock() { return *m_clock; }
 
@@ -140,7 +145,11 @@ class UiHarness {
   // A point of the row's cell that a touch reaches without landing on a control in it.
   std::optional<Point> rowPoint(TableView* table, IndexPath row);
   std::shared_ptr<VirtualClock> m_clock;
-  std::shared_ptr<std::vector<std::string>> m_log;
+  struct Log {
+    mutable std::mutex lock;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<Log> m_log;
 };
 
 }  // namespace orvella

@@ -143,9 +143,7 @@ class CameraFormTest : public ::testing::Test {
     ui.advance(3);
     return texts;
   }
-  bool logged(const std::string& line) const {
-    return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
-  }
+  bool logged(const std::string& line) const { return ui.logged(line); }
 
   std::string home;
   orvella::UiHarness ui;

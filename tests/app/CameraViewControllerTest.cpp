@@ -136,7 +136,7 @@ class CameraListTest : public ::testing::Test {
     return texts;
   }
   long timesLogged(const std::string& line) const {
-    return std::count(ui.logLines().begin(), ui.logLines().end(), line);
+    return static_cast<long>(ui.timesLogged(line));
   }
   bool logged(const std::string& line) const { return timesLogged(line) > 0; }
   orvella::Button* barButton(bool right) {

@@ -446,7 +446,8 @@ TEST_F(LiveViewCapture, WithoutASoundDeviceListeningAndTalkStillWork) {
   EXPECT_TRUE(audioRequestsReach({1, 16, 1, 16, 1}));
   for (const char* direction : {"output", "capture"}) {
     const std::string prefix = std::string("audio: can't open ") + direction + " device";
-    EXPECT_EQ(std::count_if(ui.logLines().begin(), ui.logLines().end(),
+    const std::vector<std::string> lines = ui.logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }),
               1)
         << direction;

@@ -66,9 +66,7 @@ class LiveViewFixture : public ::testing::Test {
   CameraEntryPtr entry(int row) { return delegate->m_pCameraListMgt->GetCameraAtIndex(row); }
   PlayViewController* live() { return dynamic_cast<PlayViewController*>(ui.window().content()); }
   bool backOnList() { return ui.window().content() == delegate->navigationController.get(); }
-  bool logged(const std::string& line) const {
-    return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
-  }
+  bool logged(const std::string& line) const { return ui.logged(line); }
 
   // Launches the application, waits until the row's camera is on line and opens its live view
   // with a tap.

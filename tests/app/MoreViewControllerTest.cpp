@@ -121,9 +121,7 @@ class FourPaneTest : public ::testing::Test {
     return pred();
   }
   CameraEntryPtr entry(int row) { return delegate->m_pCameraListMgt->GetCameraAtIndex(row); }
-  bool logged(const std::string& line) const {
-    return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
-  }
+  bool logged(const std::string& line) const { return ui.logged(line); }
 
   // Launches with every camera on line and its account checked, and opens the four-pane view from
   // the camera list's menu.

@@ -170,7 +170,7 @@ class AppDelegateTest : public ::testing::Test {
   }
 
   long timesLogged(const std::string& line) const {
-    return std::count(ui.logLines().begin(), ui.logLines().end(), line);
+    return static_cast<long>(ui.timesLogged(line));
   }
   bool logged(const std::string& line) const { return timesLogged(line) > 0; }
 

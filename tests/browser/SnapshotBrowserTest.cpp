@@ -109,9 +109,7 @@ TEST_F(SnapshotBrowserTest, NotifyReloadDataFromAnotherThreadReloadsOnTheMainThr
   EXPECT_EQ(cameraRow(0)->labelName->text(), "Cam 0(0)");  // queued, not run on the caller
   ui.pump();
   EXPECT_EQ(cameraRow(0)->labelName->text(), "Cam 0(1)");
-  EXPECT_NE(std::find(ui.logLines().begin(), ui.logLines().end(),
-                      "PictureViewController....NotifyReloadData"),
-            ui.logLines().end());
+  EXPECT_TRUE(ui.logged("PictureViewController....NotifyReloadData"));
 }
 
 TEST_F(SnapshotBrowserTest, DateListShowsEachDateWithItsCountAndGoesBack) {
@@ -299,8 +297,9 @@ TEST_F(SnapshotBrowserTest, DeletingWithNothingSelectedTellsNobody) {
   pressTool(3);
   EXPECT_EQ(grid()->pictures()->size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(fileOf(didOf(0), name)));
-  for (size_t i = before; i < ui.logLines().size(); ++i)
-    EXPECT_NE(ui.logLines()[i], "PictureViewController....NotifyReloadData");
+  const std::vector<std::string> lines = ui.logLines();
+  for (size_t i = before; i < lines.size(); ++i)
+    EXPECT_NE(lines[i], "PictureViewController....NotifyReloadData");
 }
 
 }  // namespace

@@ -75,9 +75,7 @@ class SettingMenuTest : public ::testing::Test {
   }
   void TearDown() override { ui.window().setContent(nullptr); }
 
-  bool logged(const std::string& line) const {
-    return std::find(ui.logLines().begin(), ui.logLines().end(), line) != ui.logLines().end();
-  }
+  bool logged(const std::string& line) const { return ui.logged(line); }
   std::shared_ptr<ProbeScreen> pushProbe() {
     auto probe = std::make_shared<ProbeScreen>();
     probe->setM_strDID(kDid);

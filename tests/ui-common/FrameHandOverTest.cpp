@@ -84,7 +84,7 @@ TEST(FrameHandOverTest, TheScreenGetsTheNewestPictureAndTheReplacedOnesAreCounte
     const std::string line =
         "frames CAM-000001-ABCDE: received 0 gated 0 backlog 0 decoded 0 undecodable 0 shown 2 "
         "replaced 2";
-    EXPECT_NE(std::find(ui.logLines().begin(), ui.logLines().end(), line), ui.logLines().end());
+    EXPECT_TRUE(ui.logged(line));
   }
 }
 
