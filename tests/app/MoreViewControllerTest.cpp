@@ -31,6 +31,7 @@
 #include "sim/SimH264Stream.h"
 #include "store/CameraListMgt.h"
 #include "tests/app/RunUntil.h"
+#include "ui-common/Hop.h"
 
 namespace orvella::test {
 namespace {
@@ -347,7 +348,7 @@ TEST_F(FourPaneTest, GoingToTheBackgroundClosesTheFullLiveViewOpenedFromAPane) {
   ui.advance(3.1);
   auto* live = dynamic_cast<PlayViewController*>(ui.presented());
   ASSERT_NE(live, nullptr);
-  const std::shared_ptr<ViewController> keep = live->weak_from_this().lock();
+  const std::shared_ptr<PlayViewController> keep = Hop::keep(*live);
   ui.enterBackground();
   EXPECT_TRUE(live->isStopped());
   EXPECT_EQ(ui.presented(), more);

@@ -414,7 +414,8 @@ TEST_F(AppDelegateTest, BadServerFilesGiveTheBuiltInStringAndAreKept) {
     held.reset();
     launch();
     EXPECT_EQ(held.initStringsPassed(), std::vector<std::string>{c.expected});
-    EXPECT_TRUE(std::any_of(ui.logLines().begin(), ui.logLines().end(), [&](const auto& line) {
+    const std::vector<std::string> lines = ui.logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
       return line.find(c.logs) != std::string::npos;
     }));
     std::string kept;
