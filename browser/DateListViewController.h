@@ -52,6 +52,15 @@ class DateListViewController : public TableScreen,
   // What a queued reload runs on the main thread.
   virtual void reloadOnMain() = 0;
 
+  // The grid of one date of this camera.
+  template <class Grid>
+  std::shared_ptr<Grid> gridOfDate(const std::string& date) {
+    auto grid = std::make_shared<Grid>();
+    grid->setStrDID(strDID);
+    grid->setStrDate(date);
+    return grid;
+  }
+
   void postReload();
   // Takes the index's list of the camera's dates again.
   void takeDates();

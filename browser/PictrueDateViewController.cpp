@@ -37,9 +37,7 @@ void PictrueDateViewController::showPicture(PicDirCell& cell,
 
 std::shared_ptr<orvella::ViewController> PictrueDateViewController::screenOfDate(
     const std::string& date) {
-  auto grid = std::make_shared<PictureListViewController>();
-  grid->setStrDID(strDID);
-  grid->setStrDate(date);
+  auto grid = gridOfDate<PictureListViewController>(date);
   grid->setM_pPicPathMgt(m_pPicPathMgt);
   grid->setNotifyReloadDataDelegate(
       std::static_pointer_cast<PictrueDateViewController>(shared_from_this()));

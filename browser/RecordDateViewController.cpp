@@ -61,9 +61,7 @@ void RecordDateViewController::addOneImage(const std::string& fileName) {
 
 std::shared_ptr<orvella::ViewController> RecordDateViewController::screenOfDate(
     const std::string& date) {
-  auto grid = std::make_shared<RecordListViewController>();
-  grid->setStrDID(strDID);
-  grid->setStrDate(date);
+  auto grid = gridOfDate<RecordListViewController>(date);
   grid->setM_pRecPathMgt(m_pRecPathMgt);
   grid->setRecReloadDelegate(
       std::static_pointer_cast<RecordDateViewController>(shared_from_this()));
