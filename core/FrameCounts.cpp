@@ -21,9 +21,11 @@ std::string FrameCounts::Figures::text() const {
   return text;
 }
 
+// Read from the last stage back to the first: a frame is counted at a later stage only after an
+// earlier one, so no later stage of the copy counts more frames than the stages before it saw.
 FrameCounts::Figures FrameCounts::figures() const {
   Figures figures;
-  for (int stage = 0; stage < kStages; ++stage)
-    figures.count[stage] = m_count[stage].load(std::memory_order_relaxed);
+  for (int stage = kStages - 1; stage >= 0; --stage)
+    figures.count[stage] = m_count[stage].load(std::memory_order_acquire);
   return figures;
 }

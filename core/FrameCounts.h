@@ -30,7 +30,7 @@ class FrameCounts {
     std::string text() const;
   };
 
-  void add(Stage stage, uint64_t n = 1) { m_count[stage].fetch_add(n, std::memory_order_relaxed); }
+  void add(Stage stage, uint64_t n = 1) { m_count[stage].fetch_add(n, std::memory_order_release); }
   Figures figures() const;
 
  private:

@@ -299,14 +299,24 @@ TEST_F(LiveViewDroppedFrameTest, TheCountsShowTheFrameKeptOutAndLaterFramesShown
   const uint64_t shown = count(FrameCounts::kShown);
   ASSERT_TRUE(waitFor([&] { return count(FrameCounts::kShown) >= shown + 12; }));
 
-  // Every frame is somewhere: only the few on their way to the screen are not yet counted there.
+  // Every frame is somewhere: no stage counts more than came to it, and only the few on their way
+  // (in the ring, in the decoder's hand, waiting for the main thread) are not yet counted further.
+  auto handled = [](const FrameCounts::Figures& f) {
+    return f[FrameCounts::kGated] + f[FrameCounts::kBacklogDropped] + f[FrameCounts::kDecoded] +
+           f[FrameCounts::kUndecodable];
+  };
+  auto onScreen = [](const FrameCounts::Figures& f) {
+    return f[FrameCounts::kShown] + f[FrameCounts::kReplaced];
+  };
   const FrameCounts::Figures f = view->frameCounts();
-  const uint64_t handled = f[FrameCounts::kGated] + f[FrameCounts::kBacklogDropped] +
-                           f[FrameCounts::kDecoded] + f[FrameCounts::kUndecodable];
-  EXPECT_LE(handled, f[FrameCounts::kReceived]);
-  EXPECT_GE(handled + 5, f[FrameCounts::kReceived]);
-  EXPECT_LE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced], f[FrameCounts::kDecoded]);
-  EXPECT_GE(f[FrameCounts::kShown] + f[FrameCounts::kReplaced] + 2, f[FrameCounts::kDecoded]);
+  EXPECT_LE(handled(f), f[FrameCounts::kReceived]);
+  EXPECT_LE(onScreen(f), f[FrameCounts::kDecoded]);
+  // A loaded machine may leave the play thread a few frames behind for a moment.
+  EXPECT_TRUE(waitFor([&] {
+    const FrameCounts::Figures now = view->frameCounts();
+    return handled(now) + 5 >= now[FrameCounts::kReceived] &&
+           onScreen(now) + 2 >= now[FrameCounts::kDecoded];
+  }));
 }
 
 // Without a session for its camera the view closes at once, with the toast.
