@@ -28,7 +28,6 @@ void PlayerChrome::build(orvella::ViewController& screen, orvella::NavigationBar
                          orvella::NavigationBarDelegate* barDelegate,
                          std::function<void(bool hidden)> barsToggled,
                          std::function<void(const FramePicture&)> shown) {
-  m_screen = &screen;
   m_root = screen.view();
   m_bar = &bar;
   m_picture = &picture;

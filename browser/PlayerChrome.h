@@ -67,7 +67,6 @@ class PlayerChrome {
   bool show(const FramePicture& picture);
   void CreateGLView();
 
-  orvella::ViewController* m_screen = nullptr;  // the screen whose member this is
   orvella::View* m_root = nullptr;
   orvella::NavigationBar* m_bar = nullptr;
   std::weak_ptr<orvella::NavigationBar> m_barKept;

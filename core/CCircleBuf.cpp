@@ -221,15 +221,16 @@ void CCircleBuf::Reset() {
 int CCircleBuf::DropBacklog() {
   const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_nStock <= m_nLastRecord) return 0;
-  const int frames = FramesHeld1();
-  Reset1();
-  return frames;
+  return m_nStock > m_nLastRecord ? DropFrames1() : 0;
 }
 
 int CCircleBuf::DropFrames() {
   const RoomNotice notice(m_roomMade);
   std::lock_guard<std::mutex> guard(m_lock);
+  return DropFrames1();
+}
+
+int CCircleBuf::DropFrames1() {
   const int frames = FramesHeld1();
   Reset1();
   return frames;

@@ -86,6 +86,7 @@ class CCircleBuf {
   void Skip1(int n);                    // caller holds m_lock; n at most the stock
   void Reset1();                        // caller holds m_lock
   int FramesHeld1();                    // caller holds m_lock; the ring holds frames only
+  int DropFrames1();                    // caller holds m_lock; the frames dropped
   void CopyIn(const void* bytes, int n);
   template <class Ready>
   bool WaitUntil(std::condition_variable& changed, std::chrono::milliseconds limit,
