@@ -222,7 +222,7 @@ void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQueryRe
         << "Content-Type: " << type << "\r\nContent-Length: " << body.size()
         << "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n"
         << body;
-  sendAll(sock, reply.str());
+  if (pause(m_config.replyDelayMs)) sendAll(sock, reply.str());
 }
 
 bool SimHttpCamera::pause(int ms) const {

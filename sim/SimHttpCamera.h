@@ -2,7 +2,7 @@
 // HTTP with reply texts (checking the account in the query), keeps what set requests wrote, sends
 // a snapshot picture, and serves the live stream: real H.264 access units, each behind a 32-byte
 // frame head, with no HTTP reply header. Faults for tests: drop the stream after some frames, send
-// a corrupt frame length, answer the stream with an HTTP status line, or pad every reply.
+// a corrupt frame length, answer the stream with an HTTP status line, pad or delay every reply.
 #pragma once
 
 #include <atomic>
@@ -33,6 +33,7 @@ struct HttpCameraConfig {
   uint32_t corruptLength = 0xC7FFFFF;  // sends a little of it and closes
   bool httpStatusLine = false;         // the stream starts with an HTTP status line
   size_t replyPadding = 0;             // bytes added to every CGI and snapshot reply's end
+  int replyDelayMs = 0;                // a slow camera: every CGI and snapshot reply waits this long
   // Settings over the camera's own, by reply key ("wifi_ssid", "ftp_pwd", ...).
   std::map<std::string, std::string> settings;
   // The networks a Wi-Fi scan finds.

@@ -24,6 +24,8 @@ TEST_P(AddressRestartTest, TheMenuWaitsForTheCameraAndSaysWhatCameOfTheRestart) 
       {"wrong account", "wrong", true, "devicerestartfail", false},
       {"camera gone", kPwd, false, "devicerestartfail", false},
   };
+  // Slow enough that a reply cannot come before the tap has been handled.
+  httpReplyDelayMs = 300;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     startCameras();
@@ -32,7 +34,8 @@ TEST_P(AddressRestartTest, TheMenuWaitsForTheCameraAndSaysWhatCameOfTheRestart) 
     ASSERT_NE(ui.alert(), nullptr);
     if (!c.cameraUp) http.reset();
     ui.tapAlertButton(1);
-    EXPECT_TRUE(toasts(ui).empty()) << "nothing is said before the camera answers";
+    // A camera gone refuses at once: only a camera that answers can be waited for.
+    if (c.cameraUp) EXPECT_TRUE(toasts(ui).empty()) << "nothing is said before the camera answers";
     ASSERT_TRUE(waitFor([&] { return !toasts(ui).empty(); }, NetWorkUtiles::kTimeoutSeconds + 5));
     EXPECT_EQ(toasts(ui), std::vector<std::string>{localized(c.toast)});
     ui.advance(1);

@@ -92,6 +92,7 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
       HttpCameraConfig config{.pwd = kPwd};
       config.settings = settings;
       config.accessPoints = std::move(accessPoints);
+      config.replyDelayMs = httpReplyDelayMs;
       http = std::make_unique<SimHttpCamera>(config);
       ASSERT_TRUE(http->ok());
       client = std::make_unique<NetWorkUtiles>();
@@ -248,6 +249,7 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
   std::unique_ptr<CamSim> sim;
   std::unique_ptr<CPPPPChannelManagement> manager;
   std::unique_ptr<SimHttpCamera> http;
+  int httpReplyDelayMs = 0;
   std::unique_ptr<NetWorkUtiles> client;
   std::shared_ptr<ViewController> root;
   std::shared_ptr<NavigationController> nav;
