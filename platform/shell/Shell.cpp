@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 
 namespace orvella {
 
@@ -29,6 +31,8 @@ std::atomic<bool> g_quit{false};
 constexpr double kPinchHalfSpan = 40;
 // How much one wheel notch spreads or closes a pinch.
 constexpr double kWheelStep = 1.15;
+// How far one wheel notch scrolls a list: about a row.
+constexpr double kWheelLine = 40;
 
 double seconds() {
   using namespace std::chrono;
@@ -228,12 +232,9 @@ void Shell::handleEvents() {
         if (s.drag != Impl::Drag::None || event.wheel.y == 0) break;
         float lx = 0, ly = 0;
         SDL_RenderWindowToLogical(s.renderer, event.wheel.mouseX, event.wheel.mouseY, &lx, &ly);
-        const Point at = toWindow({lx, ly});
-        const double span =
-            kPinchHalfSpan * std::pow(kWheelStep, std::clamp(event.wheel.y, -10, 10));
-        window.sendTouches(Window::Phase::Began, pinchFingers(at, kPinchHalfSpan));
-        window.sendTouches(Window::Phase::Moved, pinchFingers(at, span));
-        window.sendTouches(Window::Phase::Ended, pinchFingers(at, span));
+        const int notches =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        wheel(toWindow({lx, ly}), notches, SDL_GetModState() & KMOD_CTRL);
         break;
       }
       case SDL_TEXTINPUT:
@@ -252,6 +253,26 @@ void Shell::handleEvents() {
         break;
     }
   }
+}
+
+// Over a list the wheel scrolls it, as on any desktop; over a picture that zooms, or with Ctrl
+// held, it pinches.
+void Shell::wheel(Point at, int notches, bool ctrl) {
+  Window& window = *m_window;
+  for (View* v = ctrl ? nullptr : window.hitTest(window.convertFromWindow(at)); v;
+       v = v->superview()) {
+    auto* scroll = dynamic_cast<ScrollView*>(v);
+    if (!scroll) continue;
+    if (scroll->maximumZoomScale() > scroll->minimumZoomScale()) break;
+    if (scroll->clampedOffset({0, -1e9}).y < scroll->clampedOffset({0, 1e9}).y) {
+      scroll->drag({0, kWheelLine * notches});
+      return;
+    }
+  }
+  const double span = kPinchHalfSpan * std::pow(kWheelStep, std::clamp(notches, -10, 10));
+  window.sendTouches(Window::Phase::Began, pinchFingers(at, kPinchHalfSpan));
+  window.sendTouches(Window::Phase::Moved, pinchFingers(at, span));
+  window.sendTouches(Window::Phase::Ended, pinchFingers(at, span));
 }
 
 void Shell::draw() {

@@ -23,7 +23,8 @@ struct ShellOptions {
 // The desktop face of the application's window. The SDL window has the screen's size in points
 // (320 x 480 on a phone, 768 x 1024 on a tablet), turned to landscape while the front screen is
 // (the window's screen turns), as is the headless PNG; mouse points map back onto the window. The
-// mouse becomes one finger; Ctrl-drag and the wheel become a two-finger pinch; typed text,
+// mouse becomes one finger; the wheel scrolls the list under the pointer; Ctrl-drag, Ctrl-wheel
+// and the wheel over a picture that zooms become a two-finger pinch; typed text,
 // Backspace, Return and Ctrl+V (the clipboard's text) go to the first responder, and clicks on the
 // drawn keyboard press its keys; minimising the window sends the application to the background and
 // restoring it brings it back. URLs the application opens go to the desktop's handlers (xdg-email,
@@ -57,6 +58,7 @@ class Shell {
   struct Impl;
   void draw();
   void handleEvents();
+  void wheel(Point at, int notches, bool ctrl);
   Point toWindow(Point onScreen) const;
   bool failToOpen(const std::string& reason);
   bool openOnDesktop(const std::string& url);

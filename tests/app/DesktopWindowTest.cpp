@@ -63,8 +63,6 @@ class DesktopWindowTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     if (!display.start(error)) GTEST_SKIP() << error;
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     x = std::make_unique<orvella::Screenshots>(display.name());
     ASSERT_TRUE(x->ok());
     // Held to the end of the process, as the shell test does: what SDL's X11 and GL libraries

@@ -208,8 +208,6 @@ TEST_F(PictureViewerTest, WheelAndCtrlDragInTheWindowZoomThePicture) {
   orvella::PrivateDisplay display;
   std::string error;
   if (!display.start(error)) GTEST_SKIP() << error;
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
   openViewer(2, 0);
   orvella::Shell shell(orvella::ShellOptions{});
   ASSERT_TRUE(shell.open(ui.window()));

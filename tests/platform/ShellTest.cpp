@@ -1,6 +1,6 @@
 // The desktop window: headless PNG output, and a real window on a private Xvfb display that takes
-// a click, shows GL video, takes typed keys, a paste and a minimise and turns with a landscape
-// screen, checked on screenshots read back from the X server.
+// a click, shows GL video, takes typed keys, a paste, the wheel and a minimise and turns with a
+// landscape screen, checked on screenshots read back from the X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -20,6 +20,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/test/UiHarness.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "tests/platform/XDisplay.h"
 
@@ -129,8 +130,6 @@ TEST(ShellTest, UrlsGoToTheDesktopHandlersInTheWindowOnly) {
   PrivateDisplay display;
   std::string error;
   if (!display.start(error)) GTEST_SKIP() << error;
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
   char folder[] = "/tmp/orvella-handlers-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string bin = folder;
@@ -176,8 +175,6 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   PrivateDisplay display;
   std::string error;
   if (!display.start(error)) GTEST_SKIP() << error;
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
   Screenshots x(display.name());
   ASSERT_TRUE(x.ok());
 
@@ -270,6 +267,74 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   EXPECT_TRUE(waitForAt(320, 480, 10, 300, 0xff0000)) << "portrait again";
 }
 
+// Thirty numbered rows below a 100-point header.
+class ListScreen : public ViewController, public TableViewDataSource {
+ public:
+  std::shared_ptr<TableView> table;
+  void viewDidLoad() override {
+    view()->setBackgroundColor(Color::white());
+    table = std::make_shared<TableView>(Rect{0, 100, 320, 380});
+    table->setDataSource(this);
+    view()->addSubview(table);
+    table->reloadData();
+  }
+  int numberOfRows(TableView&, int) override { return 30; }
+  TableViewCellPtr cellForRow(TableView& list, IndexPath at) override {
+    auto cell = list.dequeueReusableCell("n");
+    if (!cell) cell = std::make_shared<TableViewCell>(CellStyle::Default, "n");
+    cell->textLabel()->setText(std::to_string(at.row));
+    return cell;
+  }
+};
+
+// The wheel scrolls the list under the pointer about a row a notch and stops at its ends; over
+// the header it scrolls nothing, and with Ctrl held it pinches, which a list does not take.
+TEST(ShellTest, TheWheelScrollsTheListUnderThePointer) {
+  PrivateDisplay display;
+  std::string error;
+  if (!display.start(error)) GTEST_SKIP() << error;
+  UiHarness ui;
+  auto screen = std::make_shared<ListScreen>();
+  ui.show(screen);
+  Application::shared().setStatusBarHidden(true);
+  Shell shell(ShellOptions{});
+  ASSERT_TRUE(shell.open(ui.window()));
+  TableView& table = *screen->table;
+  auto wheel = [&](int notches, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;  // above zero: away from the person, towards the list's top
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = y;
+    SDL_PushEvent(&event);
+    shell.step();
+    return table.contentOffset().y;
+  };
+  const double bottom = 30 * 44 - 380;
+  const struct {
+    const char* name;
+    int notches, y;
+    bool ctrl;
+    double offset;
+  } cases[] = {
+      {"three notches down", -3, 300, false, 120},
+      {"two back up", 2, 300, false, 40},
+      {"far down stops at the last row", -100, 300, false, bottom},
+      {"over the header", 5, 50, false, bottom},
+      {"with Ctrl", 5, 300, true, bottom},
+      {"far up stops at the first row", 100, 300, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_SetModState(c.ctrl ? KMOD_LCTRL : KMOD_NONE);
+    EXPECT_EQ(wheel(c.notches, 160, c.y), c.offset);
+  }
+  SDL_SetModState(KMOD_NONE);
+  wheel(-6, 160, 300);
+  ASSERT_NE(table.cellForRow({0, 13}), nullptr) << "the rows scrolled in are there";
+  EXPECT_EQ(table.cellForRow({0, 13})->textLabel()->text(), "13");
+}
+
 // Ctrl+V pastes the clipboard's first line into the field being edited, offered to the field's
 // delegate as one change (a length check sees the whole paste); with no field being edited it goes
 // nowhere.
@@ -277,8 +342,6 @@ TEST(ShellTest, CtrlVPastesTheClipboardIntoTheFieldBeingEdited) {
   PrivateDisplay display;
   std::string error;
   if (!display.start(error)) GTEST_SKIP() << error;
-  setenv("DISPLAY", display.name().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
   struct Offers : TextFieldDelegate {
     std::vector<std::string> replacements;
     bool shouldChangeCharacters(TextField&, TextRange, const std::string& replacement) override {

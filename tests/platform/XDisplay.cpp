@@ -37,11 +37,23 @@ bool PrivateDisplay::start(std::string& error) {
     error = "Xvfb is not installed";
     return false;
   }
-  int fds[2];
-  if (pipe(fds) != 0) {
-    error = "no pipe";
-    return false;
+  // Servers started side by side by parallel tests can pick the same free display number; the
+  // one that loses it ends at once, so it starts again on the next.
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (launch(program)) {
+      setenv("DISPLAY", m_display.c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      return true;
+    }
+    stop();
   }
+  error = "Xvfb did not start";
+  return false;
+}
+
+bool PrivateDisplay::launch(const std::string& program) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
   m_pid = fork();
   if (m_pid == 0) {
     close(fds[0]);
@@ -65,24 +77,25 @@ bool PrivateDisplay::start(std::string& error) {
     number.append(buffer, static_cast<size_t>(n));
   }
   close(fds[0]);
-  if (m_pid < 0 || number.find('\n') == std::string::npos) {
-    error = "Xvfb did not start";
-    return false;
-  }
+  if (m_pid < 0 || number.find('\n') == std::string::npos) return false;
   m_display = ":" + number.substr(0, number.find('\n'));
   return true;
 }
 
-PrivateDisplay::~PrivateDisplay() {
+void PrivateDisplay::stop() {
   if (m_pid <= 0) return;
-  kill(m_pid, SIGTERM);
+  const pid_t pid = m_pid;
+  m_pid = -1;
+  kill(pid, SIGTERM);
   for (int i = 0; i < 50; ++i) {
-    if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) return;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  kill(m_pid, SIGKILL);
-  waitpid(m_pid, nullptr, 0);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
+
+PrivateDisplay::~PrivateDisplay() { stop(); }
 
 Screenshots::Screenshots(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {}
 

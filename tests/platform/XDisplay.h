@@ -15,11 +15,16 @@ class PrivateDisplay {
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-  // false with a reason when Xvfb is missing or does not come up.
+  // Once up, the process's windows go to it (DISPLAY, SDL's X11 driver); false with a reason when
+  // Xvfb is missing or does not come up.
   bool start(std::string& error);
   const std::string& name() const { return m_display; }
 
  private:
+  static constexpr int kAttempts = 5;
+  // One server; false when it did not come up (its pid is kept for stop()).
+  bool launch(const std::string& program);
+  void stop();
   pid_t m_pid = -1;
   std::string m_display;
 };
