@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "platform/foundation/Documents.h"
@@ -54,6 +55,21 @@ void pasteClipboard() {
   char* text = SDL_GetClipboardText();
   if (text) Keyboard::shared().paste(text);
   SDL_free(text);
+}
+
+std::optional<CaretMove> caretMove(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT:
+      return CaretMove::Left;
+    case SDLK_RIGHT:
+      return CaretMove::Right;
+    case SDLK_HOME:
+      return CaretMove::Start;
+    case SDLK_END:
+      return CaretMove::End;
+    default:
+      return std::nullopt;
+  }
 }
 
 std::vector<Point> pinchFingers(Point centre, double halfSpan) {
@@ -248,6 +264,10 @@ void Shell::handleEvents() {
           Keyboard::shared().backspace();
         else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
           Keyboard::shared().pressReturn();
+        else if (event.key.keysym.sym == SDLK_DELETE)
+          Keyboard::shared().deleteForward();
+        else if (const auto move = caretMove(event.key.keysym.sym))
+          Keyboard::shared().moveCaret(*move);
         break;
       default:
         break;

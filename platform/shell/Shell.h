@@ -24,12 +24,12 @@ struct ShellOptions {
 // (320 x 480 on a phone, 768 x 1024 on a tablet), turned to landscape while the front screen is
 // (the window's screen turns), as is the headless PNG; mouse points map back onto the window. The
 // mouse becomes one finger; the wheel scrolls the list under the pointer; Ctrl-drag, Ctrl-wheel
-// and the wheel over a picture that zooms become a two-finger pinch; typed text,
-// Backspace, Return and Ctrl+V (the clipboard's text) go to the first responder, and clicks on the
-// drawn keyboard press its keys; minimising the window sends the application to the background and
-// restoring it brings it back. URLs the application opens go to the desktop's handlers (xdg-email,
-// xdg-open) while the window is open; headless they are only logged. All calls belong to the main
-// thread.
+// and the wheel over a picture that zooms become a two-finger pinch. Typed text, Backspace,
+// Delete, Return, the arrow keys, Home, End and Ctrl+V (the clipboard's text) go to the first
+// responder, and clicks on the drawn keyboard press its keys. Minimising the window sends the
+// application to the background and restoring it brings it back. URLs the application opens go to
+// the desktop's handlers (xdg-email, xdg-open) while the window is open; headless they are only
+// logged. All calls belong to the main thread.
 class Shell {
  public:
   explicit Shell(ShellOptions options);

@@ -90,10 +90,15 @@ void Keyboard::restoreScrolls() {
   }
 }
 
+TextField* Keyboard::editedField() const {
+  auto* field = dynamic_cast<TextField*>(Responder::current());
+  return m_visible ? field : nullptr;
+}
+
 void Keyboard::type(const std::string& text) {
   for (char32_t cp : decodeUtf8(text)) {
-    auto* field = dynamic_cast<TextField*>(Responder::current());
-    if (!field || !m_visible) return;
+    TextField* field = editedField();
+    if (!field) return;
     if (cp == '\n')
       field->returnKey();
     else
@@ -102,18 +107,24 @@ void Keyboard::type(const std::string& text) {
 }
 
 void Keyboard::paste(const std::string& text) {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
+  if (TextField* field = editedField())
     field->insertText(text.substr(0, text.find_first_of("\r\n")));
 }
 
 void Keyboard::backspace() {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
-    field->deleteBackward();
+  if (TextField* field = editedField()) field->deleteBackward();
+}
+
+void Keyboard::deleteForward() {
+  if (TextField* field = editedField()) field->deleteForward();
+}
+
+void Keyboard::moveCaret(CaretMove move) {
+  if (TextField* field = editedField()) field->moveCaret(move);
 }
 
 void Keyboard::pressReturn() {
-  if (auto* field = dynamic_cast<TextField*>(Responder::current()); field && m_visible)
-    field->returnKey();
+  if (TextField* field = editedField()) field->returnKey();
 }
 
 }  // namespace orvella

@@ -10,6 +10,10 @@
 namespace orvella {
 
 enum class KeyboardType { Default, NumberPad, EmailAddress };
+// Where the arrow keys, Home and End move a text field's caret.
+enum class CaretMove { Left, Right, Start, End };
+
+class TextField;
 
 // The synthetic on-screen keyboard. It rises when a text field begins editing and falls when
 // editing ends, announcing both through KeyboardWillShow / KeyboardWillHide with its end frame (in
@@ -37,6 +41,8 @@ class Keyboard {
   // to its delegate.
   void paste(const std::string& text);
   void backspace();
+  void deleteForward();
+  void moveCaret(CaretMove move);
   void pressReturn();
   void reset() { m_visible = false, m_shifted.clear(); }
 
@@ -48,6 +54,8 @@ class Keyboard {
     Point offset;
   };
   static ScrollView* enclosingScrollView(View& view);
+  // The field taking the keys while the keyboard is up, else null.
+  TextField* editedField() const;
   Shifted* shiftedEntry(ScrollView& scroll);
   void restoreScrolls();
 

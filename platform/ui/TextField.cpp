@@ -1,6 +1,7 @@
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringTable.h"
@@ -30,6 +31,7 @@ bool TextField::becomeFirstResponder() {
     if (!resigned) return false;
   }
   setCurrent(this);
+  m_caret = kAtEnd;
   if (m_delegate) m_delegate->textFieldDidBeginEditing(*this);
   sendActions(ControlEvent::EditingDidBegin);
   Keyboard::shared().show(m_keyboard);
@@ -60,14 +62,31 @@ Rect TextField::textRect() const {
           box.height()};
 }
 
-double TextField::textScroll() const {
-  if (!isEditing() || m_text.empty()) return 0;
-  const double width = measureText(displayText(), m_font).width + kCaretWidth;
-  return std::max(0.0, width - textRect().width());
+std::vector<size_t> TextField::boundaries() const {
+  std::vector<size_t> at{0};
+  for (char32_t cp : decodeUtf8(m_text)) at.push_back(at.back() + (cp >= 0x10000 ? 2 : 1));
+  return at;
 }
 
-Rect TextField::caretRect() const {
-  if (!isEditing()) return {};
+size_t TextField::caret() const { return std::min(m_caret, utf16Length(m_text)); }
+
+void TextField::setCaret(size_t units) { m_caret = units >= utf16Length(m_text) ? kAtEnd : units; }
+
+double TextField::widthBefore(size_t units) const {
+  if (units == 0) return 0;
+  const std::string before = m_text.substr(0, utf8OffsetOfUtf16(m_text, units));
+  if (!m_secure) return measureText(before, m_font).width;
+  std::string dots;
+  for (size_t i = decodeUtf8(before).size(); i > 0; --i) dots += "\u2022";
+  return measureText(dots, m_font).width;
+}
+
+double TextField::textScroll() const {
+  if (!isEditing() || m_text.empty()) return 0;
+  return std::max(0.0, widthBefore(caret()) + kCaretWidth - textRect().width());
+}
+
+double TextField::textLeft() const {
   const Rect box = textRect();
   const double width = m_text.empty() ? 0 : measureText(displayText(), m_font).width;
   double left = box.x() - textScroll();
@@ -75,26 +94,82 @@ Rect TextField::caretRect() const {
     left += (box.width() - width) / 2;
   else if (width <= box.width() && m_alignment == TextAlignment::Right)
     left += box.width() - width;
-  const double height = m_font.size * 1.2;
-  return {left + width, box.y() + (box.height() - height) / 2, kCaretWidth, height};
+  return left;
 }
 
-void TextField::replace(TextRange range, const std::string& replacement) {
-  if (m_delegate && !m_delegate->shouldChangeCharacters(*this, range, replacement)) return;
+Rect TextField::caretRect() const {
+  if (!isEditing()) return {};
+  const Rect box = textRect();
+  const double height = m_font.size * 1.2;
+  return {textLeft() + widthBefore(caret()), box.y() + (box.height() - height) / 2, kCaretWidth,
+          height};
+}
+
+void TextField::tapped(const Touch& touch) {
+  if (!isEditing()) {
+    becomeFirstResponder();
+    return;
+  }
+  // The boundary nearest the touch.
+  const double x = convertFromWindow(touch.location).x - textLeft();
+  size_t nearest = 0;
+  double distance = std::abs(x);
+  for (size_t at : boundaries()) {
+    const double d = std::abs(widthBefore(at) - x);
+    if (d < distance) nearest = at, distance = d;
+  }
+  setCaret(nearest);
+}
+
+bool TextField::replace(TextRange range, const std::string& replacement) {
+  if (m_delegate && !m_delegate->shouldChangeCharacters(*this, range, replacement)) return false;
   size_t from = utf8OffsetOfUtf16(m_text, range.location);
   size_t to = utf8OffsetOfUtf16(m_text, range.location + range.length);
   m_text.replace(from, to - from, replacement);
   sendActions(ControlEvent::EditingChanged);
+  return true;
 }
 
-void TextField::insertText(const std::string& text) { replace({utf16Length(m_text), 0}, text); }
+void TextField::insertText(const std::string& text) {
+  const size_t at = caret();
+  const bool atEnd = m_caret == kAtEnd;
+  if (replace({at, 0}, text) && !atEnd) setCaret(at + utf16Length(text));
+}
 
 void TextField::deleteBackward() {
-  size_t length = utf16Length(m_text);
-  if (length == 0) return;
-  std::vector<char32_t> cps = decodeUtf8(m_text);
-  size_t width = cps.back() >= 0x10000 ? 2 : 1;
-  replace({length - width, width}, "");
+  const size_t at = caret();
+  if (at == 0) return;
+  const std::vector<size_t> bounds = boundaries();
+  const size_t before = *(std::lower_bound(bounds.begin(), bounds.end(), at) - 1);
+  const bool atEnd = m_caret == kAtEnd;
+  if (replace({before, at - before}, "") && !atEnd) setCaret(before);
+}
+
+void TextField::deleteForward() {
+  const size_t at = caret();
+  const std::vector<size_t> bounds = boundaries();
+  const auto next = std::upper_bound(bounds.begin(), bounds.end(), at);
+  if (next != bounds.end()) replace({at, *next - at}, "");
+}
+
+void TextField::moveCaret(CaretMove move) {
+  const size_t at = caret();
+  const std::vector<size_t> bounds = boundaries();
+  switch (move) {
+    case CaretMove::Left:
+      if (at > 0) setCaret(*(std::lower_bound(bounds.begin(), bounds.end(), at) - 1));
+      break;
+    case CaretMove::Right:
+      if (auto next = std::upper_bound(bounds.begin(), bounds.end(), at); next != bounds.end())
+        setCaret(*next);
+      break;
+    case CaretMove::Start:
+      setCaret(0);
+      break;
+    case CaretMove::End:
+      m_caret = kAtEnd;
+      break;
+  }
 }
 
 void TextField::returnKey() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
@@ -31,14 +32,15 @@ class TextFieldDelegate {
 };
 
 // One line of editable text. Keys arrive through the keyboard while it is the first responder; each
-// is offered to the delegate first, with the range it would replace.
+// is offered to the delegate first, with the range it would replace. Editing starts with the caret
+// at the end; the arrow keys, Home and End move it, and a touch while editing places it.
 class TextField : public Control {
  public:
   TextField() = default;
   explicit TextField(const Rect& frame) : Control(frame) {}
 
   const std::string& text() const { return m_text; }
-  void setText(const std::string& text) { m_text = text; }
+  void setText(const std::string& text) { m_text = text, m_caret = kAtEnd; }
   const std::string& placeholder() const { return m_placeholder; }
   void setPlaceholder(const std::string& text) { m_placeholder = text; }
   bool isSecure() const { return m_secure; }
@@ -59,29 +61,43 @@ class TextField : public Control {
   std::string displayText() const;
   // Where the text is drawn, inside the box's margins.
   Rect textRect() const;
-  // How far the text is moved left so that the caret at its end stays in the box while editing.
+  // How far the text is moved left so that the caret stays in the box while editing.
   double textScroll() const;
-  // The caret at the end of the text while editing; empty otherwise.
+  // The caret while editing; empty otherwise.
   Rect caretRect() const;
+  // Where the caret stands, in the UTF-16 units of the delegate's ranges.
+  size_t caret() const;
 
   bool canBecomeFirstResponder() const override { return isEnabled() && !isHidden(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
-  // Keyboard input at the end of the text.
+  // Keyboard input at the caret.
   void insertText(const std::string& text);
   void deleteBackward();
+  void deleteForward();
+  void moveCaret(CaretMove move);
   void returnKey();
 
   const AttributeTable& layoutAttributes() const override;
 
  protected:
-  void tapped(const Touch&) override { becomeFirstResponder(); }
+  void tapped(const Touch& touch) override;
 
  private:
-  void replace(TextRange range, const std::string& replacement);
+  static constexpr size_t kAtEnd = static_cast<size_t>(-1);
+  // false when the delegate refused it.
+  bool replace(TextRange range, const std::string& replacement);
+  void setCaret(size_t units);
+  // The UTF-16 offset of every character boundary, from 0 to the text's length.
+  std::vector<size_t> boundaries() const;
+  // The width of what is drawn for the text before units.
+  double widthBefore(size_t units) const;
+  // Where the text's drawing starts, the scroll and alignment applied.
+  double textLeft() const;
   static bool s_switching;
   std::string m_text;
+  size_t m_caret = kAtEnd;  // kAtEnd follows the end as the text changes
   std::string m_placeholder;
   bool m_secure = false;
   KeyboardType m_keyboard = KeyboardType::Default;

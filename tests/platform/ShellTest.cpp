@@ -1,6 +1,6 @@
 // The desktop window: headless PNG output, and a real window on a private Xvfb display that takes
-// a click, shows GL video, takes typed keys, a paste, the wheel and a minimise and turns with a
-// landscape screen, checked on screenshots read back from the X server.
+// a click, shows GL video, takes typed and editing keys, a paste, the wheel and a minimise and
+// turns with a landscape screen, checked on screenshots read back from the X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -241,6 +241,17 @@ TEST(ShellTest, WindowUnderXvfbTakesAClickTypingAndMinimise) {
   push(SDL_MOUSEBUTTONUP, 16, static_cast<int>(keyboard.y() + keyboard.height() * 0.3));
   shell.step();
   EXPECT_EQ(screen->field->text(), "cam1q");
+  // The arrow keys, Home, End and Delete edit inside the text.
+  for (SDL_Keycode key : {SDLK_LEFT, SDLK_LEFT, SDLK_DELETE, SDLK_HOME, SDLK_RIGHT}) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = key;
+    SDL_PushEvent(&press);
+  }
+  std::snprintf(text.text.text, sizeof text.text.text, "x");
+  SDL_PushEvent(&text);
+  shell.step();
+  EXPECT_EQ(screen->field->text(), "cxamq");
 
   SDL_Event minimise{};
   minimise.type = SDL_WINDOWEVENT;

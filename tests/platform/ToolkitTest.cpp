@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/test/UiHarness.h"
@@ -360,6 +362,79 @@ TEST(TextFieldTest, EditsTextHoldingInvalidBytes) {
   Keyboard::shared().backspace();
   Keyboard::shared().backspace();
   EXPECT_EQ(field->text(), "");
+}
+
+// The arrow keys, Home and End move the caret a character at a time (a surrogate pair is one);
+// typing, Backspace and Delete work where it stands and offer that range to the delegate.
+TEST(TextFieldTest, TheCaretMovesAndTheKeysEditWhereItStands) {
+  FieldRecorder recorder;  // outlives the window, whose field is still editing at the end
+  UiHarness ui;
+  auto screen = std::make_shared<Screen>("s");
+  ui.show(screen);
+  auto field = std::make_shared<TextField>(Rect{10, 10, 200, 30});
+  screen->view()->addSubview(field);
+  field->setDelegate(&recorder);
+  field->setText("摄😀cam");
+  ui.tap(field.get());
+  Keyboard& keys = Keyboard::shared();
+  const auto left = [&] { keys.moveCaret(CaretMove::Left); };
+  const auto right = [&] { keys.moveCaret(CaretMove::Right); };
+  const struct {
+    const char* name;
+    std::function<void()> keys;
+    std::string text;
+    size_t caret;
+    TextRange offered;  // the last range the delegate saw
+  } steps[] = {
+      {"editing starts at the end", [] {}, "摄😀cam", 6, {}},
+      {"two left, a letter",
+       [&] { left(), left(), ui.type(field.get(), "X"); },
+       "摄😀cXam",
+       5,
+       {4, 0}},
+      {"left over the pair, Delete takes it whole",
+       [&] { left(), left(), left(), keys.deleteForward(); },
+       "摄cXam",
+       1,
+       {1, 2}},
+      {"Backspace before the caret", [&] { keys.backspace(); }, "cXam", 0, {0, 1}},
+      {"nothing left of the start", [&] { left(), keys.backspace(); }, "cXam", 0, {0, 1}},
+      {"right, then End and a letter",
+       [&] { right(), keys.moveCaret(CaretMove::End), ui.type(field.get(), "9"); },
+       "cXam9",
+       5,
+       {4, 0}},
+      {"nothing right of the end", [&] { right(), keys.deleteForward(); }, "cXam9", 5, {4, 0}},
+      {"Home and Delete",
+       [&] { keys.moveCaret(CaretMove::Start), keys.deleteForward(); },
+       "Xam9",
+       0,
+       {0, 1}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.keys();
+    EXPECT_EQ(field->text(), step.text);
+    EXPECT_EQ(field->caret(), step.caret);
+    if (!recorder.changes.empty()) EXPECT_EQ(recorder.changes.back().first, step.offered);
+  }
+
+  // A refused change leaves the caret where it was.
+  recorder.maxUnits = 4;
+  right();
+  ui.type(field.get(), "Z");
+  EXPECT_EQ(field->text(), "Xam9");
+  EXPECT_EQ(field->caret(), 1u);
+
+  // The caret is drawn where it stands, and a touch while editing puts it at the nearest character.
+  const double atOne = field->caretRect().x();
+  keys.moveCaret(CaretMove::End);
+  EXPECT_GT(field->caretRect().x(), atOne);
+  const Rect text = field->textRect();
+  ui.tapAt(field->convertToWindow({text.x() + 1, text.center().y}));
+  EXPECT_EQ(field->caret(), 0u);
+  ui.tapAt(field->convertToWindow({text.maxX() - 1, text.center().y}));
+  EXPECT_EQ(field->caret(), 4u);
 }
 
 TEST(TextFieldTest, KeyboardAnnouncesShowAndHideOnceAcrossFieldChanges) {
