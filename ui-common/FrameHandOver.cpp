@@ -65,7 +65,6 @@ void FrameHandOver::deliver() {
   {
     std::lock_guard<std::mutex> g(m_lock);
     picture = std::move(m_waiting);
-    m_waiting.reset();
     m_posted = false;
   }
   if (!picture) return;

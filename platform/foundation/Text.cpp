@@ -28,9 +28,9 @@ Utf8Step stepUtf8(const std::string& text, size_t i) {
   return {cp, static_cast<size_t>(extra) + 1};
 }
 
-size_t utf16Width(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
-
 }  // namespace
+
+size_t utf16Width(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
 std::vector<char32_t> decodeUtf8(const std::string& text) {
   std::vector<char32_t> out;

@@ -9,6 +9,8 @@ namespace orvella {
 // UTF-8 <-> code points and UTF-16 units. Bad UTF-8 bytes read as U+FFFD, one per byte.
 std::vector<char32_t> decodeUtf8(const std::string& text);
 std::string encodeUtf8(const std::vector<char32_t>& codePoints);
+// UTF-16 code units of one code point: 2 beyond the Basic Multilingual Plane, else 1.
+size_t utf16Width(char32_t cp);
 // Length in UTF-16 code units, the unit text-field ranges count in.
 size_t utf16Length(const std::string& text);
 // The UTF-8 byte offset of the UTF-16 unit offset (clamped to the end; an offset inside a

@@ -49,12 +49,14 @@ bool TextField::resignFirstResponder() {
   return true;
 }
 
-std::string TextField::displayText() const {
-  if (!m_secure) return m_text;
+std::string TextField::shown(const std::string& text) const {
+  if (!m_secure) return text;
   std::string dots;
-  for (size_t i = decodeUtf8(m_text).size(); i > 0; --i) dots += "\u2022";
+  for (size_t i = decodeUtf8(text).size(); i > 0; --i) dots += "\u2022";
   return dots;
 }
+
+std::string TextField::displayText() const { return shown(m_text); }
 
 Rect TextField::textRect() const {
   const Rect box = bounds();
@@ -64,7 +66,7 @@ Rect TextField::textRect() const {
 
 std::vector<size_t> TextField::boundaries() const {
   std::vector<size_t> at{0};
-  for (char32_t cp : decodeUtf8(m_text)) at.push_back(at.back() + (cp >= 0x10000 ? 2 : 1));
+  for (char32_t cp : decodeUtf8(m_text)) at.push_back(at.back() + utf16Width(cp));
   return at;
 }
 
@@ -74,11 +76,7 @@ void TextField::setCaret(size_t units) { m_caret = units >= utf16Length(m_text) 
 
 double TextField::widthBefore(size_t units) const {
   if (units == 0) return 0;
-  const std::string before = m_text.substr(0, utf8OffsetOfUtf16(m_text, units));
-  if (!m_secure) return measureText(before, m_font).width;
-  std::string dots;
-  for (size_t i = decodeUtf8(before).size(); i > 0; --i) dots += "\u2022";
-  return measureText(dots, m_font).width;
+  return measureText(shown(m_text.substr(0, utf8OffsetOfUtf16(m_text, units))), m_font).width;
 }
 
 double TextField::textScroll() const {
@@ -132,8 +130,7 @@ bool TextField::replace(TextRange range, const std::string& replacement) {
 
 void TextField::insertText(const std::string& text) {
   const size_t at = caret();
-  const bool atEnd = m_caret == kAtEnd;
-  if (replace({at, 0}, text) && !atEnd) setCaret(at + utf16Length(text));
+  if (replace({at, 0}, text)) setCaret(at + utf16Length(text));
 }
 
 void TextField::deleteBackward() {
@@ -141,8 +138,7 @@ void TextField::deleteBackward() {
   if (at == 0) return;
   const std::vector<size_t> bounds = boundaries();
   const size_t before = *(std::lower_bound(bounds.begin(), bounds.end(), at) - 1);
-  const bool atEnd = m_caret == kAtEnd;
-  if (replace({before, at - before}, "") && !atEnd) setCaret(before);
+  if (replace({before, at - before}, "")) setCaret(before);
 }
 
 void TextField::deleteForward() {

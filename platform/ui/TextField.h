@@ -91,6 +91,8 @@ class TextField : public Control {
   void setCaret(size_t units);
   // The UTF-16 offset of every character boundary, from 0 to the text's length.
   std::vector<size_t> boundaries() const;
+  // What is drawn for text: itself, or one dot per character of a secure field.
+  std::string shown(const std::string& text) const;
   // The width of what is drawn for the text before units.
   double widthBefore(size_t units) const;
   // Where the text's drawing starts, the scroll and alignment applied.
