@@ -298,6 +298,8 @@ TEST_F(RecordingBrowserTest, EditModeDeletesFilesAndRowsAndBackSkipsTheEmptyDate
   EXPECT_EQ(delegate->m_pRecPathMgt->GetTotalNumByIDAndDate(kDid, kDay1), 0);
   RecPathManagement reloaded;
   EXPECT_EQ(reloaded.GetTotalNumByIDAndDate(kDid, kDay1), 0);
+  // Thumbnails made before the delete may still be on their way; they are not the chain.
+  ASSERT_TRUE(waitFor([] { return ThumbnailThreads::running() == 0; }));
   ui.pumpTurns(3);
   EXPECT_EQ(ui.pumpTurns(100), 0) << "the date list below drops the emptied date once and rests";
 

@@ -269,6 +269,8 @@ TEST_F(SnapshotBrowserTest, DeletingEveryPictureReturnsToTheTabAndDropsTheDate) 
   pressTool(3);
   EXPECT_TRUE(grid()->pictures()->empty());
   EXPECT_EQ(grid()->m_tableView->numberOfRows(0), 0);
+  // Thumbnails made before the delete may still be on their way; they are not the chain.
+  ASSERT_TRUE(runUntil(ui, [] { return ThumbnailThreads::running() == 0; }, 10));
   ui.pumpTurns(3);
   EXPECT_EQ(ui.pumpTurns(100), 0) << "the date list below drops the emptied date once and rests";
 
