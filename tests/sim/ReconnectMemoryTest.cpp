@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <string>
 
 #include "SimFixture.h"
@@ -28,15 +29,25 @@ size_t liveHeapBytes() {
 
 class ReconnectMemoryTest : public SimTest {
  protected:
+  // Counts the sessions the device opens.
+  void countSessions(const char* did) {
+    sim->device(did)->setSessionHandler([this] { ++m_sessions; });
+  }
   // Connects, has the device send `bytes` to the client on one channel, reads them and closes.
   void oneSession(const char* did, size_t bytes) {
+    const int before = m_sessions;
     const int handle = PPPP_Connect(did, 1, 0);
     ASSERT_GE(handle, 0);
+    // The client may be connected before the device hears of it; what the device writes until
+    // then is still the last client's and goes with that session.
+    ASSERT_TRUE(pollUntil([&] { return m_sessions > before; }, 10));
     const std::string sent(bytes, 'v');
     sim->device(did)->write(2, reinterpret_cast<const uint8_t*>(sent.data()), sent.size());
     EXPECT_EQ(readFromDevice(handle, 2, bytes).size(), bytes);
     EXPECT_EQ(PPPP_ForceClose(handle), 0);
   }
+
+  std::atomic<int> m_sessions{0};
 };
 
 TEST_F(ReconnectMemoryTest, ManySessionsOneAfterAnotherHoldNoMoreThanTheFirstFew) {
@@ -44,6 +55,7 @@ TEST_F(ReconnectMemoryTest, ManySessionsOneAfterAnotherHoldNoMoreThanTheFirstFew
   orvella::SimConfig config;
   config.devices = {punchDevice(did)};
   start(config);
+  countSessions(did);
 
   // The first sessions warm up what stays for the program's life (the allocator's own caches).
   // What is in flight when one is measured varies by a few packets; a leak grows with the count.
