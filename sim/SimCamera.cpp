@@ -183,6 +183,7 @@ void SimCamera::onSession() {
   std::lock_guard<std::mutex> g(m_mutex);
   m_cmdIn.clear();
   m_talkIn.clear();
+  m_heldReplies.clear();  // the last client's
   m_liveOn = m_audioOn = false;
 }
 
@@ -234,7 +235,23 @@ bool SimCamera::authorised(const CgiQueryReader& query) const {
   return query.account(user, pwd) && m_settings.hasAccount(user, pwd);
 }
 
+void SimCamera::holdReplies() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_holdReplies = true;
+}
+
+void SimCamera::releaseReplies() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_holdReplies = false;
+  for (const auto& [type, body] : m_heldReplies) reply(type, body);
+  m_heldReplies.clear();
+}
+
 void SimCamera::reply(int type, const std::string& body) {
+  if (m_holdReplies) {
+    m_heldReplies.emplace_back(type, body);
+    return;
+  }
   const size_t n = std::min(body.size(), kMaxReplyBody);
   uint8_t head[CMD_HEAD::kSize];
   CMD_HEAD{CMD_HEAD::kMagic, static_cast<uint16_t>(type), static_cast<uint16_t>(n), 0}.Store(head);

@@ -75,6 +75,10 @@ class SimCamera {
   // Switched off: the session is closed and nothing is answered until restart().
   void stop();
   void restart();
+  // A camera slow to answer: requests are taken and acted on, their replies kept back until
+  // releaseReplies(), which sends them in order.
+  void holdReplies();
+  void releaseReplies();
 
   // Every request received, in order, with the values of credential keys masked.
   std::vector<std::string> requests();
@@ -125,6 +129,8 @@ class SimCamera {
   std::vector<Clock::time_point> m_liveSendTimes;
   bool m_liveOn = false;
   bool m_audioOn = false;
+  bool m_holdReplies = false;
+  std::vector<std::pair<int, std::string>> m_heldReplies;
   size_t m_liveNext = 0;
   uint32_t m_liveFrameNo = 0;
   uint32_t m_audioFrameNo = 0;

@@ -111,7 +111,11 @@ SimHttpCamera::SimHttpCamera(HttpCameraConfig config)
 }
 
 SimHttpCamera::~SimHttpCamera() {
-  m_running = false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_running = false;
+  }
+  m_released.notify_all();
   if (m_acceptor.joinable()) m_acceptor.join();
   {
     std::lock_guard lock(m_mutex);
@@ -222,7 +226,26 @@ void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQueryRe
         << "Content-Type: " << type << "\r\nContent-Length: " << body.size()
         << "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n"
         << body;
-  if (pause(m_config.replyDelayMs)) sendAll(sock, reply.str());
+  if (pause(m_config.replyDelayMs) && waitWhileHeld()) sendAll(sock, reply.str());
+}
+
+void SimHttpCamera::holdReplies() {
+  std::lock_guard lock(m_mutex);
+  m_holdReplies = true;
+}
+
+void SimHttpCamera::releaseReplies() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_holdReplies = false;
+  }
+  m_released.notify_all();
+}
+
+bool SimHttpCamera::waitWhileHeld() {
+  std::unique_lock lock(m_mutex);
+  m_released.wait(lock, [this] { return !m_holdReplies || !m_running; });
+  return m_running;
 }
 
 bool SimHttpCamera::pause(int ms) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -33,7 +34,7 @@ struct HttpCameraConfig {
   uint32_t corruptLength = 0xC7FFFFF;  // sends a little of it and closes
   bool httpStatusLine = false;         // the stream starts with an HTTP status line
   size_t replyPadding = 0;             // bytes added to every CGI and snapshot reply's end
-  int replyDelayMs = 0;                // a slow camera: every CGI and snapshot reply waits this long
+  int replyDelayMs = 0;  // a slow camera: every CGI and snapshot reply waits this long
   // Settings over the camera's own, by reply key ("wifi_ssid", "ftp_pwd", ...).
   std::map<std::string, std::string> settings;
   // The networks a Wi-Fi scan finds.
@@ -59,6 +60,10 @@ class SimHttpCamera {
   // Every CGI request's target as it arrived ("name.cgi?..."), credentials included: for tests
   // that compare what was sent byte for byte, never for a log.
   std::vector<std::string> rawRequests();
+  // A camera slow to answer: CGI requests are taken and acted on, their replies kept back until
+  // releaseReplies().
+  void holdReplies();
+  void releaseReplies();
 
  private:
   void acceptLoop();
@@ -69,6 +74,8 @@ class SimHttpCamera {
   bool accountMatches(const CgiQueryReader& query) const;
   // Sleeps ms, or less when the camera is stopped; false then.
   bool pause(int ms) const;
+  // Waits while replies are held; false when the camera is stopped.
+  bool waitWhileHeld();
 
   HttpCameraConfig m_config;
   SimCameraSettings m_settings;
@@ -82,6 +89,8 @@ class SimHttpCamera {
   std::atomic<int> m_liveStreams{0};
   std::thread m_acceptor;
   std::mutex m_mutex;
+  std::condition_variable m_released;
+  bool m_holdReplies = false;  // under m_mutex
   std::list<std::thread> m_workers;
   std::vector<int> m_clients;
   std::vector<std::string> m_requests;

@@ -24,18 +24,22 @@ TEST_P(AddressRestartTest, TheMenuWaitsForTheCameraAndSaysWhatCameOfTheRestart) 
       {"wrong account", "wrong", true, "devicerestartfail", false},
       {"camera gone", kPwd, false, "devicerestartfail", false},
   };
-  // Slow enough that a reply cannot come before the tap has been handled.
-  httpReplyDelayMs = 300;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     startCameras();
     menu->setM_strPwd(c.pwd);
     ui.selectRow(menu->mTableView.get(), {0, SettingViewController::kRestartRow});
     ASSERT_NE(ui.alert(), nullptr);
-    if (!c.cameraUp) http.reset();
+    if (c.cameraUp)
+      holdReplies();  // the restart is taken, its answer comes once the tap has been looked at
+    else
+      http.reset();
     ui.tapAlertButton(1);
     // A camera gone refuses at once: only a camera that answers can be waited for.
-    if (c.cameraUp) EXPECT_TRUE(toasts(ui).empty()) << "nothing is said before the camera answers";
+    if (c.cameraUp) {
+      EXPECT_TRUE(toasts(ui).empty()) << "nothing is said before the camera answers";
+      releaseReplies();
+    }
     ASSERT_TRUE(waitFor([&] { return !toasts(ui).empty(); }, NetWorkUtiles::kTimeoutSeconds + 5));
     EXPECT_EQ(toasts(ui), std::vector<std::string>{localized(c.toast)});
     ui.advance(1);

@@ -92,7 +92,6 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
       HttpCameraConfig config{.pwd = kPwd};
       config.settings = settings;
       config.accessPoints = std::move(accessPoints);
-      config.replyDelayMs = httpReplyDelayMs;
       http = std::make_unique<SimHttpCamera>(config);
       ASSERT_TRUE(http->ok());
       client = std::make_unique<NetWorkUtiles>();
@@ -165,6 +164,10 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
     ui.selectRow(wifi->tableView.get(), {1, row});
     return dynamic_cast<WifiPwdViewController*>(nav->topViewController());
   }
+
+  // The camera of the road takes requests but keeps its replies back until released.
+  void holdReplies() { p2p() ? sim->camera(kDid)->holdReplies() : http->holdReplies(); }
+  void releaseReplies() { p2p() ? sim->camera(kDid)->releaseReplies() : http->releaseReplies(); }
 
   // The camera's stored value of a reply key.
   std::string setting(const std::string& key) {
@@ -249,7 +252,6 @@ class CameraSettingsTest : public ::testing::TestWithParam<Road> {
   std::unique_ptr<CamSim> sim;
   std::unique_ptr<CPPPPChannelManagement> manager;
   std::unique_ptr<SimHttpCamera> http;
-  int httpReplyDelayMs = 0;
   std::unique_ptr<NetWorkUtiles> client;
   std::shared_ptr<ViewController> root;
   std::shared_ptr<NavigationController> nav;

@@ -47,9 +47,11 @@ TEST_P(WifiTest, TheScanListsTheCameraNetworks) {
     std::map<std::string, std::string> settings = {{"wifi_ssid", "orvella-lab"}};
     if (c.claimed) settings["ap_number"] = c.claimed;
     startCameras(settings, networks);
+    holdReplies();  // the camera is still scanning
     WifiSettingViewController* screen = openWifi();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(rowText(screen, {0, 0}), localized("Loading"));
+    releaseReplies();
     // The list completes with its last network, or when the wait runs out.
     ASSERT_TRUE(
         waitFor([&] { return screen->finished(); }, WifiSettingViewController::kScanWait + 10));
