@@ -295,12 +295,11 @@ TEST_F(Playback, PauseHoldsPicturesAndClockWhileThePositionRepeats) {
   }
   const size_t pictures = screen.read(screen.shown).size();
   const size_t positions = screen.read(screen.positions).size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // six position periods
+  // Two more position periods at least, however late the clock thread runs.
+  EXPECT_TRUE(screen.waitFor([&] { return screen.positions.size() >= positions + 2; }));
   EXPECT_EQ(screen.read(screen.shown).size(), pictures);
   EXPECT_EQ(player.Elapsed(), clock);
-  const std::vector<int> during = screen.read(screen.positions);
-  EXPECT_GE(during.size(), positions + 2);
-  EXPECT_EQ(during.back(), clock / 1000);
+  EXPECT_EQ(screen.read(screen.positions).back(), clock / 1000);
 
   player.Pause(0);
   ASSERT_TRUE(screen.waitFor([&] { return screen.stops == 1; }));
@@ -342,7 +341,7 @@ TEST_F(Playback, StopCutsTheWaitsShort) {
 
 TEST_F(Playback, NoPictureReachesADelegateOnceCleared) {
   const std::string path = smallRecording();
-  CLocalPlayback player(10);  // pictures at least 18 ms apart
+  CLocalPlayback player;  // real time: the last picture is a second away, not a tenth
   Screen screen(player);
   player.SetPlaybackDelegate(&screen);
   ASSERT_EQ(player.StartPlayback(path.c_str()), 1);
