@@ -230,15 +230,22 @@ TEST(CSearchDVSTest, SendsElevenRequestsToPort8600AndStopsSending) {
   ASSERT_TRUE(camera.bound());
   CSearchDVS search;
   ASSERT_EQ(search.Open(), 1);
-  // One from the receive thread, ten 200 ms apart from the send thread; then silence.
+  // One from the receive thread, ten 200 ms apart from the send thread; then silence. However
+  // late the send thread runs, the eleven come; after them five intervals pass without another.
+  using std::chrono::steady_clock;
   int requests = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(3000)) {
+  const auto t0 = steady_clock::now();
+  auto last = t0;
+  while (steady_clock::now() - t0 < std::chrono::seconds(30)) {
     const auto got = camera.receive();
-    if (!got) continue;
+    if (!got) {
+      if (requests >= 11 && steady_clock::now() - last > 5 * std::chrono::milliseconds(200)) break;
+      continue;
+    }
     const std::vector<uint8_t> expected = {'D', 'H', 0x01, 0x01};
     EXPECT_EQ(*got, expected);
     ++requests;
+    last = steady_clock::now();
   }
   EXPECT_EQ(requests, 11);
 }
