@@ -102,8 +102,8 @@ TEST_F(SessionAudio, AnUnderrunPlaysSilenceAndLeavesTheBytes) {
   CSessionAudio audio(hooks());
   ASSERT_EQ(audio.StartAudio(), 1);
   ASSERT_GT(audio.AudioBuf().Write(block.data(), CPCMPlayer::kBlockBytes - 1), 0);
-  // Each buffer asked for takes at least the 135 ms pause: this spans several.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // Three blocks played while the ring holds less than one, however slowly the player runs.
+  ASSERT_TRUE(waitUntil([&] { return played().size() >= 3u * CPCMPlayer::kBlockBytes; }, 20000));
   EXPECT_EQ(audio.AudioBuf().GetStock(), CPCMPlayer::kBlockBytes - 1);
 
   ASSERT_GT(audio.AudioBuf().Write(block.data() + CPCMPlayer::kBlockBytes - 1, 1), 0);
