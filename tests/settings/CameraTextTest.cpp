@@ -36,6 +36,10 @@ class CameraTextTest : public CameraSettingsTest {
   // A value as the road's request carries it: over P2P as it stands (no separators here), over
   // HTTP percent-encoded.
   std::string sent(const std::string& value) const { return p2p() ? value : percentEncode(value); }
+  // The roads run side by side as two tests: each writes a picture of its own.
+  std::string roadPicture(const std::string& name) const {
+    return name + (p2p() ? "-p2p" : "-http");
+  }
 
   template <class Screen>
   TextField* field(Screen* screen, int row) {
@@ -59,7 +63,7 @@ TEST_P(CameraTextTest, FtpSendsBackWhatItRead) {
     ASSERT_TRUE(waitFor([&] { return field(screen, 0)->text() == t.bytes; }));
     EXPECT_EQ(field(screen, 2)->text(), t.bytes);
     EXPECT_EQ(field(screen, 3)->text(), t.bytes);
-    if (std::string(t.name) == "GBK name") savePicture("ftp-gbk");
+    if (std::string(t.name) == "GBK name") savePicture(roadPicture("ftp-gbk"));
     retype(field(screen, 1), "2121");
     tapDone(screen->navigationBar.get());
     ASSERT_TRUE(waitFor([&] { return requestCount("set_ftp.cgi") == 1; }));
@@ -133,7 +137,7 @@ TEST_P(CameraTextTest, WifiJoinsTheOpenNetworkByTheNameItRead) {
     TableView* table = screen->tableView.get();
     EXPECT_EQ(rowText(table, {0, 0}), t.bytes + "     " + localized("wifi_connected"));
     EXPECT_EQ(rowText(table, {1, 0}), t.bytes);
-    if (std::string(t.name) == "GBK name") savePicture("wifi-gbk");
+    if (std::string(t.name) == "GBK name") savePicture(roadPicture("wifi-gbk"));
     ui.selectRow(table, {1, 0});
     ASSERT_NE(ui.alert(), nullptr);
     EXPECT_EQ(ui.alert()->message(), localized("WillSet") + t.bytes + " ?");
