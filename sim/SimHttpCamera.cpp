@@ -226,7 +226,7 @@ void SimHttpCamera::answerCgi(int sock, const std::string& cgi, const CgiQueryRe
         << "Content-Type: " << type << "\r\nContent-Length: " << body.size()
         << "\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n"
         << body;
-  if (pause(m_config.replyDelayMs) && waitWhileHeld()) sendAll(sock, reply.str());
+  if (waitWhileHeld()) sendAll(sock, reply.str());
 }
 
 void SimHttpCamera::holdReplies() {

@@ -34,7 +34,6 @@ struct HttpCameraConfig {
   uint32_t corruptLength = 0xC7FFFFF;  // sends a little of it and closes
   bool httpStatusLine = false;         // the stream starts with an HTTP status line
   size_t replyPadding = 0;             // bytes added to every CGI and snapshot reply's end
-  int replyDelayMs = 0;  // a slow camera: every CGI and snapshot reply waits this long
   // Settings over the camera's own, by reply key ("wifi_ssid", "ftp_pwd", ...).
   std::map<std::string, std::string> settings;
   // The networks a Wi-Fi scan finds.

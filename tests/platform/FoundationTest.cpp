@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -49,17 +48,14 @@ TEST_F(HomeTest, PropertyListRoundTripsTheServerList) {
   EXPECT_FALSE(readPropertyList(path + ".missing", back));
 }
 
-// Reading walks every element once: a long binary array used to cost a walk from its start for
-// each item (200 KB took over a minute).
-TEST(PropertyListTest, LongBinaryArrayReadsInLinearTime) {
+// A long binary array used to cost a walk from its start for each item (200 KB took over a
+// minute); how its time grows with length is the hostile-files benchmark's to measure.
+TEST(PropertyListTest, LongBinaryArrayReadsEveryItem) {
   const std::string bytes = test::binaryArrayList(200'000);
   PlistValue value;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(parsePropertyList(bytes, value));
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(value.is<PlistValue::Array>());
   EXPECT_EQ(value.get<PlistValue::Array>()->size(), 200'000u);
-  EXPECT_LT(took.count(), 1.0);
 }
 
 TEST_F(HomeTest, UserDefaultsPersistUnderHome) {
