@@ -653,15 +653,18 @@ TEST_F(CameraListSessionTest, SessionsReportStatusThumbnailAndAdministratorToThe
   auto shows = [&](int i, const char* key) {
     return row(i) && row(i)->PPPPStatusLable->text() == localized(key);
   };
+  // The stop of the unknown ID's session is queued after its announcement, from the session's
+  // thread: the list may show the announcement before the stop is even asked for.
+  CPPPPChannelManagement* manager = screen->channelManager();
   EXPECT_TRUE(waitFor(
       [&] {
         return announced(kWrongPassword) && announced(kUnknown) && shows(0, "PPPPStatusOnline") &&
-               shows(1, "PPPPStatusInvalidUserPwd") && shows(2, "PPPPStatusInvalidID");
+               shows(1, "PPPPStatusInvalidUserPwd") && shows(2, "PPPPStatusInvalidID") &&
+               !manager->LiveFrameCounts(kUnknown);
       },
-      5));
+      20));
   EXPECT_TRUE(announced(kWrongPassword));
   EXPECT_TRUE(announced(kUnknown));
-  CPPPPChannelManagement* manager = screen->channelManager();
   EXPECT_EQ(manager->Snapshot(kUnknown), 0);
   EXPECT_EQ(manager->Snapshot(kWrongPassword), 1);
 
