@@ -311,6 +311,8 @@ TEST_F(RemoteRecordingTest, AMisreportedPageCountListsNothingAndOffersRefresh) {
   EXPECT_TRUE(list->sections().empty());
   EXPECT_EQ(list->tableView->numberOfSections(), 0);
   EXPECT_FALSE(requested("PageIndex=1"));
+  // The toast is handed to the main thread after the emptied list, in a call of its own.
+  ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("SDCardListFaulty")});
   picture("RemoteRecordFileListViewController-badpages");
 }
