@@ -284,8 +284,9 @@ bool CPPPPChannel::GoOnLine(const PPPP_Session& info) {
   MsgNotify(MSG_NOTIFY_TYPE_PPPP_MODE,
             info.connectionKind == PPPP_CONNECTION_DIRECT ? PPPP_MODE_P2P : PPPP_MODE_RELAY);
   orvella::log("check...通知在线");
-  MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
+  // Taking requests before "on line" is told: a screen that hears it may ask for a stream at once.
   SetConnected(1);
+  MsgNotify(MSG_NOTIFY_TYPE_PPPP_STATUS, PPPP_STATUS_ON_LINE);
   StartReaders();
   return true;
 }

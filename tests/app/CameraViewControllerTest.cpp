@@ -105,9 +105,10 @@ class CameraListTest : public ::testing::Test {
           stores->cameras.AddCamera("Cam " + std::to_string(i), didOf(i), "admin", kPwd, nullptr));
   }
 
-  // The screen in a navigation controller on the window, as the tab bar would show it. With a
-  // manager, the start thread is ended at once and the screen stops hearing new sessions, so
-  // that sessions (without a P2P service here) change nothing behind the test's back.
+  // The screen in a navigation controller on the window, as the tab bar would show it. A manager
+  // is given once the screen has loaded: no start thread runs then (one would start every
+  // camera's session a second later, on real time), and sessions started by the test's taps
+  // report to nobody, so that (without a P2P service here) they change nothing behind its back.
   void show(bool p2p = true, bool withManager = false) {
     screen = std::make_shared<CameraViewController>();
     screen->setIsP2P(p2p);
@@ -116,14 +117,10 @@ class CameraListTest : public ::testing::Test {
     screen->setM_pRecPathMgt(&stores->recordings);
     screen->setPicNotifyEventDelegate(&picReloads);
     screen->setRecordNotifyEventDelegate(&recReloads);
-    if (withManager) screen->setPPPPPChannelMgt(std::make_unique<CPPPPChannelManagement>());
     nav = std::make_shared<orvella::NavigationController>(screen);
     nav->setNavigationBarHidden(true);
     ui.show(nav);
-    if (withManager) {
-      screen->StopPPPP();
-      screen->channelManager()->pCameraViewController = nullptr;
-    }
+    if (withManager) screen->setPPPPPChannelMgt(std::make_unique<CPPPPChannelManagement>());
   }
 
   CameraListCell* row(int i) {
@@ -653,15 +650,18 @@ TEST_F(CameraListSessionTest, SessionsReportStatusThumbnailAndAdministratorToThe
   auto shows = [&](int i, const char* key) {
     return row(i) && row(i)->PPPPStatusLable->text() == localized(key);
   };
+  // The stop of the unknown ID's session is queued after its announcement, from the session's
+  // thread: the list may show the announcement before the stop is even asked for.
+  CPPPPChannelManagement* manager = screen->channelManager();
   EXPECT_TRUE(waitFor(
       [&] {
         return announced(kWrongPassword) && announced(kUnknown) && shows(0, "PPPPStatusOnline") &&
-               shows(1, "PPPPStatusInvalidUserPwd") && shows(2, "PPPPStatusInvalidID");
+               shows(1, "PPPPStatusInvalidUserPwd") && shows(2, "PPPPStatusInvalidID") &&
+               !manager->LiveFrameCounts(kUnknown);
       },
-      5));
+      20));
   EXPECT_TRUE(announced(kWrongPassword));
   EXPECT_TRUE(announced(kUnknown));
-  CPPPPChannelManagement* manager = screen->channelManager();
   EXPECT_EQ(manager->Snapshot(kUnknown), 0);
   EXPECT_EQ(manager->Snapshot(kWrongPassword), 1);
 

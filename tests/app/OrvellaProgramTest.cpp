@@ -104,6 +104,26 @@ Rgb pixel(const orvella::Image& image, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
+// How many pixels of the first camera row's picture are coloured: the default picture is grey.
+int colouredInFirstRow(const orvella::Image& screen) {
+  int coloured = 0;
+  for (int y = 116; y < 176; ++y) {
+    for (int x = 8; x < 88; ++x) {
+      const Rgb p = pixel(screen, x, y);
+      coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60;
+    }
+  }
+  return coloured;
+}
+
+// Whether the headless picture at png shows the camera list with the camera's own picture; a
+// picture being rewritten does not read.
+bool showsCameraPicture(const std::string& png) {
+  const orvella::ImagePtr screen = orvella::Image::fromFile(png);
+  return screen && screen->width() == 320 && screen->height() == 480 &&
+         colouredInFirstRow(*screen) > 100;
+}
+
 TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfItsOutput) {
   const char* build = std::getenv("ORVELLA_BUILD_DIR");
   ASSERT_TRUE(build && *build);
@@ -130,12 +150,18 @@ TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfIt
   const std::string out = home + "/output.txt";
   const std::string passwordFile = home + "/password";
   ASSERT_TRUE(orvella::writeFileAtomically(passwordFile, std::string(kPwd) + "\n"));
-  // Long enough for the splash, the tabs and the camera's first picture, even under sanitizers.
-  const int status =
-      runProgram({program, "--verbose", "--home", home, "--phone", "--headless", png, "--interval",
-                  "0.5", "--seconds", "12", "--seed-camera", std::string("Door,") + kDid + ",admin",
-                  "--seed-password-file", passwordFile},
-                 out, 120);
+  // It runs until the camera's first picture shows, after the splash and the tabs, however long
+  // a loaded machine takes; then a hang-up ends the run.
+  const pid_t pid =
+      startProgram({program, "--verbose", "--home", home, "--phone", "--headless", png,
+                    "--interval", "0.5", "--seed-camera", std::string("Door,") + kDid + ",admin",
+                    "--seed-password-file", passwordFile},
+                   out);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1200 && !showsCameraPicture(png); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(pid, SIGHUP);
+  const int status = waitForProgram(pid, 60);
   std::string output;
   orvella::readFile(out, output);
   EXPECT_EQ(status, 0) << output;
@@ -161,14 +187,7 @@ TEST(OrvellaProgramTest, HeadlessShowsTheCameraListTabAndKeepsThePasswordOutOfIt
   EXPECT_GT(bar.b, bar.r + 80);
   EXPECT_EQ(pixel(*screen, 300, 70).g, 255);
   // The camera's row shows the picture its session fetched.
-  int coloured = 0;
-  for (int y = 116; y < 176; ++y) {
-    for (int x = 8; x < 88; ++x) {
-      const Rgb p = pixel(*screen, x, y);
-      coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 60;
-    }
-  }
-  EXPECT_GT(coloured, 100) << "no camera picture in the list";
+  EXPECT_GT(colouredInFirstRow(*screen), 100) << "no camera picture in the list";
   std::filesystem::remove_all(home);
 }
 

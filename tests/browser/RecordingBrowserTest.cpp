@@ -20,6 +20,8 @@
 #include "browser/VideoViewCell.h"
 #include "browser/recordCell.h"
 #include "core/CRecordFileReader.h"
+#include "core/PPPPChannelManagement.h"
+#include "core/PPPPObjectProtocol.h"
 #include "platform/foundation/Documents.h"
 #include "platform/foundation/StringTable.h"
 #include "platform/render/Renderer.h"
@@ -93,10 +95,22 @@ class RecordingBrowserTest : public ::testing::Test {
     return orvella::documentsPath() + "/" + kDid + "/" + name;
   }
 
+  // The servers say the camera is off line: its session ends at launch. Unanswered, it would try
+  // again every few seconds, each try reloading the tab at a moment no test chooses.
   void launchToRecordings() {
+    orvella::SimConfig config;
+    config.servers.resize(3, {.mode = orvella::ServerMode::Offline});
+    sim = std::make_unique<orvella::CamSim>(config);
+    ASSERT_TRUE(sim->ok());
     delegate = std::make_unique<OrvellaAppDelegate>();
     ASSERT_TRUE(ui.launch(*delegate));
     ASSERT_TRUE(waitFor([&] { return onTabs(); }));
+    // The session's status reports are all queued once it is gone: its end joins its thread.
+    ASSERT_TRUE(waitFor([&] {
+      return delegate->m_pCameraListMgt->GetCameraAtIndex(0)->ppppstatus ==
+                 PPPP_STATUS_DEVICE_NOT_ON_LINE &&
+             !delegate->m_pPPPPChannelMgt->LiveFrameCounts(kDid);
+    }));
     ui.tapTab(delegate->myTabViewController.get(), 2);
     ASSERT_EQ(ui.topController(), delegate->recViewController.get());
   }

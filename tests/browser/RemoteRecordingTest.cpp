@@ -103,6 +103,10 @@ class RemoteRecordingTest : public ::testing::Test {
     return std::any_of(all.begin(), all.end(),
                        [&](const std::string& r) { return r.find(part) != std::string::npos; });
   }
+  // A request the application has sent reaches the camera a moment later, on the camera's thread.
+  bool reaches(const std::string& part) {
+    return waitFor([&] { return requested(part); });
+  }
   // Launches and waits for the camera on line.
   void launchOnline() {
     delegate = std::make_unique<OrvellaAppDelegate>();
@@ -248,7 +252,7 @@ TEST_F(RemoteRecordingTest, ListsTheCardOverTwoPagesByDateAndPlaysOneToItsEnd) {
       dynamic_cast<RemotePlaybackViewController*>(ui.window().content());
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->fileLabel()->text(), "20261203080000_000.h264");
-  EXPECT_TRUE(requested("filename=20261203080000_000.h264"));
+  EXPECT_TRUE(reaches("filename=20261203080000_000.h264"));
   ASSERT_TRUE(waitFor([&] { return player->chrome().glView() != nullptr; }));
   ASSERT_TRUE(waitFor([&] { return player->LblProgress->isHidden(); }));
   // The camera's clock runs at UTC: the picture's own time.
@@ -266,7 +270,7 @@ TEST_F(RemoteRecordingTest, ListsTheCardOverTwoPagesByDateAndPlaysOneToItsEnd) {
     ui.advance(1);
     return onTabs();
   }));
-  EXPECT_TRUE(requested("streamid=17"));
+  EXPECT_TRUE(reaches("streamid=17"));
   EXPECT_EQ(top<RemoteRecordFileListViewController>(), list);
 }
 
@@ -287,7 +291,7 @@ TEST_F(RemoteRecordingTest, OnATabletBackStopsTheCamerasPlayback) {
   picture("RemotePlaybackViewController-tablet", player->view());
   EXPECT_TRUE(ui.tapBack(player->navigationBar.get()));
   EXPECT_TRUE(onTabs());
-  EXPECT_TRUE(requested("streamid=17"));
+  EXPECT_TRUE(reaches("streamid=17"));
 
   // Played again, it closes when its camera drops (any spelling of the ID).
   ui.selectRow(list->tableView.get(), {1, 4});
@@ -307,6 +311,8 @@ TEST_F(RemoteRecordingTest, AMisreportedPageCountListsNothingAndOffersRefresh) {
   EXPECT_TRUE(list->sections().empty());
   EXPECT_EQ(list->tableView->numberOfSections(), 0);
   EXPECT_FALSE(requested("PageIndex=1"));
+  // The toast is handed to the main thread after the emptied list, in a call of its own.
+  ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
   EXPECT_EQ(toasts(), std::vector<std::string>{localized("SDCardListFaulty")});
   picture("RemoteRecordFileListViewController-badpages");
 }
