@@ -460,7 +460,8 @@ void CCommandProtocol::ProcessCommand(int type, const uint8_t* body, int length)
     case CGI_IESET_RESULT: {
       const int result = m_CgiPacket.UnpacketSetResult(t);
       orvella::log("CGI_IESET_WIFI: %s", t);
-      m_ResultSlot.CallUnlocked([&](PPPPObjectProtocol& p) { p.setResult(result); });
+      // Under the slot's lock, so a screen that stops listening is never called once it is gone.
+      m_ResultSlot.Call([&](PPPPObjectProtocol& p) { p.setResult(result); });
       break;
     }
     case CGI_IEGET_WIFI_SCAN:

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/PPPPObjectProtocol.h"
@@ -105,3 +106,16 @@ class DeviceSettingScreen : public SettingScreen,
   KeyboardSlider m_slider{*this};
   bool m_slides = true;
 };
+
+// Makes a settings screen whose registration for answers ends before any part of it is destroyed:
+// an answer being handed to it on a session thread is waited for while the whole screen stands
+// (the base's own destructor would come after the screen's overrides were gone).
+template <class Screen, class... Args>
+std::shared_ptr<Screen> makeDeviceSettingScreen(Args&&... args) {
+  class Made final : public Screen {
+   public:
+    using Screen::Screen;
+    ~Made() override { this->registerReceiver(nullptr); }
+  };
+  return std::make_shared<Made>(std::forward<Args>(args)...);
+}

@@ -89,21 +89,21 @@ void SettingViewController::didSelectRow(TableView& table, IndexPath at) {
 std::shared_ptr<DeviceSettingScreen> SettingViewController::makeSettingScreen(int row) {
   switch (row) {
     case 0:
-      return std::make_shared<WifiSettingViewController>();
+      return makeDeviceSettingScreen<WifiSettingViewController>();
     case 1:
-      return std::make_shared<UserPwdSetViewController>(ScreenChrome::isiPhone()
-                                                            ? "UserSettingViewController"
-                                                            : "UserSettingViewController_Ipad");
+      return makeDeviceSettingScreen<UserPwdSetViewController>(
+          ScreenChrome::isiPhone() ? "UserSettingViewController"
+                                   : "UserSettingViewController_Ipad");
     case 2:
-      return std::make_shared<DateTimeController>();
+      return makeDeviceSettingScreen<DateTimeController>();
     case 3:
-      return std::make_shared<AlarmController>();
+      return makeDeviceSettingScreen<AlarmController>();
     case 4:
-      return std::make_shared<FtpSettingViewController>();
+      return makeDeviceSettingScreen<FtpSettingViewController>();
     case 5:
-      return std::make_shared<MailSettingViewController>();
+      return makeDeviceSettingScreen<MailSettingViewController>();
     default:
-      return std::make_shared<SDCardScheduleViewController>();
+      return makeDeviceSettingScreen<SDCardScheduleViewController>();
   }
 }
 

@@ -171,7 +171,7 @@ void WifiSettingViewController::didSelectRow(orvella::TableView& table, orvella:
 }
 
 void WifiSettingViewController::openPasswordScreen(const ScanEntry& entry) {
-  auto screen = std::make_shared<WifiPwdViewController>();
+  auto screen = makeDeviceSettingScreen<WifiPwdViewController>();
   screen->setM_pChannelMgt(m_pChannelMgt);
   screen->setM_strDID(m_did);
   screen->setM_strSSID(entry.ssid);
