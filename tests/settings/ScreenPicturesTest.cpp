@@ -1,10 +1,15 @@
 // What every settings screen shares, seen on its real screens: the return to the camera list when
-// the camera drops, and pictures of each screen on a phone and a tablet.
+// the camera drops, an answer never reaching a screen half gone, and pictures of each screen on a
+// phone and a tablet.
 #include <gtest/gtest.h>
 
 #include <any>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "settings/DateTimeController.h"
 #include "settings/DeviceSettingScreen.h"
 #include "settings/SDCardScheduleViewController.h"
 #include "settings/WifiSettingViewController.h"
@@ -38,6 +43,49 @@ TEST_P(ScreenCommonTest, EveryScreenReturnsToTheListWhenItsCameraDrops) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, ScreenCommonTest, ::testing::Values(Road::P2P, Road::HTTP),
                          roadName);
+
+// A clock screen whose answer stays in its hands a while, and which says whether all of it still
+// stood when it let the answer go.
+class SlowClockScreen : public DateTimeController {
+ public:
+  struct Watch {
+    std::atomic<bool> answering{false};
+    std::atomic<bool> stoodThroughout{false};
+  };
+  explicit SlowClockScreen(Watch& watch) : m_watch(watch) {}
+  ~SlowClockScreen() override { m_standing = false; }
+  void DateTimeProtocolResult(tag_STRU_DATETIME_PARAMS datetime) override {
+    m_watch.answering = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_watch.stoodThroughout = m_standing.load();
+    DateTimeController::DateTimeProtocolResult(datetime);
+  }
+
+ private:
+  Watch& m_watch;
+  std::atomic<bool> m_standing{true};
+};
+
+class ScreenLifetimeTest : public CameraSettingsTest {};
+
+// The answer comes on the session's thread; the screen is dropped while it is being handed over.
+TEST_P(ScreenLifetimeTest, AScreenDroppedWhileAnAnswerReachesItStandsUntilTheAnswerIsDone) {
+  startCameras();
+  showMenu();
+  SlowClockScreen::Watch watch;
+  auto screen = makeDeviceSettingScreen<SlowClockScreen>(watch);
+  screen->setM_pChannelMgt(manager.get());
+  screen->setM_strDID(kDid);
+  screen->setIsP2P(true);
+  nav->pushViewController(screen, false);
+  ui.pump();
+  ASSERT_TRUE(waitFor([&] { return watch.answering.load(); }));
+  nav->popViewController(false);
+  screen.reset();
+  EXPECT_TRUE(watch.stoodThroughout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ScreenLifetimeTest, ::testing::Values(Road::P2P), roadName);
 
 class PicturesTest : public CameraSettingsTest {};
 
