@@ -88,6 +88,12 @@ void SimLoop::send(int sock, const uint8_t* data, int len, const sockaddr_in& to
   schedule(sock, false, data, len, to);
 }
 
+void SimLoop::sendLater(int delayMs, int sock, const uint8_t* data, int len,
+                        const sockaddr_in& to) {
+  const auto due = Clock::now() + std::chrono::milliseconds(delayMs);
+  m_pending.emplace(due, Pending{due, sock, false, to, std::vector<uint8_t>(data, data + len)});
+}
+
 void SimLoop::every(int ms, std::function<void()> work) {
   m_periodic.push_back({ms, Clock::now() + std::chrono::milliseconds(ms), std::move(work)});
 }

@@ -36,6 +36,8 @@ class SimLoop {
   uint16_t portOf(int sock) const;
   // Sends through the faults. Loop thread (or before start()).
   void send(int sock, const uint8_t* data, int len, const sockaddr_in& to);
+  // Sends straight, delayMs milliseconds from now. Loop thread.
+  void sendLater(int delayMs, int sock, const uint8_t* data, int len, const sockaddr_in& to);
   // Runs `work` every `ms` milliseconds on the loop thread.
   void every(int ms, std::function<void()> work);
   // Runs `work` on the loop thread soon; safe from any thread.

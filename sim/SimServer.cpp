@@ -27,10 +27,14 @@ SimServer::SimServer(SimLoop& loop, int index, const ServerConfig& config, FindD
   }
 }
 
-void SimServer::send(int sock, const sockaddr_in& to,
-                     const std::function<int(p2p_message*)>& pack) {
+void SimServer::send(int sock, const sockaddr_in& to, const std::function<int(p2p_message*)>& pack,
+                     int delayMs) {
   p2p_message msg{};
-  if (sock >= 0 && pack(&msg) > 0) m_loop.send(sock, msg.data, msg.len, to);
+  if (sock < 0 || pack(&msg) <= 0) return;
+  if (delayMs > 0)
+    m_loop.sendLater(delayMs, sock, msg.data, msg.len, to);
+  else
+    m_loop.send(sock, msg.data, msg.len, to);
 }
 
 void SimServer::answer(const sockaddr_in& to, const std::function<int(p2p_message*)>& pack) {
@@ -56,7 +60,9 @@ void SimServer::onDatagram(const uint8_t* data, int len, const sockaddr_in& from
     case MSG_HELLO: {
       sockaddr_in seen = from;
       if (m_config.reportedIp) seen.sin_addr.s_addr = htonl(*m_config.reportedIp);
-      send(m_helloSock, from, [&](p2p_message* m) { return pack_helloAck(m, seen); });
+      send(
+          m_helloSock, from, [&](p2p_message* m) { return pack_helloAck(m, seen); },
+          m_config.helloDelayMs);
       break;
     }
     case MSG_P2P_REQ: {

@@ -30,6 +30,8 @@ struct ServerConfig {
   // sender's, and answer hellos from this address instead of the server's own.
   std::optional<uint32_t> reportedIp;
   std::optional<sockaddr_in> helloFrom;
+  // Answers hellos this much later, so that its answers come after another server's.
+  int helloDelayMs = 0;
 };
 
 class SimServer {
@@ -42,7 +44,9 @@ class SimServer {
  private:
   void onDatagram(const uint8_t* data, int len, const sockaddr_in& from);
   void answer(const sockaddr_in& to, const std::function<int(p2p_message*)>& pack);
-  void send(int sock, const sockaddr_in& to, const std::function<int(p2p_message*)>& pack);
+  // Through the faults, or straight and delayMs later when it is not 0.
+  void send(int sock, const sockaddr_in& to, const std::function<int(p2p_message*)>& pack,
+            int delayMs = 0);
   uint32_t verdict(SimDevice* device) const;
 
   SimLoop& m_loop;

@@ -17,9 +17,12 @@ struct DetectCase {
 
 void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
-orvella::ServerConfig reporting(uint32_t ip) {
+// Its answers come 200 ms after the first server's: answers of two servers sent at once may
+// arrive in either order on a loaded machine, and the type is what the last answer left.
+orvella::ServerConfig reportingLater(uint32_t ip) {
   orvella::ServerConfig s;
   s.reportedIp = ip;
+  s.helloDelayMs = 200;
   return s;
 }
 
@@ -50,13 +53,14 @@ TEST_P(NetworkDetectTest, WorksOutTheNatType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, NetworkDetectTest,
-    ::testing::Values(
-        DetectCase{"OneServer", {orvella::ServerConfig{}}, 2},
-        DetectCase{"SecondReportsAnotherIp", {orvella::ServerConfig{}, reporting(0xCB007105)}, 8},
-        DetectCase{
-            "ThirdAnswersFromTheProbeAddress",
-            {orvella::ServerConfig{}, orvella::ServerConfig{}, answeringFrom(0x0A0A0A0A, 32200)},
-            4}),
+    ::testing::Values(DetectCase{"OneServer", {orvella::ServerConfig{}}, 2},
+                      DetectCase{"SecondReportsAnotherIp",
+                                 {orvella::ServerConfig{}, reportingLater(0xCB007105)},
+                                 8},
+                      DetectCase{"ThirdAnswersFromTheProbeAddress",
+                                 {orvella::ServerConfig{}, orvella::ServerConfig{},
+                                  answeringFrom(0x0A0A0A0A, 32200)},
+                                 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
