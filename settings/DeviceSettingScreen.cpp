@@ -16,7 +16,8 @@ DeviceSettingScreen::DeviceSettingScreen(std::string layoutName, Transport trans
 }
 
 DeviceSettingScreen::~DeviceSettingScreen() {
-  // No answer may reach a screen that is gone.
+  // No answer may reach a screen that is gone. A screen made by makeDeviceSettingScreen has
+  // stopped hearing them already, before its own part went; this covers one made otherwise.
   registerReceiver(nullptr);
 }
 
